@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, what the build and the tests need and this machine lacks.
+# Does nothing when all of it is present.
+set -euo pipefail
+
+needed=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+have_cmd cmake    || needed+=(cmake)
+have_cmd ninja    || needed+=(ninja-build)
+have_cmd g++      || needed+=(g++)
+have_cmd clang++  || needed+=(clang)
+have_pkg libclang-rt-14-dev || have_pkg libclang-rt-dev || needed+=(libclang-rt-dev)
+have_cmd mdir     || needed+=(mtools)
+have_cmd mkfs.fat || needed+=(dosfstools)
+have_cmd tmux     || needed+=(tmux)
+have_pkg libgtest-dev || needed+=(libgtest-dev)
+have_pkg libgmock-dev || needed+=(libgmock-dev)
+have_pkg libbenchmark-dev || needed+=(libbenchmark-dev)
+have_cmd python3  || needed+=(python3)
+
+[ ${#needed[@]} -eq 0 ] && exit 0
+
+echo "installing: ${needed[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${needed[@]}"
