@@ -57,6 +57,12 @@ void ScreenModel::NewLine() {
   Touch();
 }
 
+void ScreenModel::LineFeed() {
+  const int column = cursor_column_;
+  NewLine();
+  cursor_column_ = column;
+}
+
 void ScreenModel::WriteChar(std::uint8_t ch) {
   if (cursor_column_ == kPastEdge) NewLine();
   cells_[Index(cursor_row_, cursor_column_)] = Cell{ch, attribute_};

@@ -43,6 +43,8 @@ class ScreenModel {
   void Clear();
   // Column 1 of the next row; from row 24 or 25, rows 1-24 scroll up and the cursor lands on row 24.
   void NewLine();
+  // The next row in the same column, scrolling the print area as NewLine does.
+  void LineFeed();
   // Writes one character at the cursor with the deferred move past column 80.
   void WriteChar(std::uint8_t ch);
   // Next tab stop (columns 9, 17, 25, ...), writing at least one blank.

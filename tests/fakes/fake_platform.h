@@ -1,0 +1,82 @@
+#pragma once
+// In-memory stand-ins for the platform services, with a manual clock: a whole run is driven in
+// virtual time, and tests read back what was shown and rung.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/platform.h"
+#include "services/screen_model.h"
+
+namespace diskcat::fakes {
+
+using namespace std::chrono_literals;
+
+class FakeClock : public Clock {
+ public:
+  Duration Now() override { return now_; }
+  void Set(Duration now) { now_ = now; }
+  void Advance(Duration by) { now_ += by; }
+
+ private:
+  Duration now_{0};
+};
+
+// Keys arrive either when the program next waits for a key without limit, as at a prompt (Press),
+// or at a virtual time (PressAt), which is what pauses and running commands notice.
+// Waiting for a key with none left fails the test instead of hanging it.
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
+  void Press(const std::string& keys);
+  void PressAt(Clock::Duration at, char key);
+  std::optional<std::uint8_t> WaitKey(std::optional<Clock::Duration> deadline) override;
+  bool Exhausted() const { return keys_.empty(); }
+
+ private:
+  struct Key {
+    std::optional<Clock::Duration> at;  // none: whenever the program next waits
+    std::uint8_t code;
+  };
+  FakeClock& clock_;
+  std::deque<Key> keys_;
+};
+
+struct BellEvent {
+  int row;
+  int column;
+  Clock::Duration at;
+};
+
+class FakeDisplay : public Display {
+ public:
+  explicit FakeDisplay(FakeClock& clock) : clock_(clock) {}
+  void Show(const ScreenModel& screen) override;
+  void Bell() override;
+
+  const ScreenModel& last() const { return last_; }
+  const std::vector<BellEvent>& bells() const { return bells_; }
+  int frames() const { return frames_; }
+
+ private:
+  FakeClock& clock_;
+  ScreenModel last_;
+  std::vector<BellEvent> bells_;
+  int frames_ = 0;
+};
+
+class FakeEnvironment : public Environment {
+ public:
+  std::optional<std::string> Get(const std::string& name) override;
+  std::map<std::string, std::string> values;
+};
+
+// Thrown when a test's keyboard script ran out while the program waited without limit.
+struct KeyboardExhausted {};
+
+}  // namespace diskcat::fakes
