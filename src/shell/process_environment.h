@@ -1,0 +1,17 @@
+#pragma once
+// The environment the cataloguer was started with.
+
+#include <optional>
+#include <string>
+
+#include "services/platform.h"
+
+namespace diskcat {
+
+class ProcessEnvironment : public Environment {
+ public:
+  // Names are exact: COMSPEC is not comspec.
+  std::optional<std::string> Get(const std::string& name) override;
+};
+
+}  // namespace diskcat

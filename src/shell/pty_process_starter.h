@@ -1,0 +1,20 @@
+#pragma once
+// Starts the command interpreter on a pseudo-terminal of its own.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/platform.h"
+
+namespace diskcat {
+
+// The child leads a new session whose controlling terminal is the pty; its standard input, output
+// and error are the pty's slave side, set up by InterpreterTerminalModes and InterpreterWindowSize.
+// argv[0] is executed directly as a path: no shell and no PATH search.
+class PtyProcessStarter : public ProcessStarter {
+ public:
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
+};
+
+}  // namespace diskcat

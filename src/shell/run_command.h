@@ -1,0 +1,34 @@
+#pragma once
+// The bridge to the command interpreter: hands it one command line and waits until it ends.
+
+#include <string>
+#include <string_view>
+
+#include "services/console.h"
+#include "services/platform.h"
+
+namespace diskcat {
+
+class CommandBridge {
+ public:
+  // `own_directory` is where the running diskcat lives; the default interpreter sits beside it.
+  CommandBridge(Console& console, ProcessStarter& starter, Environment& environment, std::string own_directory);
+
+  // Runs "/C text" through the interpreter. Fails with error 5 for a text longer than 124
+  // characters or an interpreter that cannot be started (error 7 when memory or processes ran out).
+  // The interpreter's exit status is ignored.
+  void RunCommand(std::string_view text);
+
+  // The interpreter's path: COMSPEC when set and not empty, else diskcat-cmd beside diskcat.
+  std::string InterpreterPath();
+
+ private:
+  void Converse(ChildProcess& child);
+
+  Console& console_;
+  ProcessStarter& starter_;
+  Environment& environment_;
+  std::string own_directory_;
+};
+
+}  // namespace diskcat
