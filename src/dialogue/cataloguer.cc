@@ -1,0 +1,21 @@
+#include "dialogue/cataloguer.h"
+
+namespace diskcat {
+
+Cataloguer::Cataloguer(Console& console, CommandBridge& shell, std::string command_tail)
+    : console_(console), shell_(shell), command_tail_(std::move(command_tail)) {}
+
+std::string Cataloguer::MasterCatalogueWarning() const {
+  return "!!!! " + CommandTail() + " Already contains Volume Name !!!!";
+}
+
+void Cataloguer::EndProgram() {
+  try {
+    channels_.CloseAll();
+  } catch (const SystemError&) {
+    // The program ends either way; what could not be written out is gone.
+  }
+  throw ProgramEnded{};
+}
+
+}  // namespace diskcat

@@ -1,0 +1,65 @@
+#pragma once
+// The cataloguing dialogue: the routines of a run, without arguments or results, working on the
+// shared state and the working files. Each routine lives in a file of its own.
+
+#include <string>
+
+#include "dialogue/shared_state.h"
+#include "services/channels.h"
+#include "services/console.h"
+#include "services/trap.h"
+#include "shell/run_command.h"
+
+namespace diskcat {
+
+class Cataloguer {
+ public:
+  // `command_tail` is the master catalogue's name as the command tail gives it.
+  Cataloguer(Console& console, CommandBridge& shell, std::string command_tail);
+
+  // The process entry: screen, trap, the cataloguing loop, tidying up. Ends by EndProgram.
+  void ProgramMain();
+  // The loop of prompts; returns when the operator exits at the next-diskette prompt.
+  void RunCatalogue();
+  // Reads three lines of the listing; a short or missing listing fails into the trap.
+  void ProbeListing();
+  // The trap routine: reports the unreadable diskette and raises ReadFailed.
+  void OnReadFailure();
+  // Turns the volume line in ListingLines[0] into VolumeName.
+  void ExtractVolumeName();
+  // Rewrites the listing in catalogue form, checking the master catalogue on the way.
+  void PrepareListing();
+  // Lists a later diskette and checks it against both catalogues and the previous diskette.
+  void CheckNextDisk();
+  // Closes every channel and ends the run (throws ProgramEnded).
+  void EndProgram();
+
+  SharedState& state() { return state_; }
+  Channels& channels() { return channels_; }
+  Trap& trap() { return trap_; }
+
+ private:
+  std::string CommandTail() const { return command_tail_; }
+  // The master-catalogue dialog's first line.
+  std::string MasterCatalogueWarning() const;
+
+  Console& console_;
+  CommandBridge& shell_;
+  std::string command_tail_;
+  Channels channels_;
+  Trap trap_;
+  SharedState state_;
+};
+
+// Identifies each routine in the fatal report's address.
+enum RoutineId {
+  kProgramMainId = 1,
+  kRunCatalogueId,
+  kProbeListingId,
+  kOnReadFailureId,
+  kExtractVolumeNameId,
+  kPrepareListingId,
+  kCheckNextDiskId,
+};
+
+}  // namespace diskcat

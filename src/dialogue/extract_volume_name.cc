@@ -1,0 +1,28 @@
+#include "catalogue/catalogue_lines.h"
+#include "dialogue/cataloguer.h"
+#include "services/steps.h"
+#include "services/system_error.h"
+
+namespace diskcat {
+namespace {
+
+constexpr std::size_t kLongestText = 32767;
+
+}  // namespace
+
+void Cataloguer::ExtractVolumeName() {
+  std::string& line = state_.ListingLines[0];
+  std::size_t cut = 0, marker = 0;
+  RunSteps(trap_, kExtractVolumeNameId, {
+    Do([&] {
+      if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
+      line += kNameMarker;
+    }),
+    Do([&] { cut = CutPosition(line); }),
+    Do([&] { marker = line.find(kNameMarker, cut) + 1; }),
+    Do([&] { state_.VolumeName = marker > cut ? line.substr(cut, marker - cut - 1) : ""; }),
+    Do([&] { state_.VolumeName = VolumeNameFor(state_.VolumeName); }),
+  });
+}
+
+}  // namespace diskcat

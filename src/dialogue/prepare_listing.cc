@@ -1,0 +1,113 @@
+#include "catalogue/catalogue_lines.h"
+#include "catalogue/working_files.h"
+#include "dialogue/cataloguer.h"
+#include "dialogue/keys.h"
+#include "services/steps.h"
+
+namespace diskcat {
+
+// Any failure here is a failed read of the diskette: the trap runs once and the routine returns,
+// leaving ReadFailed raised for the cataloguing loop, which then appends nothing.
+void Cataloguer::PrepareListing() {
+  SharedState& s = state_;
+  Console& c = console_;
+  std::vector<std::string>& lines = s.ListingLines;
+  std::size_t next_free = 0, kept = 0;
+  std::string master_line, key;
+  auto store = [&](const std::string& line) {
+    if (next_free >= lines.size()) lines.resize(next_free + 1);
+    lines[next_free] = line;
+  };
+  RunSteps(trap_, kPrepareListingId, {
+    Do([&] { next_free = 1; }),
+    Do([&] { channels_.OpenForInput(1, kListingFile); }),
+    Do([&] { channels_.ReadLine(1, lines[0]); }),
+
+    Label("R"),
+    If([&] { return channels_.AtEnd(1); }, GoTo("W")),
+    Do([&] { channels_.ReadLine(1, lines[0]); }),
+    If([&] { return lines[0].empty(); }, GoTo("R")),
+    If([&] { return !IsVolumeLine(lines[0]); }, GoTo("K")),
+    Do([&] { ExtractVolumeName(); }),
+    Go([&] {
+      if (s.VolumeName != kNoLabel) return Next();
+      channels_.CloseAll();
+      return Return();
+    }),
+    Do([&] { store(s.VolumeName); }),
+    If([&] { return s.OverwriteConfirmed != 0; }, GoTo("T")),
+    Do([&] { channels_.OpenForInput(3, CommandTail()); }),
+    Label("search"),
+    If([&] { return channels_.AtEnd(3); }, GoTo("E")),
+    Do([&] { channels_.ReadLine(3, master_line); }),
+    If([&] { return s.VolumeName != master_line; }, GoTo("search")),
+    Do([&] { c.SetColour(30, 0); }),
+    Do([&] { c.MoveCursor(15, 15); }),
+    Do([&] { c.Beep(); }),
+    Do([&] { c.PrintLine(MasterCatalogueWarning()); }),
+    Do([&] { c.SetColour(10, 0); }),
+    Do([&] { c.MoveCursor(19, 12); }),
+    Do([&] { c.PrintLine("If you would wish to overwrite existing disk information"); }),
+    Do([&] { c.MoveCursor(20, 8); }),
+    Do([&] { c.PrintLine("then press O to overwrite or S to skip this disk or R to rename."); }),
+    Label("answer"),
+    Do([&] { key = Capitalised(c.ReadKey()); }),
+    If([&] { return key == "O"; }, GoTo("overwrite")),
+    If([&] { return key == "S"; }, GoTo("skip")),
+    If([&] { return key == "R"; }, GoTo("rename")),
+    Jump("answer"),
+    Label("overwrite"),
+    Do([&] { s.SkipDisk = 0; }),
+    Do([&] { s.OverwriteConfirmed = 1; }),
+    Jump("E"),
+    Label("skip"),
+    Do([&] { s.SkipDisk = 1; }),
+    Do([&] { channels_.CloseAll(); }),
+    Leave(),
+    Label("rename"),
+    Do([&] { s.SkipDisk = 0; }),
+    Do([&] { shell_.RunCommand("Label A:"); }),
+    Do([&] { s.OverwriteConfirmed = 0; }),
+    Do([&] { s.Relabelled = 1; }),
+    Do([&] { channels_.CloseAll(); }),
+    Jump("E"),
+
+    Label("E"),
+    Do([&] { channels_.CloseChannel(3); }),
+    Do([&] { c.ClearScreen(); }),
+
+    Label("T"),
+    Go([&] {
+      if (s.Relabelled == 1) return Return();
+      ++next_free;
+      return Next();
+    }),
+    Do([&] { channels_.ReadLine(1, lines[0]); }),
+    Do([&] { channels_.ReadLine(1, lines[0]); }),
+    Jump("R"),
+
+    Label("K"),
+    Do([&] {
+      store(lines[0]);
+      ++next_free;
+    }),
+    Jump("R"),
+
+    Label("W"),
+    Do([&] { channels_.CloseAll(); }),
+    Do([&] { kept = next_free - 1; }),
+    Do([&] { c.ClearScreen(); }),
+    Do([&] { channels_.OpenForOutput(1, kListingFile); }),
+    Do([&] {
+      for (std::size_t index = 1; index <= kept; ++index) {
+        lines[0] = lines[index];
+        channels_.WriteLine(1, lines[0]);
+        c.PrintLine(lines[0]);
+      }
+    }),
+    Do([&] { channels_.CloseAll(); }),
+    Do([&] { c.Pause(3); }),
+  }, FailurePolicy::kReturnAfterTrap);
+}
+
+}  // namespace diskcat

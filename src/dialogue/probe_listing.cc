@@ -1,0 +1,20 @@
+#include "catalogue/working_files.h"
+#include "dialogue/cataloguer.h"
+#include "services/steps.h"
+
+namespace diskcat {
+
+// Three lines or more pass silently. After a failure every channel is closed, so each later read
+// fails too and the trap runs once for every failing step.
+void Cataloguer::ProbeListing() {
+  std::string& line = state_.ListingLines[0];
+  RunSteps(trap_, kProbeListingId, {
+    Do([&] { channels_.OpenForInput(1, kListingFile); }),
+    Do([&] { channels_.ReadLine(1, line); }),
+    Do([&] { channels_.ReadLine(1, line); }),
+    Do([&] { channels_.ReadLine(1, line); }),
+    Do([&] { channels_.CloseAll(); }),
+  });
+}
+
+}  // namespace diskcat

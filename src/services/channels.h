@@ -1,0 +1,44 @@
+#pragma once
+// Numbered text-file channels: a file is opened on a channel number, read or written line by line
+// through it, and closed by number or all at once. Every failure throws SystemError.
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace diskcat {
+
+class Channels {
+ public:
+  Channels();
+  Channels(const Channels&) = delete;
+  Channels& operator=(const Channels&) = delete;
+  ~Channels();
+
+  void OpenForInput(int channel, std::string_view name);
+  // Creates the file when missing; its old content goes at the first write-out, not at opening.
+  void OpenForOutput(int channel, std::string_view name);
+  // Closing a channel that is not open does nothing.
+  void CloseChannel(int channel);
+  void CloseAll();
+  // True when no further byte can be read: physical end or a Ctrl-Z byte, which stays met.
+  bool AtEnd(int channel);
+  // The next line into `target`; on failure `target` keeps what it held.
+  void ReadLine(int channel, std::string& target);
+  // The text's bytes unchanged, then CR LF.
+  void WriteLine(int channel, std::string_view text);
+
+  bool IsOpen(int channel) const { return open_.count(channel) != 0; }
+
+ private:
+  class Channel;
+  Channel& Find(int channel);
+  void CheckOpenRequest(int channel, std::string_view name) const;
+
+  std::map<int, std::unique_ptr<Channel>> open_;
+};
+
+}  // namespace diskcat

@@ -1,0 +1,26 @@
+#include "services/command_tail.h"
+
+namespace diskcat {
+
+std::string MakeCommandTail(std::string_view raw) {
+  constexpr std::size_t kLongestTail = 126;
+  const std::size_t start = raw.find_first_not_of(' ');
+  if (start == std::string_view::npos) return "";
+  std::string tail;
+  for (char c : raw.substr(start)) {
+    if (c == '\r' || c == '\0' || tail.size() == kLongestTail) break;
+    tail.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  return tail;
+}
+
+std::string JoinArguments(const std::vector<std::string>& arguments) {
+  std::string joined;
+  for (const std::string& argument : arguments) {
+    if (!joined.empty()) joined += ' ';
+    joined += argument;
+  }
+  return joined;
+}
+
+}  // namespace diskcat

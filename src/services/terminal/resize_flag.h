@@ -1,0 +1,30 @@
+#pragma once
+// Raised from the SIGWINCH handler, taken by the display. A pipe makes the raise visible to a
+// keyboard blocked in poll(), so a resize redraws while the program waits for a key.
+
+#include <atomic>
+
+namespace diskcat {
+
+class ResizeFlag {
+ public:
+  // Throws std::system_error when the wake pipe cannot be made.
+  ResizeFlag();
+  ~ResizeFlag();
+  ResizeFlag(const ResizeFlag&) = delete;
+  ResizeFlag& operator=(const ResizeFlag&) = delete;
+
+  // Async-signal-safe.
+  void Raise();
+  // True once after each Raise (several raises in between count once); empties the wake pipe.
+  bool TakeRaised();
+  // Readable while a raise has not been taken.
+  int WakeFd() const { return read_fd_; }
+
+ private:
+  std::atomic<bool> raised_{false};
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+};
+
+}  // namespace diskcat

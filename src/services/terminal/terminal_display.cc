@@ -1,0 +1,37 @@
+#include "services/terminal/terminal_display.h"
+
+#include <utility>
+
+namespace diskcat {
+
+TerminalDisplay::TerminalDisplay(ByteSink& out, std::function<TerminalSize()> size, ResizeFlag& resized)
+    : out_(out), size_(std::move(size)), resized_(resized) {}
+
+void TerminalDisplay::Show(const ScreenModel& screen) {
+  Frame next = Frame::Of(screen);
+  if (resized_.TakeRaised() || !drawn_) {
+    DrawFull(next);
+    return;
+  }
+  std::string changes = RenderChanges(*drawn_, next, area_);
+  drawn_ = next;
+  if (!changes.empty()) out_.Write(changes);
+}
+
+void TerminalDisplay::Bell() { out_.Write("\a"); }
+
+void TerminalDisplay::RedrawIfResized() {
+  if (!resized_.TakeRaised()) return;
+  if (drawn_) {
+    DrawFull(*drawn_);
+  }
+}
+
+void TerminalDisplay::DrawFull(const Frame& frame) {
+  TerminalSize size = size_();
+  area_ = DrawArea::ForTerminal(size.rows, size.columns);
+  out_.Write(RenderFull(frame, area_));
+  drawn_ = frame;
+}
+
+}  // namespace diskcat

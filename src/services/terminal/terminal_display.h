@@ -1,0 +1,42 @@
+#pragma once
+// Draws the screen model on a terminal with ANSI/xterm sequences, in the terminal's top-left
+// corner. It keeps the frame it drew last and sends only what changed; after a resize it draws
+// everything again. It never uses the alternate screen, so the last screen stays when the
+// program ends.
+
+#include <functional>
+#include <optional>
+
+#include "services/platform.h"
+#include "services/terminal/byte_sink.h"
+#include "services/terminal/frame.h"
+#include "services/terminal/resize_flag.h"
+#include "services/terminal/terminal_size.h"
+
+namespace diskcat {
+
+class TerminalDisplay : public Display {
+ public:
+  // `size` is asked before the first drawing and after every resize.
+  TerminalDisplay(ByteSink& out, std::function<TerminalSize()> size, ResizeFlag& resized);
+
+  void Show(const ScreenModel& screen) override;
+  void Bell() override;
+
+  // Draws the last frame again in full if the terminal was resized since it was drawn; for the
+  // keyboard to call while the program waits.
+  void RedrawIfResized();
+  // The next Show draws everything, for when something else may have written on the terminal.
+  void Invalidate() { drawn_.reset(); }
+
+ private:
+  void DrawFull(const Frame& frame);
+
+  ByteSink& out_;
+  std::function<TerminalSize()> size_;
+  ResizeFlag& resized_;
+  DrawArea area_;
+  std::optional<Frame> drawn_;
+};
+
+}  // namespace diskcat

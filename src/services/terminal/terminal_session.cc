@@ -1,0 +1,162 @@
+#include "services/terminal/terminal_session.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "services/screen_model.h"
+
+namespace diskcat {
+namespace {
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+
+// What the handlers need, kept where a signal handler can reach it without allocating.
+struct Saved {
+  std::atomic<bool> active{false};
+  int in_fd = -1;
+  int out_fd = -1;
+  termios modes{};
+  ResizeFlag* resized = nullptr;
+  struct sigaction ending[kEndingCount];
+  struct sigaction winch;
+};
+Saved saved;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void WriteAll(int fd, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t written = ::write(fd, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+}
+
+int DrawnRows(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return ScreenModel::kRows;
+  return std::min<int>(size.ws_row, ScreenModel::kRows);
+}
+
+// Async-signal-safe; the first caller wins.
+void RestoreTerminal() {
+  if (!saved.active.exchange(false)) return;
+  int saved_errno = errno;
+  char text[kRestoreTextSize];
+  WriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
+  ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
+  errno = saved_errno;
+}
+
+void OnEndingSignal(int signal_number) {
+  RestoreTerminal();
+  // Ends the process by the same signal once this handler returns, so whoever waits for it
+  // sees how it ended.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal_number, &fallback, nullptr);
+  ::raise(signal_number);
+}
+
+void OnWindowChange(int) {
+  if (saved.resized != nullptr) saved.resized->Raise();
+}
+
+void InstallHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndingSignal;
+  for (std::size_t i = 0; i < kEndingCount; ++i) ::sigaction(kEndingSignals[i], &action, &saved.ending[i]);
+  // Restarting keeps a resize from breaking the file reads of the rest of the program; the
+  // keyboard's poll() wakes through the flag's pipe instead.
+  action.sa_handler = OnWindowChange;
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &action, &saved.winch);
+}
+
+void RemoveHandlers() {
+  for (std::size_t i = 0; i < kEndingCount; ++i) ::sigaction(kEndingSignals[i], &saved.ending[i], nullptr);
+  ::sigaction(SIGWINCH, &saved.winch, nullptr);
+}
+
+void RegisterAtExitOnce() {
+  static const bool registered = [] { return std::atexit(RestoreTerminal) == 0; }();
+  (void)registered;
+}
+
+}  // namespace
+
+termios RawModeOf(const termios& original) {
+  termios raw = original;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+std::size_t FormatRestoreText(char* buffer, int drawn_rows) {
+  // Colours reset, cursor shown, then onto the row below the screen; a new line rather than a
+  // cursor move, so a terminal with no row below scrolls and keeps the last row visible.
+  char* out = buffer;
+  auto put = [&out](const char* text) {
+    std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    out += length;
+  };
+  put("\x1b[0m\x1b[?25h\x1b[");
+  char digits[12];
+  int count = 0;
+  unsigned value = static_cast<unsigned>(std::clamp(drawn_rows, 1, 9999));
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) *out++ = digits[--count];
+  put(";1H\r\n");
+  return static_cast<std::size_t>(out - buffer);
+}
+
+TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
+  if (saved.active.load()) throw std::logic_error("a terminal session is already active");
+  termios original{};
+  if (::tcgetattr(in_fd, &original) != 0) {
+    throw std::system_error(errno, std::generic_category(), "terminal modes");
+  }
+  saved.in_fd = in_fd;
+  saved.out_fd = out_fd;
+  saved.modes = original;
+  saved.resized = &resized;
+  InstallHandlers();
+  RegisterAtExitOnce();
+  saved.active.store(true);
+  termios raw = RawModeOf(original);
+  ::tcsetattr(in_fd, TCSANOW, &raw);
+  WriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
+}
+
+TerminalSession::~TerminalSession() { Restore(); }
+
+void TerminalSession::Restore() {
+  if (!saved.active.load()) return;
+  RestoreTerminal();
+  RemoveHandlers();
+  saved.resized = nullptr;
+}
+
+}  // namespace diskcat

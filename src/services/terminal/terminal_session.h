@@ -1,0 +1,38 @@
+#pragma once
+// Takes the terminal over for the run and gives it back on every way out: an explicit Restore,
+// the end of the process (atexit), and the signals that end it (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// and the crash signals), which restore and then end the process by the same signal. SIGWINCH
+// raises the resize flag. One session at a time.
+
+#include <termios.h>
+
+#include <cstddef>
+
+#include "services/terminal/resize_flag.h"
+
+namespace diskcat {
+
+class TerminalSession {
+ public:
+  // Raw keys (no echo, no line editing, no signals from keys: Ctrl-C is a key), cursor hidden,
+  // terminal cleared. Throws std::system_error when `in_fd` is no terminal, std::logic_error
+  // when another session is active.
+  TerminalSession(int in_fd, int out_fd, ResizeFlag& resized);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Terminal modes as they were, colours reset, cursor shown on the line below the drawn screen,
+  // signal handlers as they were. Only the first call does anything.
+  void Restore();
+};
+
+// The modes of the run, made from the terminal's own.
+termios RawModeOf(const termios& original);
+
+// Writes into `buffer` (at least kRestoreTextSize bytes) the bytes that give the terminal back
+// after a screen of `drawn_rows` rows was drawn; returns their number. Async-signal-safe.
+constexpr std::size_t kRestoreTextSize = 48;
+std::size_t FormatRestoreText(char* buffer, int drawn_rows);
+
+}  // namespace diskcat

@@ -1,0 +1,17 @@
+#include "services/trap.h"
+
+namespace diskcat {
+
+void Trap::Take(const SystemError& failure, StepLocation where) {
+  if (!routine_ || active_) throw FatalError{failure, where};
+  active_ = true;
+  try {
+    routine_();
+  } catch (...) {
+    active_ = false;
+    throw;
+  }
+  active_ = false;
+}
+
+}  // namespace diskcat

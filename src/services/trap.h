@@ -1,0 +1,40 @@
+#pragma once
+// The one error trap. A failing step hands its SystemError to the trap, which runs the trap routine
+// and lets the routine resume at the next step. A failure before the trap is installed, or while
+// the trap routine itself runs, cannot be taken: it becomes a FatalError that ends the program.
+
+#include <functional>
+
+#include "services/system_error.h"
+
+namespace diskcat {
+
+// Where a failure happened: the routine and its step, printed as the fatal report's address.
+struct StepLocation {
+  int routine = 0;
+  int step = 0;
+};
+
+struct FatalError {
+  SystemError error;
+  StepLocation where;
+};
+
+// Thrown by EndProgram: unwinds every routine up to the process entry, which ends the process.
+struct ProgramEnded {};
+
+class Trap {
+ public:
+  // From now on failures run `routine`. Installed once; never removed.
+  void Install(std::function<void()> routine) { routine_ = std::move(routine); }
+  bool Installed() const { return static_cast<bool>(routine_); }
+
+  // Runs the trap routine for `failure`; throws FatalError when the failure cannot be taken.
+  void Take(const SystemError& failure, StepLocation where);
+
+ private:
+  std::function<void()> routine_;
+  bool active_ = false;
+};
+
+}  // namespace diskcat
