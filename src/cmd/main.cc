@@ -1,2 +1,3 @@
-// Placeholder until the interpreter lands.
-int main() { return 0; }
+#include "cmd/interpreter.h"
+
+int main(int argc, char** argv) { return diskcat::cmd::InterpreterMain(argc, argv); }

@@ -1,0 +1,31 @@
+#include "cmd/drive_spec.h"
+
+#include <cstdlib>
+
+namespace diskcat::cmd {
+namespace {
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+DriveArg ClassifyDrive(std::string_view arg) {
+  if (arg.size() < 2 || !IsLetter(arg[0]) || arg[1] != ':') return DriveArg::kNotADrive;
+  if (arg[0] != 'a' && arg[0] != 'A') return DriveArg::kOtherDrive;
+  const std::string_view rest = arg.substr(2);
+  if (rest.empty() || rest == "\\" || rest == "/") return DriveArg::kDriveA;
+  return DriveArg::kNotADrive;
+}
+
+std::string TextAfterDrive(std::string_view arg) {
+  if (arg.size() < 2 || arg[1] != ':') return std::string(arg);
+  return std::string(arg.substr(2));
+}
+
+std::string DriveAPath() {
+  const char* path = std::getenv("DISKCAT_DRIVE_A");
+  if (path == nullptr || *path == '\0') return "/dev/fd0";
+  return path;
+}
+
+}  // namespace diskcat::cmd

@@ -1,0 +1,36 @@
+#pragma once
+// The boot sector's parameter block, validated, and the volume layout it gives.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace diskcat::fat {
+
+enum class FatType { kFat12, kFat16, kFat32 };
+
+struct VolumeLayout {
+  FatType type = FatType::kFat12;
+  std::uint32_t bytes_per_sector = 0;
+  std::uint32_t sectors_per_cluster = 0;
+  std::uint64_t fat_offset = 0;         // first FAT, in bytes from the start of the volume
+  std::uint64_t fat_bytes = 0;          // size of one FAT
+  std::uint64_t root_offset = 0;        // FAT12/16: the fixed root directory
+  std::uint64_t root_bytes = 0;         // FAT12/16: its size
+  std::uint32_t root_cluster = 0;       // FAT32: first cluster of the root directory
+  std::uint64_t data_offset = 0;        // cluster 2
+  std::uint32_t cluster_count = 0;      // data clusters, numbered 2 .. cluster_count + 1
+  std::optional<std::uint32_t> serial;  // only with an extended parameter block
+
+  std::uint64_t ClusterBytes() const { return std::uint64_t{bytes_per_sector} * sectors_per_cluster; }
+  std::uint64_t ClusterOffset(std::uint32_t cluster) const {
+    return data_offset + std::uint64_t{cluster - 2} * ClusterBytes();
+  }
+};
+
+// Validates the boot sector against itself and against `medium_size`, so that every offset of the
+// layout lies inside the medium. Throws DriveError(kGeneralFailure) on anything that is not a
+// sound FAT volume.
+VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector, std::uint64_t medium_size);
+
+}  // namespace diskcat::fat

@@ -1,0 +1,40 @@
+#pragma once
+// What holds a FAT volume: a block device, an image file, or bytes in memory (tests, fuzzing).
+// Every read is checked against the medium's size first; a read outside it throws
+// DriveError(kSectorNotFound), a failing read DriveError of its cause.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace diskcat::fat {
+
+class Medium {
+ public:
+  virtual ~Medium() = default;
+  virtual std::uint64_t Size() const = 0;
+  // Reads `length` bytes at `offset`, which must lie inside the medium.
+  std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t length);
+
+ protected:
+  // Fills `out` (already sized) from `offset`; the range has been checked against Size().
+  virtual void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
+};
+
+class MemoryMedium : public Medium {
+ public:
+  explicit MemoryMedium(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+ protected:
+  void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// Opens a block device (read past the kernel's buffer cache) or an image file.
+std::unique_ptr<Medium> OpenDrive(const std::string& path);
+
+}  // namespace diskcat::fat

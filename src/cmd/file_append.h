@@ -1,0 +1,16 @@
+#pragma once
+// Appending files to a file in place, all or nothing.
+
+#include <string>
+#include <vector>
+
+namespace diskcat::cmd {
+
+inline constexpr char kEndOfFileMark = 26;  // Ctrl-Z
+
+// Appends the sources to `dest` without reading or rewriting what `dest` already holds, so the
+// time taken does not grow with its size. A Ctrl-Z that ends `dest` is dropped first. On any
+// failure `dest` is left exactly as it was. Returns 0 or the errno of the failure.
+int AppendInPlace(const std::string& dest, const std::vector<std::string>& sources);
+
+}  // namespace diskcat::cmd

@@ -1,0 +1,43 @@
+#include "cmd/file_source.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace diskcat::cmd {
+
+int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& sink) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::vector<char> buffer(64 * 1024);
+  int result = 0;
+  while (limit > 0) {
+    const ssize_t got = ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), limit));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) result = errno;
+    if (got <= 0) break;
+    limit -= static_cast<std::uint64_t>(got);
+    result = sink(buffer.data(), static_cast<std::size_t>(got));
+    if (result != 0) break;
+  }
+  ::close(fd);
+  return result;
+}
+
+int WriteAllAt(int fd, const char* bytes, std::size_t length, std::uint64_t offset) {
+  while (length > 0) {
+    const ssize_t done = ::pwrite(fd, bytes, length, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return errno;
+    if (done == 0) return ENOSPC;
+    bytes += done;
+    length -= static_cast<std::size_t>(done);
+    offset += static_cast<std::uint64_t>(done);
+  }
+  return 0;
+}
+
+}  // namespace diskcat::cmd

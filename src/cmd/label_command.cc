@@ -1,0 +1,96 @@
+#include "cmd/label_command.h"
+
+#include "cmd/drive_spec.h"
+#include "cmd/fat/drive_error.h"
+#include "cmd/fat/root_directory.h"
+#include "cmd/label_rules.h"
+#include "cmd/listing_format.h"
+#include "cmd/mlabel_runner.h"
+
+namespace diskcat::cmd {
+namespace {
+
+constexpr const char* kLabelQuestion = "Volume label (11 characters, ENTER for none)? ";
+constexpr const char* kDeleteQuestion = "Delete current volume label (Y/N)? ";
+
+// What the operator decided: a label to write ("" deletes), or nothing to do.
+using Decision = std::optional<std::string>;
+
+Decision AskDelete(const CommandIo& io) {
+  for (;;) {
+    (void)WriteAll(io.out, kDeleteQuestion);
+    const std::optional<std::string> answer = ReadAnswerLine(io.in);
+    if (!answer) return std::nullopt;
+    const std::size_t first = answer->find_first_not_of(' ');
+    const char key = first == std::string::npos ? '\0' : (*answer)[first];
+    if (key == 'y' || key == 'Y') return std::string();
+    if (key == 'n' || key == 'N') return std::nullopt;
+  }
+}
+
+Decision AskLabel(const CommandIo& io, bool labelled) {
+  for (;;) {
+    (void)WriteAll(io.out, kLabelQuestion);
+    const std::optional<std::string> answer = ReadAnswerLine(io.in);
+    if (!answer) return std::nullopt;
+    const auto checked = CheckLabel(*answer);
+    if (const auto* problem = std::get_if<LabelProblem>(&checked)) {
+      SayLine(io.out, LabelProblemMessage(*problem));
+      continue;
+    }
+    const std::string& label = std::get<std::string>(checked);
+    if (!label.empty()) return label;
+    return labelled ? AskDelete(io) : std::nullopt;
+  }
+}
+
+// A label given on the command line is written without asking; a bad one is refused.
+Decision GivenLabel(const std::string& text, const CommandIo& io) {
+  const auto checked = CheckLabel(text);
+  if (const auto* problem = std::get_if<LabelProblem>(&checked)) {
+    SayLine(io.out, LabelProblemMessage(*problem));
+    return std::nullopt;
+  }
+  return std::get<std::string>(checked);
+}
+
+// The drive and the label, if any, as written after the command word.
+std::optional<std::string> LabelText(const std::vector<std::string>& args, bool& bad_drive) {
+  std::string text;
+  for (std::size_t i = 0; i < args.size(); ++i) text += (i ? " " : "") + args[i];
+  bad_drive = text.size() >= 2 && text[1] == ':' && text[0] != 'a' && text[0] != 'A';
+  const std::string rest = text.size() >= 2 && text[1] == ':' ? text.substr(2) : text;
+  const std::size_t start = rest.find_first_not_of(' ');
+  if (start == std::string::npos) return std::nullopt;
+  return rest.substr(start);
+}
+
+}  // namespace
+
+int RunLabel(const std::vector<std::string>& args, const CommandIo& io) {
+  bool bad_drive = false;
+  const std::optional<std::string> given = LabelText(args, bad_drive);
+  if (bad_drive) {
+    SayLine(io.err, kInvalidDrive);
+    return 1;
+  }
+  const std::string drive_path = DriveAPath();
+  fat::VolumeDirectory volume;
+  try {
+    volume = fat::ReadVolumeDirectory(*fat::OpenDrive(drive_path));
+  } catch (const fat::DriveError& error) {
+    SayLine(io.err, error.what());
+    return 1;
+  }
+  SayLine(io.out, VolumeLine(volume.label));
+  if (volume.serial) SayLine(io.out, SerialLine(*volume.serial));
+  const Decision decision = given ? GivenLabel(*given, io) : AskLabel(io, volume.label.has_value());
+  if (!decision) return given ? 1 : 0;
+  if (const auto failure = WriteVolumeLabel(drive_path, *decision)) {
+    SayLine(io.err, "Cannot write volume label: " + *failure);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace diskcat::cmd
