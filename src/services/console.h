@@ -42,6 +42,8 @@ class Console {
   void SetCursorVisible(bool visible);
   // The new line that follows a command which left the cursor on row 25.
   void NewLineIfOnLastRow();
+  // Empties the type-ahead buffer.
+  void DiscardWaitingKeys() { waiting_keys_.clear(); }
   // Draws the model now.
   void Refresh();
 

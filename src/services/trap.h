@@ -31,10 +31,13 @@ class Trap {
 
   // Runs the trap routine for `failure`; throws FatalError when the failure cannot be taken.
   void Take(const SystemError& failure, StepLocation where);
+  // How many failures the trap routine has taken so far.
+  int TimesTaken() const { return times_taken_; }
 
  private:
   std::function<void()> routine_;
   bool active_ = false;
+  int times_taken_ = 0;
 };
 
 }  // namespace diskcat

@@ -19,6 +19,7 @@ std::optional<std::uint8_t> FakeKeyboard::WaitKey(std::optional<Clock::Duration>
     if (delivered) {
       keys_.pop_front();
       if (arrival > clock_.Now()) clock_.Set(arrival);
+      if (on_key) on_key();
       return next.code;
     }
   }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ class FakeKeyboard : public Keyboard {
   void PressAt(Clock::Duration at, char key);
   std::optional<std::uint8_t> WaitKey(std::optional<Clock::Duration> deadline) override;
   bool Exhausted() const { return keys_.empty(); }
+  // Called as each key is delivered, so a test can see what the operator saw when typing it.
+  std::function<void()> on_key;
 
  private:
   struct Key {

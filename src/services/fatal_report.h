@@ -1,0 +1,17 @@
+#pragma once
+// The report for a failure the trap cannot take.
+
+#include <string>
+
+#include "services/console.h"
+#include "services/trap.h"
+
+namespace diskcat {
+
+// "\r\n" + message + " in line 0 of module DISKCAT  at address RRRR:SSSS" + "\r\n".
+std::string FatalReportText(const FatalError& fatal);
+
+// Writes the report on the console's screen, then asks for a key before the program ends.
+void ShowFatalReport(Console& console, const FatalError& fatal);
+
+}  // namespace diskcat

@@ -1,0 +1,47 @@
+#include "dialogue/run_harness.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace diskcat::testing {
+
+namespace fs = std::filesystem;
+
+RunHarness::RunHarness(const std::string& master)
+    : cataloguer(console, shell, "MASTER.CAT"), previous_directory_(fs::current_path()) {
+  std::string pattern = (fs::temp_directory_path() / "diskcat-run-XXXXXX").string();
+  directory_ = ::mkdtemp(pattern.data());
+  fs::current_path(directory_);
+  WriteFile("master.cat", master);
+  keyboard.on_key = [this] { screens_at_keys.push_back(display.last()); };
+}
+
+RunHarness::~RunHarness() {
+  fs::current_path(previous_directory_);
+  fs::remove_all(directory_);
+}
+
+void RunHarness::RunProgram() {
+  try {
+    cataloguer.ProgramMain();
+  } catch (const ProgramEnded&) {
+  }
+}
+
+std::string RunHarness::File(const std::string& name) const {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool RunHarness::Exists(const std::string& name) const { return fs::exists(name); }
+
+void RunHarness::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+int RunHarness::ReadFailureReports() { return cataloguer.trap().TimesTaken(); }
+
+}  // namespace diskcat::testing

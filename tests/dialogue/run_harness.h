@@ -1,0 +1,49 @@
+#pragma once
+// A whole cataloguing run with fake console services and a fake interpreter, in a temporary
+// directory of real files, in virtual time.
+
+#include <string>
+
+#include "dialogue/cataloguer.h"
+#include "dialogue/fake_interpreter.h"
+#include "fakes/fake_platform.h"
+#include "shell/run_command.h"
+
+namespace diskcat::testing {
+
+class RunHarness {
+ public:
+  // Makes and enters a fresh directory holding the master catalogue MASTER.CAT with `master`.
+  explicit RunHarness(const std::string& master = "");
+  ~RunHarness();
+
+  // Runs the program from its entry until it ends (or the scripted keys run out, which fails).
+  void RunProgram();
+
+  std::string File(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  const ScreenModel& Screen() const { return console.screen(); }
+  std::string Row(int row) const { return Screen().TrimmedRow(row); }
+  // The interpreter's command lines that were run, in order.
+  const std::vector<std::string>& Commands() const { return interpreter.commands; }
+  // How many times the trap routine has run.
+  int ReadFailureReports();
+
+  fakes::FakeClock clock;
+  fakes::FakeKeyboard keyboard{clock};
+  fakes::FakeDisplay display{clock};
+  fakes::FakeEnvironment environment;
+  FakeInterpreter interpreter;
+  Console console{display, keyboard, clock};
+  CommandBridge shell{console, interpreter, environment, "/nonexistent"};
+  Cataloguer cataloguer;
+  // What the display showed as each key was typed, in order.
+  std::vector<ScreenModel> screens_at_keys;
+
+ private:
+  std::string previous_directory_;
+  std::string directory_;
+};
+
+}  // namespace diskcat::testing
