@@ -111,8 +111,10 @@ termios RawModeOf(const termios& original) {
 }
 
 std::size_t FormatRestoreText(char* buffer, int drawn_rows) {
-  // Colours reset, cursor shown, then onto the row below the screen; a new line rather than a
-  // cursor move, so a terminal with no row below scrolls and keeps the last row visible.
+  // Colours reset, cursor shown, then onto the row below the screen: a line feed from the last
+  // drawn row rather than a cursor move, so a terminal with no row below scrolls and the last
+  // row stays visible. Column 1 comes from the cursor move, whether or not the terminal adds a
+  // carriage return to the line feed.
   char* out = buffer;
   auto put = [&out](const char* text) {
     std::size_t length = std::strlen(text);
@@ -128,7 +130,7 @@ std::size_t FormatRestoreText(char* buffer, int drawn_rows) {
     value /= 10;
   } while (value > 0);
   while (count > 0) *out++ = digits[--count];
-  put(";1H\r\n");
+  put(";1H\n");
   return static_cast<std::size_t>(out - buffer);
 }
 

@@ -1,0 +1,86 @@
+#include "services/terminal/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace diskcat {
+namespace {
+
+TEST(Cp437, ControlCodesDrawAsTheirGlyphs) {
+  const std::string expected = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
+  std::string drawn;
+  for (int code = 1; code < 32; ++code) drawn += Cp437Glyph(static_cast<std::uint8_t>(code));
+  EXPECT_EQ(expected, drawn);
+  EXPECT_EQ("⌂", Cp437Glyph(127));
+}
+
+TEST(Cp437, SamplesOfTheUpperHalf) {
+  struct Case {
+    int code;
+    const char* glyph;
+  } cases[] = {
+      {0x80, "Ç"}, {0x9B, "¢"}, {0x9E, "₧"}, {0xA9, "⌐"}, {0xB0, "░"}, {0xB3, "│"}, {0xC9, "╔"},
+      {0xCD, "═"}, {0xDB, "█"}, {0xDF, "▀"}, {0xE0, "α"}, {0xE1, "ß"}, {0xE6, "µ"}, {0xEC, "∞"},
+      {0xF0, "≡"}, {0xF9, "∙"}, {0xFA, "·"}, {0xFC, "ⁿ"}, {0xFE, "■"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.glyph, Cp437Glyph(static_cast<std::uint8_t>(c.code))) << "code " << c.code;
+}
+
+TEST(Cp437, PrintableAsciiIsItself) {
+  for (int code = 32; code < 127; ++code) {
+    EXPECT_EQ(std::string(1, static_cast<char>(code)), Cp437Glyph(static_cast<std::uint8_t>(code)));
+  }
+}
+
+TEST(Cp437, NulAndNoBreakSpaceDrawAsBlanks) {
+  EXPECT_EQ(" ", Cp437Glyph(0));
+  EXPECT_EQ(" ", Cp437Glyph(255));
+}
+
+TEST(Cp437, NoGlyphHoldsAControlByte) {
+  for (int code = 0; code < 256; ++code) {
+    for (unsigned char byte : Cp437Glyph(static_cast<std::uint8_t>(code))) {
+      EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "code " << code;
+    }
+  }
+}
+
+TEST(Cp437, EveryGlyphIsDistinctAndLeadsBackToItsCode) {
+  std::set<std::string> seen;
+  for (int code = 1; code < 255; ++code) {
+    auto byte = static_cast<std::uint8_t>(code);
+    std::string glyph(Cp437Glyph(byte));
+    EXPECT_TRUE(seen.insert(glyph).second) << "code " << code << " repeats " << glyph;
+    // Decode the UTF-8 independently of the table, then map back.
+    char32_t code_point = 0;
+    auto lead = static_cast<unsigned char>(glyph[0]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    ASSERT_EQ(static_cast<std::size_t>(length), glyph.size()) << "code " << code;
+    code_point = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) code_point = code_point << 6 | (glyph[i] & 0x3F);
+    EXPECT_FALSE(code_point >= 0x80 && code_point < 0xA0) << "code " << code << " is a C1 control";
+    EXPECT_EQ(std::optional<std::uint8_t>(byte), Cp437FromUnicode(code_point)) << "code " << code;
+  }
+}
+
+TEST(Cp437, ReverseMapKnowsNoBreakSpaceAndNothingForControls) {
+  EXPECT_EQ(std::optional<std::uint8_t>(255), Cp437FromUnicode(0x00A0));
+  EXPECT_EQ(std::optional<std::uint8_t>(27), Cp437FromUnicode(0x2190));  // ←
+  EXPECT_EQ(std::nullopt, Cp437FromUnicode(0x1B));
+  EXPECT_EQ(std::nullopt, Cp437FromUnicode(0x7F));
+  EXPECT_EQ(std::nullopt, Cp437FromUnicode(0x20AC));  // € is not in the code page
+  EXPECT_EQ(std::nullopt, Cp437FromUnicode(0x1F600));
+}
+
+TEST(Cp437, EncodesUtf8OfEveryLength) {
+  EXPECT_EQ("A", EncodeUtf8(U'A'));
+  EXPECT_EQ("\xC3\x87", EncodeUtf8(0xC7));
+  EXPECT_EQ("\xE2\x94\x80", EncodeUtf8(0x2500));
+  EXPECT_EQ("\xF0\x9F\x98\x80", EncodeUtf8(0x1F600));
+  EXPECT_EQ("", EncodeUtf8(0x110000));
+}
+
+}  // namespace
+}  // namespace diskcat
