@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
@@ -19,12 +20,12 @@ namespace {
 constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGCHLD, SIGTERM};
 
 // Runs in the child between fork and exec, so only async-signal-safe calls.
-[[noreturn]] void ExecChild(char* const argv[], int error_pipe) {
+[[noreturn]] void ExecChild(char* const argv[], char* const envp[], int error_pipe) {
   for (int signal_number : kDefaultSignals) ::signal(signal_number, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execv(argv[0], argv);
+  execve(argv[0], argv, envp);
   const int error = errno;
   (void)!write(error_pipe, &error, sizeof error);
   _exit(127);
@@ -52,6 +53,19 @@ std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
   return pointers;
 }
 
+// The cataloguer's own environment, except that the terminal is declared dumb: the screen it
+// writes to understands CR, LF, BS, BEL, TAB and FF, and shows any escape sequence as glyphs.
+std::vector<char*> ChildEnvironment() {
+  static char dumb_terminal[] = "TERM=dumb";
+  std::vector<char*> pointers;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "TERM=", 5) != 0) pointers.push_back(*entry);
+  }
+  pointers.push_back(dumb_terminal);
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 }  // namespace
 
 std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::string>& argv, int& error) {
@@ -60,7 +74,8 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
     return nullptr;
   }
   // Built before the fork: the child may not allocate.
-  std::vector<char*> pointers = ArgumentPointers(argv);
+  std::vector<char*> arguments = ArgumentPointers(argv);
+  std::vector<char*> environment = ChildEnvironment();
   int error_pipe[2];
   if (pipe2(error_pipe, O_CLOEXEC) != 0) {
     error = errno;
@@ -72,7 +87,7 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
   const pid_t pid = forkpty(&master, nullptr, &modes, &size);
   if (pid == 0) {
     close(error_pipe[0]);
-    ExecChild(pointers.data(), error_pipe[1]);
+    ExecChild(arguments.data(), environment.data(), error_pipe[1]);
   }
   const int fork_error = errno;
   close(error_pipe[1]);

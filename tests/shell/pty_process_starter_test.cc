@@ -26,10 +26,10 @@ std::unique_ptr<ChildProcess> StartProbe(const std::string& mode) {
   return child;
 }
 
-TEST(PtyProcessStarterTest, ChildLeadsASessionOnAn80By25Terminal) {
+TEST(PtyProcessStarterTest, ChildLeadsASessionOnADumb80By25Terminal) {
   auto child = StartProbe("terminal");
   ASSERT_NE(child, nullptr);
-  EXPECT_NE(ReadUntilFinished(*child).find("stdin=1 stdout=1 stderr=1 rows=25 cols=80 leader=1 erase=8\r\n"),
+  EXPECT_NE(ReadUntilFinished(*child).find("stdin=1 stdout=1 stderr=1 rows=25 cols=80 leader=1 erase=8 TERM=dumb\r\n"),
             std::string::npos);
 }
 

@@ -177,5 +177,14 @@ TEST_F(RunCommandInterpreterTest, WithoutComspecDiskcatCmdBesideDiskcatIsStarted
   }
 }
 
+TEST_F(RunCommandInterpreterTest, TheBuiltInterpreterAnswersOnTheSameScreen) {
+  environment_.values.erase("COMSPEC");
+  CommandBridge bridge(console_, starter_, environment_, fs::path(DISKCAT_CMD_PATH).parent_path().string());
+  console_.MoveCursor(4, 1);
+  bridge.RunCommand("dir B:");
+  EXPECT_EQ(Screen().TrimmedRow(4), "Invalid drive specification");
+  EXPECT_EQ(Screen().CursorRow(), 5);
+}
+
 }  // namespace
 }  // namespace diskcat

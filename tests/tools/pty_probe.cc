@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -26,8 +27,9 @@ int DescribeTerminal() {
   termios modes{};
   tcgetattr(STDIN_FILENO, &modes);
   const bool leader = getsid(0) == getpid() && tcgetsid(STDIN_FILENO) == getpid();
-  std::printf("stdin=%d stdout=%d stderr=%d rows=%d cols=%d leader=%d erase=%d\n", isatty(0), isatty(1),
-              isatty(2), size.ws_row, size.ws_col, leader ? 1 : 0, modes.c_cc[VERASE]);
+  const char* term = std::getenv("TERM");
+  std::printf("stdin=%d stdout=%d stderr=%d rows=%d cols=%d leader=%d erase=%d TERM=%s\n", isatty(0), isatty(1),
+              isatty(2), size.ws_row, size.ws_col, leader ? 1 : 0, modes.c_cc[VERASE], term ? term : "(unset)");
   return 0;
 }
 
