@@ -13,8 +13,8 @@ namespace diskcat {
 
 class PtyChildProcess : public ChildProcess {
  public:
-  // Takes over `master` (non-blocking, closed on destruction) and the child `pid` (always reaped on destruction;
-  // killed first, with its process group, when still running).
+  // Takes over `master` (non-blocking, closed on destruction) and the child `pid` (always reaped
+  // on destruction; killed first, with its process group, when still running).
   PtyChildProcess(pid_t pid, int master);
   ~PtyChildProcess() override;
   PtyChildProcess(const PtyChildProcess&) = delete;
