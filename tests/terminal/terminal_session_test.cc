@@ -153,6 +153,33 @@ TEST(TerminalSession, ExitWithoutRestoreStillRestores) {
   EXPECT_TRUE(EndsWith(pty.ReadOutput(), RestoreSeen(25)));
 }
 
+TEST(TerminalSession, StopFromOutsideGivesTheTerminalBackUntilContinued) {
+  PseudoTerminal pty(25, 80);
+  termios original = ModesOf(pty.terminal_fd());
+  pid_t child = ::fork();
+  if (child == 0) {
+    auto* resized = new ResizeFlag;
+    new TerminalSession(pty.terminal_fd(), pty.terminal_fd(), *resized);
+    for (;;) ::pause();
+  }
+  pty.ReadOutput();
+  ::kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, WUNTRACED));
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(SameModes(original, ModesOf(pty.terminal_fd())));
+  EXPECT_EQ(RestoreSeen(25), pty.ReadOutput());
+
+  ::kill(child, SIGCONT);
+  EXPECT_EQ("\x1b[?25l", pty.ReadOutput());  // read once the child has taken the terminal again
+  EXPECT_TRUE(SameModes(RawModeOf(original), ModesOf(pty.terminal_fd())));
+
+  ::kill(child, SIGTERM);
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(SameModes(original, ModesOf(pty.terminal_fd())));
+}
+
 TEST(TerminalSession, RestoreTextFitsItsBuffer) {
   char buffer[kRestoreTextSize];
   std::size_t length = FormatRestoreText(buffer, 9999);

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
+constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 
 // What the handlers need, kept where a signal handler can reach it without allocating.
@@ -27,9 +28,12 @@ struct Saved {
   int in_fd = -1;
   int out_fd = -1;
   termios modes{};
+  termios raw{};
   ResizeFlag* resized = nullptr;
   struct sigaction ending[kEndingCount];
   struct sigaction winch;
+  struct sigaction stop;
+  struct sigaction resume;
 };
 Saved saved;
 static_assert(std::atomic<bool>::is_always_lock_free);
@@ -75,6 +79,28 @@ void OnWindowChange(int) {
   if (saved.resized != nullptr) saved.resized->Raise();
 }
 
+// Stopped from outside (Ctrl-Z is a key here): the shell gets its terminal as it was.
+void OnStop(int) {
+  int saved_errno = errno;
+  if (saved.active.load()) {
+    char text[kRestoreTextSize];
+    WriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
+    ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
+  }
+  ::raise(SIGSTOP);
+  errno = saved_errno;
+}
+
+// Continued after a stop: the shell may have changed the modes and drawn over the screen.
+void OnContinue(int) {
+  if (!saved.active.load()) return;
+  int saved_errno = errno;
+  ::tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
+  WriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
+  if (saved.resized != nullptr) saved.resized->Raise();  // a full redraw
+  errno = saved_errno;
+}
+
 void InstallHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
@@ -85,11 +111,17 @@ void InstallHandlers() {
   action.sa_handler = OnWindowChange;
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &action, &saved.winch);
+  action.sa_handler = OnStop;
+  ::sigaction(SIGTSTP, &action, &saved.stop);
+  action.sa_handler = OnContinue;
+  ::sigaction(SIGCONT, &action, &saved.resume);
 }
 
 void RemoveHandlers() {
   for (std::size_t i = 0; i < kEndingCount; ++i) ::sigaction(kEndingSignals[i], &saved.ending[i], nullptr);
   ::sigaction(SIGWINCH, &saved.winch, nullptr);
+  ::sigaction(SIGTSTP, &saved.stop, nullptr);
+  ::sigaction(SIGCONT, &saved.resume, nullptr);
 }
 
 void RegisterAtExitOnce() {
@@ -143,12 +175,12 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   saved.in_fd = in_fd;
   saved.out_fd = out_fd;
   saved.modes = original;
+  saved.raw = RawModeOf(original);
   saved.resized = &resized;
   InstallHandlers();
   RegisterAtExitOnce();
   saved.active.store(true);
-  termios raw = RawModeOf(original);
-  ::tcsetattr(in_fd, TCSANOW, &raw);
+  ::tcsetattr(in_fd, TCSANOW, &saved.raw);
   WriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
 }
 
