@@ -54,6 +54,8 @@ std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::stri
 
 std::string FakeInterpreter::Carry(const std::string& command) {
   if (command == "dir A:>dirx.txt") {
+    ++listings_;
+    if (before_listing) before_listing(listings_);
     if (!disk.readable) {
       WriteAll("dirx.txt", "");
       return "Not ready reading drive A\r\n";

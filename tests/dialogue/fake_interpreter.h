@@ -3,6 +3,7 @@
 // the real files of the current directory at once, against a diskette described in the test.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +32,15 @@ class FakeInterpreter : public ProcessStarter {
   std::deque<std::string> typed_labels;
   // The command texts in the order they were run.
   std::vector<std::string> commands;
+  // Runs before the n-th "dir" (counting from 1) writes its listing: a test swaps the diskette or
+  // damages the working files there, as an operator or a failing drive would between reads.
+  std::function<void(int listing)> before_listing;
+  // How many times "dir" has listed the drive.
+  int listings() const { return listings_; }
 
  private:
   std::string Carry(const std::string& command);
+  int listings_ = 0;
 };
 
 }  // namespace diskcat::testing

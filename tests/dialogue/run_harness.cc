@@ -42,6 +42,22 @@ void RunHarness::WriteFile(const std::string& name, const std::string& bytes) co
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
+void RunHarness::SetUpAsAtStart() {
+  console.SelectTextScreen();
+  console.SetColour(10, 0);
+  cataloguer.trap().Install([this] { cataloguer.OnReadFailure(); });
+}
+
 int RunHarness::ReadFailureReports() { return cataloguer.trap().TimesTaken(); }
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+double Ticks(std::chrono::steady_clock::duration time) {
+  return std::chrono::duration<double>(time).count() * 18.2;
+}
 
 }  // namespace diskcat::testing

@@ -2,7 +2,9 @@
 // A whole cataloguing run with fake console services and a fake interpreter, in a temporary
 // directory of real files, in virtual time.
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 #include "dialogue/cataloguer.h"
 #include "dialogue/fake_interpreter.h"
@@ -19,6 +21,8 @@ class RunHarness {
 
   // Runs the program from its entry until it ends (or the scripted keys run out, which fails).
   void RunProgram();
+  // For calling one routine directly: the screen, colour and trap as the process entry sets them.
+  void SetUpAsAtStart();
 
   std::string File(const std::string& name) const;
   bool Exists(const std::string& name) const;
@@ -29,6 +33,8 @@ class RunHarness {
   const std::vector<std::string>& Commands() const { return interpreter.commands; }
   // How many times the trap routine has run.
   int ReadFailureReports();
+  const std::vector<fakes::BellEvent>& Bells() const { return display.bells(); }
+  SharedState& State() { return cataloguer.state(); }
 
   fakes::FakeClock clock;
   fakes::FakeKeyboard keyboard{clock};
@@ -45,5 +51,11 @@ class RunHarness {
   std::string previous_directory_;
   std::string directory_;
 };
+
+// The lines joined as a text file writes them: each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines);
+
+// Virtual time as a count of 18.2 Hz timer ticks, for comparing pauses.
+double Ticks(std::chrono::steady_clock::duration time);
 
 }  // namespace diskcat::testing
