@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -75,6 +76,11 @@ void Child(const std::vector<std::string>& argv, const RunOptions& options, int 
   ::dup2(out, 1);
   ::dup2(err, 2);
   if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+  if (options.file_size_limit) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+  }
   std::vector<std::string> args = argv;
   std::vector<std::string> env = MergedEnvironment(options.env);
   ::execvpe(args[0].c_str(), Pointers(args).data(), Pointers(env).data());

@@ -36,6 +36,7 @@ struct RunOptions {
   std::string cwd;                         // empty: the test's own
   std::string input;                       // standard input
   int timeout_seconds = 20;
+  std::optional<std::uint64_t> file_size_limit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
 };
 
 // Runs argv[0] (looked up in PATH) with an argument vector; never through a shell.
