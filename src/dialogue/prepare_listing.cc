@@ -14,9 +14,10 @@ void Cataloguer::PrepareListing() {
   std::vector<std::string>& lines = s.ListingLines;
   std::size_t next_free = 0, kept = 0;
   std::string master_line, key;
-  auto store = [&](const std::string& line) {
+  // Takes the line by value: it may be lines[0] itself, which growing the table would move.
+  auto store = [&](std::string line) {
     if (next_free >= lines.size()) lines.resize(next_free + 1);
-    lines[next_free] = line;
+    lines[next_free] = std::move(line);
   };
   RunSteps(trap_, kPrepareListingId, {
     Do([&] { next_free = 1; }),
