@@ -180,6 +180,20 @@ TEST(TerminalSession, StopFromOutsideGivesTheTerminalBackUntilContinued) {
   EXPECT_TRUE(SameModes(original, ModesOf(pty.terminal_fd())));
 }
 
+TEST(TerminalSession, AForkedChildThatExitsLeavesTheTerminalAlone) {
+  PseudoTerminal pty(25, 80);
+  ResizeFlag resized;
+  TerminalSession session(pty.terminal_fd(), pty.terminal_fd(), resized);
+  pty.ReadOutput();
+  termios raw = ModesOf(pty.terminal_fd());
+  pid_t child = ::fork();
+  if (child == 0) std::exit(0);  // as a command start that failed before its exec might
+  int status = 0;
+  ASSERT_EQ(child, ::waitpid(child, &status, 0));
+  EXPECT_TRUE(SameModes(raw, ModesOf(pty.terminal_fd())));
+  EXPECT_EQ("", pty.ReadOutput());
+}
+
 TEST(TerminalSession, RestoreTextFitsItsBuffer) {
   char buffer[kRestoreTextSize];
   std::size_t length = FormatRestoreText(buffer, 9999);

@@ -25,9 +25,9 @@ class Painter {
     attribute_ = cell.attr;
     out_ += Cp437Glyph(cell.ch);
     row_ = row;
-    // After the last column the terminal's cursor waits at the edge; where it goes next depends on
-    // the terminal, so the next cell is placed explicitly.
-    column_ = column < area_.columns ? column + 1 : 0;
+    // Nothing is painted right of the area, so after its last column the next cell is on another
+    // row and placed explicitly: how a terminal wraps at its edge never matters.
+    column_ = column + 1;
   }
 
   void PlaceCursor(const Frame& frame) {

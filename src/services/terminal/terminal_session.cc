@@ -25,6 +25,7 @@ constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // What the handlers need, kept where a signal handler can reach it without allocating.
 struct Saved {
   std::atomic<bool> active{false};
+  pid_t owner = 0;
   int in_fd = -1;
   int out_fd = -1;
   termios modes{};
@@ -54,14 +55,23 @@ int DrawnRows(int fd) {
   return std::min<int>(size.ws_row, ScreenModel::kRows);
 }
 
-// Async-signal-safe; the first caller wins.
-void RestoreTerminal() {
-  if (!saved.active.exchange(false)) return;
+// Async-signal-safe.
+void GiveBack() {
   int saved_errno = errno;
   char text[kRestoreTextSize];
   WriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
   ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
   errno = saved_errno;
+}
+
+// True in the process that took the terminal over, not in a child forked to start a command
+// that ends or is signalled before its exec.
+bool OwnsTerminal() { return saved.active.load() && ::getpid() == saved.owner; }
+
+// Async-signal-safe; the first caller wins.
+void RestoreTerminal() {
+  if (::getpid() != saved.owner || !saved.active.exchange(false)) return;
+  GiveBack();
 }
 
 void OnEndingSignal(int signal_number) {
@@ -82,18 +92,14 @@ void OnWindowChange(int) {
 // Stopped from outside (Ctrl-Z is a key here): the shell gets its terminal as it was.
 void OnStop(int) {
   int saved_errno = errno;
-  if (saved.active.load()) {
-    char text[kRestoreTextSize];
-    WriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
-    ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
-  }
+  if (OwnsTerminal()) GiveBack();
   ::raise(SIGSTOP);
   errno = saved_errno;
 }
 
 // Continued after a stop: the shell may have changed the modes and drawn over the screen.
 void OnContinue(int) {
-  if (!saved.active.load()) return;
+  if (!OwnsTerminal()) return;
   int saved_errno = errno;
   ::tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
   WriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
@@ -172,6 +178,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   if (::tcgetattr(in_fd, &original) != 0) {
     throw std::system_error(errno, std::generic_category(), "terminal modes");
   }
+  saved.owner = ::getpid();
   saved.in_fd = in_fd;
   saved.out_fd = out_fd;
   saved.modes = original;
