@@ -14,7 +14,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DDISKCAT_FUZZ=$(if $(shell command -v clang++),ON,OFF) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DDISKCAT_FUZZ=$(if $(shell command -v clang++),ON,OFF) -DCMAKE_BUILD_TYPE=Release
 
 test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -1,1 +1,37 @@
-int main() { return 0; }
+// diskcat-bench scan FILE NAME: searches FILE for a whole line equal to NAME through the same
+// channel operations the catalogue checks use. Exit 0 when found, 1 when not, 2 on a failure.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "services/channels.h"
+#include "services/system_error.h"
+
+namespace {
+
+int Scan(const char* file, const std::string& name) {
+  diskcat::Channels channels;
+  std::string line;
+  channels.OpenForInput(3, file);
+  while (!channels.AtEnd(3)) {
+    channels.ReadLine(3, line);
+    if (line == name) return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::strcmp(argv[1], "scan") != 0) {
+    std::fprintf(stderr, "usage: diskcat-bench scan FILE NAME\n");
+    return 2;
+  }
+  try {
+    return Scan(argv[2], argv[3]);
+  } catch (const diskcat::SystemError& failure) {
+    std::fprintf(stderr, "diskcat-bench: %s: %s\n", argv[2], failure.what());
+    return 2;
+  }
+}

@@ -42,7 +42,9 @@ class Channels::Channel {
 
   void ReadLine(std::string& target) {
     if (AtEnd()) throw SystemError(kInputPastEndOfFile);
-    std::string line;
+    if (ReadCommonLine(target)) return;
+    std::string& line = scratch_;
+    line.clear();
     bool after_line_feed = false;
     for (int next = PeekByte(); next >= 0; next = PeekByte()) {
       const std::size_t span = FindLineControl(buffer_.data() + position_, fill_ - position_);
@@ -55,6 +57,7 @@ class Channels::Channel {
       ++position_;
       if (control == kNul) continue;
       if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
+        if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
         line.push_back(static_cast<char>(control));
         after_line_feed = control == kLineFeed;
         continue;
@@ -62,7 +65,8 @@ class Channels::Channel {
       if (PeekByte() == kLineFeed) ++position_;  // CR ends the line; the LF after it goes with it
       break;
     }
-    target = std::move(line);
+    // Built aside, so that a failure part way leaves the target as it was.
+    target.assign(line);
   }
 
   void WriteLine(std::string_view text) {
@@ -79,6 +83,19 @@ class Channels::Channel {
   }
 
  private:
+  // The common case of a whole line ended by CR LF inside the buffer, taken in one step; it cannot
+  // fail part way, so it writes the target directly.
+  bool ReadCommonLine(std::string& line) {
+    const std::uint8_t* start = buffer_.data() + position_;
+    const std::size_t available = fill_ - position_;
+    const std::size_t span = FindLineControl(start, available);
+    if (span + 1 >= available || start[span] != kCarriageReturn || start[span + 1] != kLineFeed) return false;
+    if (span > kLongestText) return false;
+    line.assign(reinterpret_cast<const char*>(start), span);
+    position_ += span + 2;
+    return true;
+  }
+
   // The next byte without taking it, or -1 at the end of the data (physical end or Ctrl-Z).
   int PeekByte() {
     if (end_met_) return -1;
@@ -143,6 +160,7 @@ class Channels::Channel {
   dev_t device_;
   ino_t inode_;
   std::vector<std::uint8_t> buffer_;
+  std::string scratch_;
   std::size_t position_ = 0, fill_ = 0;
   bool end_met_ = false;
   bool truncate_pending_ = true;
@@ -194,8 +212,8 @@ void Channels::OpenForOutput(int channel, std::string_view name) {
   struct stat existing;
   const ResolvedPath resolved = ResolveDosPath(name);
   if (::stat(resolved.path.c_str(), &existing) == 0) {
-    for (const auto& [number, open] : open_) {
-      if (open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
+    for (const auto& open : open_) {
+      if (open && open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
     }
   }
   const OpenedFile file = OpenResolved(name, O_WRONLY | O_CREAT, false);
@@ -203,19 +221,17 @@ void Channels::OpenForOutput(int channel, std::string_view name) {
 }
 
 void Channels::CloseChannel(int channel) {
-  auto it = open_.find(channel);
-  if (it == open_.end()) return;
-  std::unique_ptr<Channel> closing = std::move(it->second);
-  open_.erase(it);
+  if (!IsOpen(channel)) return;
+  std::unique_ptr<Channel> closing = std::move(open_[channel]);
   closing->Close();
 }
 
 void Channels::CloseAll() {
   // Every channel is closed even when writing one of them out fails; the first failure is reported.
   std::optional<SystemError> first_failure;
-  while (!open_.empty()) {
+  for (int channel = kLowestChannel; channel <= kHighestChannel; ++channel) {
     try {
-      CloseChannel(open_.begin()->first);
+      CloseChannel(channel);
     } catch (const SystemError& failure) {
       if (!first_failure) first_failure = failure;
     }
@@ -224,9 +240,8 @@ void Channels::CloseAll() {
 }
 
 Channels::Channel& Channels::Find(int channel) {
-  auto it = open_.find(channel);
-  if (it == open_.end()) throw SystemError(kBadFileNameOrNumber);
-  return *it->second;
+  if (!IsOpen(channel)) throw SystemError(kBadFileNameOrNumber);
+  return *open_[channel];
 }
 
 bool Channels::AtEnd(int channel) {
@@ -244,7 +259,12 @@ void Channels::ReadLine(int channel, std::string& target) {
 void Channels::WriteLine(int channel, std::string_view text) {
   Channel& open = Find(channel);
   if (open.mode() == Mode::kInput) throw SystemError(kBadFileMode);
-  open.WriteLine(text);
+  try {
+    open.WriteLine(text);
+  } catch (const SystemError&) {
+    open_.erase(channel);  // only a failed write-out throws here, and it has closed the file
+    throw;
+  }
 }
 
 }  // namespace diskcat

@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-#include <map>
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,14 +31,15 @@ class Channels {
   // The text's bytes unchanged, then CR LF.
   void WriteLine(int channel, std::string_view text);
 
-  bool IsOpen(int channel) const { return open_.count(channel) != 0; }
+  bool IsOpen(int channel) const { return channel >= 0 && channel < kSlots && open_[channel] != nullptr; }
 
  private:
   class Channel;
   Channel& Find(int channel);
   void CheckOpenRequest(int channel, std::string_view name) const;
 
-  std::map<int, std::unique_ptr<Channel>> open_;
+  static constexpr int kSlots = 256;  // channel numbers 1 to 255
+  std::array<std::unique_ptr<Channel>, kSlots> open_;
 };
 
 }  // namespace diskcat
