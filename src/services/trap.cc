@@ -8,6 +8,10 @@ void Trap::Take(const SystemError& failure, StepLocation where) {
   ++times_taken_;
   try {
     routine_();
+  } catch (const SystemError& failure_in_trap) {
+    // Not trappable either, also when the routine does not run its own steps.
+    active_ = false;
+    throw FatalError{failure_in_trap, where};
   } catch (...) {
     active_ = false;
     throw;

@@ -1,0 +1,185 @@
+// Which error each channel operation fails with, and that a failed open leaves the channel free.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "channels_fixture.h"
+
+namespace diskcat::testing {
+namespace {
+
+using ChannelErrorTest = ChannelsTest;
+
+struct OpenCase {
+  const char* name;
+  int channel;
+  std::string file;
+  int input_error;   // of OpenForInput; the file "here.txt" and the directory "sub" exist
+  int output_error;  // of OpenForOutput
+};
+
+TEST_F(ChannelErrorTest, OpeningFailsWithTheErrorOfItsCause) {
+  WriteFile("here.txt", "x\r\n");
+  MakeDirectory("sub");
+  const OpenCase cases[] = {
+      {"empty name", 1, "", kBadFileNameOrNumber, kBadFileNameOrNumber},
+      {"channel 0", 0, "here.txt", kBadFileNameOrNumber, kBadFileNameOrNumber},
+      {"channel 256", 256, "here.txt", kBadFileNameOrNumber, kBadFileNameOrNumber},
+      {"channel -1", -1, "here.txt", kBadFileNameOrNumber, kBadFileNameOrNumber},
+      {"channel 255 is fine", 255, "here.txt", 0, 0},
+      {"asterisk", 1, "*.txt", kBadFileName, kBadFileName},
+      {"question mark", 1, "here.tx?", kBadFileName, kBadFileName},
+      {"quote", 1, "a\"b", kBadFileName, kBadFileName},
+      {"plus", 1, "a+b", kBadFileName, kBadFileName},
+      {"comma", 1, "a,b", kBadFileName, kBadFileName},
+      {"colon", 1, "a:b", kBadFileName, kBadFileName},
+      {"semicolon", 1, "a;b", kBadFileName, kBadFileName},
+      {"less-than", 1, "a<b", kBadFileName, kBadFileName},
+      {"equals", 1, "a=b", kBadFileName, kBadFileName},
+      {"greater-than", 1, "a>b", kBadFileName, kBadFileName},
+      {"opening bracket", 1, "a[b", kBadFileName, kBadFileName},
+      {"closing bracket", 1, "a]b", kBadFileName, kBadFileName},
+      {"vertical bar", 1, "a|b", kBadFileName, kBadFileName},
+      {"control character", 1, "a\x01" "b", kBadFileName, kBadFileName},
+      {"tab", 1, "a\tb", kBadFileName, kBadFileName},
+      {"escape", 1, "a\x1b" "b", kBadFileName, kBadFileName},
+      {"130 characters", 1, std::string(126, 'n') + ".txt", kBadFileName, kBadFileName},
+      {"129 characters", 1, std::string(125, 'n') + ".txt", kFileNotFound, 0},
+      {"a dot and more", 1, ".x", kBadFileName, kBadFileName},
+      {"a dot and more in a directory component", 1, "sub/.x/here.txt", kBadFileName, kBadFileName},
+      {"three dots", 1, "...", kBadFileName, kBadFileName},
+      {"three dots as a directory", 1, ".../here.txt", kBadFileName, kBadFileName},
+      {"the current directory", 1, "./here.txt", 0, 0},
+      {"the parent directory", 1, "sub/../here.txt", 0, 0},
+      {"missing directory", 1, "nodir/here.txt", kPathNotFound, kPathNotFound},
+      {"a file as a directory", 1, "here.txt/x.txt", kPathNotFound, kPathNotFound},
+      {"missing file", 1, "missing.txt", kFileNotFound, 0},
+      {"a directory", 1, "sub", kFileNotFound, kPathFileAccessError},
+  };
+  for (const OpenCase& c : cases) {
+    WriteFile("here.txt", "x\r\n");
+    {
+      Channels fresh;
+      EXPECT_EQ(ErrorOf([&] { fresh.OpenForInput(c.channel, c.file); }), c.input_error) << "input: " << c.name;
+      EXPECT_EQ(fresh.IsOpen(c.channel), c.input_error == 0) << "input: " << c.name;
+    }
+    {
+      Channels fresh;
+      EXPECT_EQ(ErrorOf([&] { fresh.OpenForOutput(c.channel, c.file); }), c.output_error) << "output: " << c.name;
+      EXPECT_EQ(fresh.IsOpen(c.channel), c.output_error == 0) << "output: " << c.name;
+      fresh.CloseAll();
+    }
+  }
+  EXPECT_EQ(DirectoryListing(), "here.txt missing.txt " + std::string(125, 'n') + ".txt sub")
+      << "only the successful opens for output created files";
+}
+
+TEST_F(ChannelErrorTest, AChannelThatIsOpenCannotBeOpenedAgain) {
+  WriteFile("a.txt", "a\r\n");
+  WriteFile("b.txt", "b\r\n");
+  channels.OpenForInput(1, "a.txt");
+  channels.OpenForOutput(2, "out.txt");
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForInput(1, "b.txt"); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(1, "other.txt"); }), kFileAlreadyOpen);
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForInput(2, "b.txt"); }), kFileAlreadyOpen);
+  std::string line;
+  channels.ReadLine(1, line);
+  EXPECT_EQ(line, "a") << "the channel still reads its own file";
+  EXPECT_EQ(FileContent("other.txt"), "<missing>");
+}
+
+TEST_F(ChannelErrorTest, TheSameFileCannotBeOpenedForOutputTwiceUnderAnySpelling) {
+  WriteFile("in.txt", "x\r\n");
+  struct {
+    const char* name;
+    const char* first;   // opened on channel 1, for input when it starts with '<'
+    const char* second;  // then opened for output on channel 2
+  } const cases[] = {
+      {"the same spelling", "out.txt", "out.txt"},
+      {"another case", "out.txt", "OUT.TXT"},
+      {"through a directory", "out.txt", "./Out.Txt"},
+      {"open for input", "<in.txt", "IN.TXT"},
+  };
+  for (const auto& c : cases) {
+    Channels fresh;
+    const std::string first = c.first;
+    if (first[0] == '<') {
+      fresh.OpenForInput(1, first.substr(1));
+    } else {
+      fresh.OpenForOutput(1, first);
+    }
+    EXPECT_EQ(ErrorOf([&] { fresh.OpenForOutput(2, c.second); }), kFileAlreadyOpen) << c.name;
+    EXPECT_FALSE(fresh.IsOpen(2)) << c.name;
+  }
+  EXPECT_EQ(DirectoryListing(), "in.txt out.txt");
+}
+
+struct ModeCase {
+  const char* name;
+  std::function<void(Channels&)> operation;
+  int error;
+};
+
+TEST_F(ChannelErrorTest, LineOperationsFailOnAChannelOfTheWrongModeOrNotOpen) {
+  WriteFile("in.txt", "x\r\n");
+  std::string line = "kept";
+  const ModeCase cases[] = {
+      {"AtEnd on output", [](Channels& c) { c.AtEnd(2); }, kBadFileMode},
+      {"ReadLine on output", [&](Channels& c) { c.ReadLine(2, line); }, kInputPastEndOfFile},
+      {"WriteLine on input", [](Channels& c) { c.WriteLine(1, "x"); }, kBadFileMode},
+      {"AtEnd on a closed channel", [](Channels& c) { c.AtEnd(3); }, kBadFileNameOrNumber},
+      {"ReadLine on a closed channel", [&](Channels& c) { c.ReadLine(3, line); }, kBadFileNameOrNumber},
+      {"WriteLine on a closed channel", [](Channels& c) { c.WriteLine(3, "x"); }, kBadFileNameOrNumber},
+      {"AtEnd on channel 0", [](Channels& c) { c.AtEnd(0); }, kBadFileNameOrNumber},
+      {"WriteLine on channel 256", [](Channels& c) { c.WriteLine(256, "x"); }, kBadFileNameOrNumber},
+  };
+  for (const ModeCase& c : cases) {
+    Channels fresh;
+    fresh.OpenForInput(1, "in.txt");
+    fresh.OpenForOutput(2, "out.txt");
+    EXPECT_EQ(ErrorOf([&] { c.operation(fresh); }), c.error) << c.name;
+    fresh.CloseAll();
+    EXPECT_EQ(FileContent("out.txt"), "") << c.name << ": nothing reached the output file";
+    EXPECT_EQ(line, "kept") << c.name;
+  }
+}
+
+TEST_F(ChannelErrorTest, AReadAfterAClosedChannelFailsEveryTime) {
+  WriteFile("in.txt", "x\r\n");
+  channels.OpenForInput(1, "in.txt");
+  channels.CloseChannel(1);
+  std::string line;
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    EXPECT_EQ(ErrorOf([&] { channels.ReadLine(1, line); }), kBadFileNameOrNumber) << "attempt " << attempt;
+  }
+}
+
+TEST_F(ChannelErrorTest, ClosingAChannelThatIsNotOpenDoesNothing) {
+  WriteFile("in.txt", "x\r\n");
+  channels.OpenForInput(1, "in.txt");
+  channels.CloseAll();
+  EXPECT_EQ(ErrorOf([&] { channels.CloseChannel(3); }), 0);
+  EXPECT_EQ(ErrorOf([&] { channels.CloseChannel(1); }), 0);
+  EXPECT_EQ(ErrorOf([&] { channels.CloseChannel(0); }), 0);
+  EXPECT_EQ(ErrorOf([&] { channels.CloseAll(); }), 0);
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForInput(1, "in.txt"); }), 0) << "the closed channel is free again";
+}
+
+TEST_F(ChannelErrorTest, AFileTheSystemMayNotOpenIsPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens files whatever their mode";
+  WriteFile("locked.txt", "x\r\n");
+  ASSERT_EQ(::chmod("locked.txt", 0), 0);
+  MakeDirectory("closed");
+  ASSERT_EQ(::chmod("closed", 0), 0);
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForInput(1, "locked.txt"); }), kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(2, "locked.txt"); }), kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(3, "closed/new.txt"); }), kPermissionDenied);
+  ::chmod("locked.txt", 0600);
+  EXPECT_EQ(FileContent("locked.txt"), "x\r\n");
+}
+
+}  // namespace
+}  // namespace diskcat::testing
