@@ -262,7 +262,7 @@ void Channels::WriteLine(int channel, std::string_view text) {
   try {
     open.WriteLine(text);
   } catch (const SystemError&) {
-    open_.erase(channel);  // only a failed write-out throws here, and it has closed the file
+    open_[channel].reset();  // only a failed write-out throws here, and it has closed the file
     throw;
   }
 }
