@@ -66,7 +66,7 @@ std::optional<std::string> WriteVolumeLabel(const std::string& drive_path, const
   std::vector<std::string> args = LabelArguments(drive_path, label);
   std::vector<std::string> env = LabelEnvironment();
   int errors[2];
-  if (::pipe2(errors, O_CLOEXEC) != 0) return std::string("Cannot start mlabel: ") + std::strerror(errno);
+  if (::pipe2(errors, O_CLOEXEC) != 0) return std::string("cannot start mlabel: ") + std::strerror(errno);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -78,7 +78,7 @@ std::optional<std::string> WriteVolumeLabel(const std::string& drive_path, const
   ::close(errors[1]);
   if (spawned != 0) {
     ::close(errors[0]);
-    return std::string("Cannot start mlabel: ") + std::strerror(spawned);
+    return std::string("cannot start mlabel: ") + std::strerror(spawned);
   }
   const std::string messages = ReadAll(errors[0]);
   ::close(errors[0]);

@@ -1,0 +1,55 @@
+// libFuzzer target: the FAT reader and the listing it gives, on any bytes. A drive error is the
+// expected answer to most inputs; a crash, a sanitizer report or a hang is a fault.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "cmd/fat/drive_error.h"
+#include "cmd/fat/medium.h"
+#include "cmd/fat/root_directory.h"
+#include "cmd/listing_format.h"
+
+namespace {
+
+// The input as the start of a larger, otherwise zeroed medium, so that a few kilobytes can stand
+// for a FAT16 or FAT32 volume of many megabytes.
+class ZeroPaddedMedium : public diskcat::fat::Medium {
+ public:
+  ZeroPaddedMedium(const std::uint8_t* data, std::size_t size, std::uint64_t claimed)
+      : data_(data), size_(size), claimed_(claimed) {}
+  std::uint64_t Size() const override { return claimed_; }
+
+ protected:
+  void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
+    std::fill(out.begin(), out.end(), 0);
+    if (offset >= size_) return;
+    std::memcpy(out.data(), data_ + offset, std::min<std::uint64_t>(out.size(), size_ - offset));
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::uint64_t claimed_;
+};
+
+void ListVolume(diskcat::fat::Medium& medium) {
+  try {
+    const std::string listing = diskcat::cmd::FormatListing(diskcat::fat::ReadVolumeDirectory(medium));
+    if (listing.empty()) __builtin_trap();  // a listing always has its heading
+  } catch (const diskcat::fat::DriveError&) {
+  }
+}
+
+constexpr std::uint64_t kPaddedSize = 48ull << 20;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  diskcat::fat::MemoryMedium exact(std::vector<std::uint8_t>(data, data + size));
+  ListVolume(exact);
+  ZeroPaddedMedium padded(data, size, std::max<std::uint64_t>(kPaddedSize, size));
+  ListVolume(padded);
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "pty_session.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace diskcat::cmd::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+  pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  if (pid_ == 0) {
+    termios modes;
+    ::tcgetattr(0, &modes);
+    modes.c_lflag |= ICANON | ECHO;
+    modes.c_iflag |= ICRNL;
+    ::tcsetattr(0, TCSANOW, &modes);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  if (pid_ < 0) ADD_FAILURE() << "forkpty failed";
+}
+
+PtySession::~PtySession() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+bool PtySession::ReadSome(int timeout_ms) {
+  pollfd fd{master_, POLLIN, 0};
+  if (::poll(&fd, 1, timeout_ms) <= 0) return false;
+  char buffer[1024];
+  const ssize_t got = ::read(master_, buffer, sizeof buffer);
+  if (got <= 0) return false;  // EIO once the child has closed the terminal
+  shown_.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+std::string PtySession::WaitFor(const std::string& marker, int timeout_seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(timeout_seconds);
+  std::size_t found;
+  while ((found = shown_.find(marker, consumed_)) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !ReadSome(static_cast<int>(left))) {
+      ADD_FAILURE() << "never shown: " << marker << "\nshown:\n" << shown_.substr(consumed_);
+      return shown_.substr(consumed_);
+    }
+  }
+  const std::string text = shown_.substr(consumed_, found + marker.size() - consumed_);
+  consumed_ = found + marker.size();
+  return text;
+}
+
+void PtySession::Type(const std::string& keys) {
+  ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+int PtySession::Finish(std::string* rest, int timeout_seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(timeout_seconds);
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Clock::now() > deadline) return -1;
+    ReadSome(50);
+  }
+  while (ReadSome(50)) {
+  }
+  pid_ = -1;
+  if (rest) *rest = shown_.substr(consumed_);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace diskcat::cmd::testing
