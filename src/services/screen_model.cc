@@ -77,7 +77,7 @@ void ScreenModel::Tab() {
 }
 
 void ScreenModel::MoveWithinPrintArea(int row_delta, int column_delta) {
-  cursor_row_ = std::clamp(cursor_row_ + row_delta, 1, kPrintRows);
+  if (row_delta != 0) cursor_row_ = std::clamp(cursor_row_ + row_delta, 1, kPrintRows);  // sideways keeps row 25
   cursor_column_ = std::clamp(std::min(cursor_column_, kColumns) + column_delta, 1, kColumns);
   Touch();
 }

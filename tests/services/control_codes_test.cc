@@ -102,6 +102,12 @@ TEST_F(ControlCodeTest, Codes28To31MoveTheCursorWithinThePrintArea) {
   }
 }
 
+TEST_F(ControlCodeTest, MovesRightAndLeftOnRow25StayOnRow25) {
+  console.MoveCursor(25, 10);
+  console.PrintLine(std::string("\x1c") + "R" + "\x1d\x1d\x1d" + "L");
+  EXPECT_EQ(Row(25), "        L R") << "screen: " << NonBlankRows();
+}
+
 TEST_F(ControlCodeTest, CursorDownOnRow24DoesNotScroll) {
   FillRowsUpTo(23);
   console.MoveCursor(24, 1);
