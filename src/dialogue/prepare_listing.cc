@@ -79,7 +79,11 @@ void Cataloguer::PrepareListing() {
 
     Label("T"),
     Go([&] {
-      if (s.Relabelled == 1) return Return();
+      // The listing is read again after the relabel: it must not stay open on channel 1.
+      if (s.Relabelled == 1) {
+        channels_.CloseAll();
+        return Return();
+      }
       ++next_free;
       return Next();
     }),

@@ -94,6 +94,7 @@ TEST(CheckNextDiskTest, EachOutcomeLeavesTheFlagsNameAndPreviousListingTheLoopEx
     EXPECT_EQ(run.File("diry.txt"), c.copied ? ListingOf(run.interpreter.disk) : c.setup.diry) << c.what;
     EXPECT_EQ(run.interpreter.listings(), c.listings) << c.what;
     EXPECT_TRUE(run.keyboard.Exhausted()) << c.what;
+    for (int channel : {1, 2, 3}) EXPECT_FALSE(run.cataloguer.channels().IsOpen(channel)) << c.what << " " << channel;
   }
 }
 

@@ -67,6 +67,7 @@ TEST(MasterCatalogueDialogTest, TheAnswersSetTheFlagsAndKeepTheRawListingUnlessO
     EXPECT_EQ(run.Bells().size(), 1u) << c.what << ": one dialog, ignored keys redraw nothing";
     EXPECT_TRUE(run.keyboard.Exhausted()) << c.what;
     EXPECT_EQ(run.ReadFailureReports(), 0) << c.what;
+    for (int channel : {1, 3}) EXPECT_FALSE(run.cataloguer.channels().IsOpen(channel)) << c.what << " " << channel;
   }
 }
 
@@ -143,6 +144,7 @@ TEST(MasterCatalogueDialogTest, ADisketteJustRelabelledStopsAfterTheCheckWithIts
   EXPECT_EQ(run.State().Relabelled, 1);
   EXPECT_EQ(run.State().SkipDisk, 1);
   EXPECT_EQ(run.ReadFailureReports(), 0);
+  EXPECT_FALSE(run.cataloguer.channels().IsOpen(1)) << "the caller lists the diskette into it again";
 }
 
 TEST(MasterCatalogueDialogTest, AMasterCatalogueThatCannotBeOpenedIsOneFailedRead) {

@@ -1,5 +1,6 @@
 #include "dialogue/run_harness.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -28,6 +29,8 @@ void RunHarness::RunProgram() {
   try {
     cataloguer.ProgramMain();
   } catch (const ProgramEnded&) {
+  } catch (const fakes::KeyboardExhausted&) {
+    ADD_FAILURE() << "the program waited for a key after the scripted keys had run out";
   }
 }
 

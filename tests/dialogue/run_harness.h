@@ -19,7 +19,7 @@ class RunHarness {
   explicit RunHarness(const std::string& master = "");
   ~RunHarness();
 
-  // Runs the program from its entry until it ends (or the scripted keys run out, which fails).
+  // Runs the program from its entry until it ends (or the scripted keys run out: a test failure).
   void RunProgram();
   // For calling one routine directly: the screen, colour and trap as the process entry sets them.
   void SetUpAsAtStart();

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "dialogue/diskettes.h"
+#include "dialogue/run_harness.h"
+
+namespace diskcat::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char kFirstPrompt[] = "......Insert diskette into Drive A: and Press C to Continue.";
+const char kNextPrompt[] = "......Insert next diskette into Drive A: and Press C to Continue.";
+
+int Count(const std::vector<std::string>& commands, const std::string& command) {
+  return static_cast<int>(std::count(commands.begin(), commands.end(), command));
+}
+
+TEST(WholeRunTest, TheSameDisketteAgainMeetsTheAlreadyProcessedDialogAndIsNotAppended) {
+  RunHarness run;
+  InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND"), Labelled("SECOND")});
+  run.keyboard.Press("CCCCE");
+  run.RunProgram();
+
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
+  ASSERT_EQ(run.screens_at_keys.size(), 5u);
+  EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(15), std::string(16, ' ') + "!!!! This disk has already been processed !!!!");
+  EXPECT_EQ(run.screens_at_keys[4].TrimmedRow(7), "[SECOND]");
+  EXPECT_EQ(Count(run.Commands(), "copy dirz.udt + dirx.txt dirz.udt>nul"), 2);
+  EXPECT_EQ(run.ReadFailureReports(), 0);
+  EXPECT_TRUE(run.Exists("dirz.udt"));
+  EXPECT_FALSE(run.Exists("dirx.txt"));
+  EXPECT_FALSE(run.Exists("diry.txt"));
+}
+
+TEST(WholeRunTest, AnEarlierDisketteInsertedAgainIsFoundInTheOutputCatalogue) {
+  RunHarness run;
+  InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND"), Labelled("FIRST")});
+  run.keyboard.Press("CCCCE");
+  run.RunProgram();
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
+  EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(15), std::string(16, ' ') + "!!!! This disk has already been processed !!!!");
+}
+
+TEST(WholeRunTest, TheNextDisketteScreenNamesTheLastDiskAndRingsBelowRowEight) {
+  RunHarness run;
+  run.interpreter.disk.label = "MYDISK";
+  run.keyboard.Press("CE");
+  run.RunProgram();
+
+  ASSERT_EQ(run.screens_at_keys.size(), 2u);
+  const ScreenModel& shown = run.screens_at_keys[1];
+  const std::string rows[] = {"Last Disk Read......", "", "[MYDISK]", "", kNextPrompt, "", "......Press E to EXIT."};
+  for (int row = 5; row <= 11; ++row) EXPECT_EQ(shown.TrimmedRow(row), rows[row - 5]) << "row " << row;
+  EXPECT_EQ(shown.TrimmedRow(4), "");
+  EXPECT_EQ(shown.At(9, 1).attr, 0x0A);
+  ASSERT_EQ(run.Bells().size(), 1u);
+  EXPECT_EQ(run.Bells()[0].row, 9);
+  EXPECT_EQ(run.Bells()[0].column, 1);
+}
+
+TEST(WholeRunTest, KeysOtherThanTheListedLettersAreIgnoredAtThePrompts) {
+  RunHarness run;
+  InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND")});
+  run.keyboard.Press(std::string("x\0 C", 4) + "Zc" + "\r" + "e");
+  run.RunProgram();
+
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
+  ASSERT_EQ(run.screens_at_keys.size(), 8u);
+  for (int key = 0; key < 4; ++key) EXPECT_EQ(run.screens_at_keys[key].TrimmedRow(8), kFirstPrompt) << "key " << key;
+  for (int key = 4; key < 8; ++key) EXPECT_EQ(run.screens_at_keys[key].TrimmedRow(9), kNextPrompt) << "key " << key;
+  EXPECT_EQ(run.interpreter.listings(), 2);
+}
+
+TEST(WholeRunTest, CDuringTheStartPauseCutsItShortAndAnswersTheFirstPrompt) {
+  RunHarness run;
+  run.interpreter.disk.label = "MYDISK";
+  run.keyboard.PressAt(1s, 'C');
+  run.keyboard.Press("E");
+  run.RunProgram();
+
+  ASSERT_EQ(run.screens_at_keys.size(), 2u);
+  EXPECT_EQ(run.screens_at_keys[0].TrimmedRow(11), "Creating temp files for program use......");
+  EXPECT_EQ(run.screens_at_keys[0].TrimmedRow(10), "");
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("MYDISK"));
+  // From the key on: the 3-second showing of the listing and the 2-second pause before appending.
+  ASSERT_EQ(run.Bells().size(), 1u);
+  EXPECT_LE(Ticks(run.Bells()[0].at), Ticks(1s) + 55 + 36 + 1) << "the 36-tick start pause was cut short";
+}
+
+TEST(WholeRunTest, AnEarlierCatalogueIsKeptAsTheBackupAndTheNewOneStartsEmpty) {
+  const struct {
+    const char* what;
+    std::optional<std::string> catalogue, backup;  // before the run; none: no such file
+    std::optional<std::string> backup_after;
+  } cases[] = {
+      {"a non-empty catalogue replaces an older backup", CatalogueOf("OLD"), "older", CatalogueOf("OLD")},
+      {"a non-empty catalogue without a backup", CatalogueOf("OLD"), std::nullopt, CatalogueOf("OLD")},
+      {"an empty catalogue leaves the backup alone", "", "older", "older"},
+      {"no catalogue, no backup", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    RunHarness run;
+    if (c.catalogue) run.WriteFile("dirz.udt", *c.catalogue);
+    if (c.backup) run.WriteFile("dirz.bak", *c.backup);
+    run.keyboard.Press("E");
+    run.RunProgram();
+    EXPECT_EQ(run.File("dirz.udt"), "") << c.what;
+    EXPECT_EQ(run.Exists("dirz.bak"), c.backup_after.has_value()) << c.what;
+    if (c.backup_after) EXPECT_EQ(run.File("dirz.bak"), *c.backup_after) << c.what;
+    EXPECT_EQ(run.ReadFailureReports(), 0) << c.what;
+  }
+}
+
+TEST(WholeRunTest, AFirstDisketteInTheMasterCatalogueIsAskedAboutOverTheProcessingScreen) {
+  RunHarness run(Lines({"[MYDISK]"}));
+  run.interpreter.disk.label = "MYDISK";
+  run.keyboard.Press("CSE");
+  run.RunProgram();
+  ASSERT_EQ(run.screens_at_keys.size(), 3u);
+  const ScreenModel& dialog = run.screens_at_keys[1];
+  EXPECT_EQ(dialog.TrimmedRow(10), "......Processing Disk Information......");
+  EXPECT_EQ(dialog.TrimmedRow(15), std::string(14, ' ') + "!!!! MASTER.CAT Already contains Volume Name !!!!");
+  EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(7), "[MYDISK]") << "skipped: still named on the next prompt";
+  EXPECT_EQ(run.File("dirz.udt"), "");
+}
+
+TEST(WholeRunTest, AFirstDisketteRenamedAtTheMasterDialogIsReadAgainUnderItsNewName) {
+  RunHarness run(Lines({"[MYDISK]"}));
+  run.interpreter.disk.label = "MYDISK";
+  run.interpreter.typed_labels = {"NEWNAME"};
+  run.keyboard.Press("CRE");
+  run.RunProgram();
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("NEWNAME"));
+  EXPECT_EQ(run.interpreter.listings(), 2);
+  EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(7), "[NEWNAME]");
+}
+
+}  // namespace
+}  // namespace diskcat::testing
