@@ -117,6 +117,15 @@ TEST_F(ChannelErrorTest, TheSameFileCannotBeOpenedForOutputTwiceUnderAnySpelling
   EXPECT_EQ(DirectoryListing(), "in.txt out.txt");
 }
 
+TEST_F(ChannelErrorTest, TheSameFileIsKnownByWhatItIsNotByItsName) {
+  WriteFile("first.txt", "");
+  ASSERT_EQ(::link("first.txt", "second.txt"), 0);
+  channels.OpenForOutput(1, "first.txt");
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(2, "second.txt"); }), kFileAlreadyOpen) << "a second link";
+  WriteFile("other.txt", "");
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(3, "other.txt"); }), 0) << "another file of the same content";
+}
+
 struct ModeCase {
   const char* name;
   std::function<void(Channels&)> operation;
