@@ -7,6 +7,7 @@
 #include <string>
 
 #include "channels_fixture.h"
+#include "in_child.h"
 
 namespace diskcat::testing {
 namespace {
@@ -175,6 +176,23 @@ TEST_F(ChannelErrorTest, ClosingAChannelThatIsNotOpenDoesNothing) {
   EXPECT_EQ(ErrorOf([&] { channels.CloseChannel(0); }), 0);
   EXPECT_EQ(ErrorOf([&] { channels.CloseAll(); }), 0);
   EXPECT_EQ(ErrorOf([&] { channels.OpenForInput(1, "in.txt"); }), 0) << "the closed channel is free again";
+}
+
+TEST_F(ChannelErrorTest, RunningOutOfHandlesIsTooManyFiles) {
+  const std::string report = ReportFromChild(RLIMIT_NOFILE, 24, [] {
+    Channels channels;
+    int channel = 1, error = 0;
+    for (; channel <= 255; ++channel) {
+      error = ErrorOf([&] { channels.OpenForOutput(channel, "f" + std::to_string(channel) + ".txt"); });
+      if (error != 0) break;
+    }
+    std::string r = "error " + std::to_string(error);
+    r += channels.IsOpen(channel) ? ", the channel is open" : ", the channel is free";
+    channels.CloseChannel(1);
+    r += ", after closing one: " + std::to_string(ErrorOf([&] { channels.OpenForOutput(channel, "again.txt"); }));
+    return r;
+  });
+  EXPECT_EQ(report, "error 67, the channel is free, after closing one: 0");
 }
 
 TEST_F(ChannelErrorTest, AFileTheSystemMayNotOpenIsPermissionDenied) {

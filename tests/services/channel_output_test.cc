@@ -1,16 +1,12 @@
 // What reaches an output file and when: the 512-byte write-out, the old content that goes only at
 // the first write-out, closing, and a disk that takes fewer bytes than offered.
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "channels_fixture.h"
+#include "in_child.h"
 
 namespace diskcat::testing {
 namespace {
@@ -114,35 +110,8 @@ TEST_F(ChannelOutputTest, AClosedOutputFileCanBeOpenedAgainOnAnyChannel) {
   EXPECT_EQ(FileContent("again.txt"), "second\r\n");
 }
 
-// Runs `body` in a child process whose files may grow to `limit` bytes, where a longer write gives
-// EFBIG instead of a signal; returns what the child printed.
-template <typename Body>
-std::string WithFileSizeLimit(rlim_t limit, Body body) {
-  int out[2];
-  if (::pipe(out) != 0) return "<pipe failed>";
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(out[0]);
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit small{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string report = body();
-    [[maybe_unused]] auto written = ::write(out[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(out[1]);
-  std::string report;
-  char chunk[256];
-  for (ssize_t got; (got = ::read(out[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(got));
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return report;
-}
-
 TEST_F(ChannelOutputTest, AWriteOutTheDiskCannotTakeIsDiskFullAndClosesTheChannel) {
-  const std::string report = WithFileSizeLimit(700, [] {
+  const std::string report = ReportFromChild(RLIMIT_FSIZE, 700, [] {
     Channels channels;
     channels.OpenForOutput(1, "full.txt");
     int error = 0, lines = 0;
@@ -160,7 +129,7 @@ TEST_F(ChannelOutputTest, AWriteOutTheDiskCannotTakeIsDiskFullAndClosesTheChanne
 }
 
 TEST_F(ChannelOutputTest, AFailingWriteOutAtClosingIsDiskFullAndTheChannelIsClosed) {
-  const std::string report = WithFileSizeLimit(10, [] {
+  const std::string report = ReportFromChild(RLIMIT_FSIZE, 10, [] {
     Channels channels;
     channels.OpenForOutput(1, "a.txt");
     channels.OpenForOutput(2, "b.txt");
