@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "channels_fixture.h"
 #include "services/channels.h"
 #include "trap_fixture.h"
 
