@@ -137,5 +137,37 @@ TEST(WholeRunTest, AFirstDisketteRenamedAtTheMasterDialogIsReadAgainUnderItsNewN
   EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(7), "[NEWNAME]");
 }
 
+TEST(WholeRunTest, ADisketteIsCopiedAsideThenAppendedAndTheExitTidiesUp) {
+  RunHarness run;
+  run.interpreter.disk.label = "MYDISK";
+  run.keyboard.Press("CE");
+  run.RunProgram();
+  EXPECT_EQ(run.Commands(), (std::vector<std::string>{"dir A:>dirx.txt", "copy dirx.txt diry.txt>nul",
+                                                      "copy dirz.udt + dirx.txt dirz.udt>nul", "mode co80",
+                                                      "del dirx.txt>nul", "del diry.txt>nul"}));
+}
+
+TEST(WholeRunTest, AFirstListingWithoutAVolumeLineIsNotAppended) {
+  RunHarness run;
+  run.interpreter.disk.raw_listing = Lines({"", "NOT A VOLUME LINE", "FILE1", "FILE2"});
+  run.keyboard.Press("CE");
+  run.RunProgram();
+  EXPECT_EQ(run.File("dirz.udt"), "");
+  EXPECT_EQ(run.screens_at_keys.at(1).TrimmedRow(7), "");
+  EXPECT_EQ(run.ReadFailureReports(), 0);
+}
+
+TEST(WholeRunTest, AnOverwriteAnswerHoldsForOneDisketteOnly) {
+  RunHarness run(Lines({"[SECOND]", "[THIRD]"}));
+  InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND"), Labelled("THIRD")});
+  run.keyboard.Press("CCOCSE");
+  run.RunProgram();
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
+  ASSERT_EQ(run.screens_at_keys.size(), 6u);
+  const std::string warning = std::string(14, ' ') + "!!!! MASTER.CAT Already contains Volume Name !!!!";
+  EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(15), warning) << "SECOND";
+  EXPECT_EQ(run.screens_at_keys[4].TrimmedRow(15), warning) << "THIRD is asked about again";
+}
+
 }  // namespace
 }  // namespace diskcat::testing
