@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "cmd/dos_messages.h"
-#include "cmd/drive_spec.h"
+#include "cmd/drive_letter.h"
 #include "cmd/fat/drive_error.h"
 #include "cmd/fat/root_directory.h"
 #include "cmd/listing_format.h"

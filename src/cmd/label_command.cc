@@ -1,6 +1,6 @@
 #include "cmd/label_command.h"
 
-#include "cmd/drive_spec.h"
+#include "cmd/drive_letter.h"
 #include "cmd/fat/drive_error.h"
 #include "cmd/fat/root_directory.h"
 #include "cmd/label_rules.h"

@@ -1,4 +1,4 @@
-#include "cmd/drive_spec.h"
+#include "cmd/drive_letter.h"
 
 #include <cstdlib>
 
