@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "dialogue/run_harness.h"
@@ -53,6 +54,14 @@ TEST(ProbeListingTest, EachReportBeepsShowsTheBlinkingMessageAndPausesThreeSecon
   EXPECT_EQ(run.Row(9), "");
   EXPECT_EQ(run.Screen().At(1, 1).attr, 0x0A) << "cleared in the normal colour";
   EXPECT_EQ(run.Screen().Attribute(), 0x0A) << "normal colour again after the report";
+}
+
+TEST(ProbeListingTest, AListingFileThatTheReportCannotRecreateEndsTheProgram) {
+  RunHarness run;
+  run.SetUpAsAtStart();
+  std::filesystem::create_directory("dirx.txt");
+  EXPECT_THROW(run.cataloguer.ProbeListing(), FatalError);
+  EXPECT_EQ(run.ReadFailureReports(), 1) << "the failure inside the report is not taken";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST(WholeRunTest, TheSameDisketteAgainMeetsTheAlreadyProcessedDialogAndIsNotApp
   ASSERT_EQ(run.screens_at_keys.size(), 5u);
   EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(15), std::string(16, ' ') + "!!!! This disk has already been processed !!!!");
   EXPECT_EQ(run.screens_at_keys[4].TrimmedRow(7), "[SECOND]");
+  EXPECT_EQ(run.Bells().size(), 4u) << "three next-diskette prompts and the dialog, no same-diskette message";
   EXPECT_EQ(Count(run.Commands(), "copy dirz.udt + dirx.txt dirz.udt>nul"), 2);
   EXPECT_EQ(run.ReadFailureReports(), 0);
   EXPECT_TRUE(run.Exists("dirz.udt"));
