@@ -42,6 +42,11 @@ add_file() {
   rm -f "$staged"
 }
 
+# A subdirectory PATH on IMAGE, dated DATE: mtools takes SOURCE_DATE_EPOCH as the time of day.
+add_dir() {
+  SOURCE_DATE_EPOCH="$(date -d "$3" +%s)" mmd -i "$1" "::$2"
+}
+
 # A 1.44 MB diskette image; LABEL empty means unlabelled.
 new_diskette() {
   local image="$1" label="$2" serial="$3" about="$4"
@@ -61,7 +66,7 @@ make_samples() {
   add_file "$d" README.TXT 1234 "1995-01-05 09:03"
   add_file "$d" BUDGET.WK1 18944 "1995-03-31 17:40"
   add_file "$d" "Holiday plans.txt" 2210 "1995-06-12 21:15"
-  mmd -i "$d" ::LETTERS
+  add_dir "$d" LETTERS "1995-02-14 09:58"
   add_file "$d" LETTERS/MUM.TXT 3100 "1995-02-14 10:00"
   add_file "$d" LETTERS/BANK.TXT 1650 "1995-04-02 11:30"
 
@@ -70,14 +75,14 @@ make_samples() {
   add_file "$d" TAXES94.XLS 23552 "1995-04-15 11:20"
   add_file "$d" TAXES95.XLS 24064 "1996-04-12 09:45"
   add_file "$d" TAXES96.XLS 25600 "1997-04-10 14:05"
-  mmd -i "$d" ::RECEIPTS
+  add_dir "$d" RECEIPTS "1996-01-03 20:30"
   add_file "$d" RECEIPTS/1996.TXT 5120 "1996-12-31 23:10"
 
   d="$samples/disk3.img"
   new_diskette "$d" "" 3c4d5e6f "unlabelled"
   add_file "$d" SCAN0001.TIF 40960 "1996-08-20 15:02"
   add_file "$d" SCAN0002.TIF 38912 "1996-08-20 15:04"
-  mmd -i "$d" ::OCR
+  add_dir "$d" OCR "1996-08-21 09:10"
   add_file "$d" OCR/SCAN0001.TXT 2048 "1996-08-21 09:12"
 
   d="$samples/disk4.img"
@@ -85,7 +90,7 @@ make_samples() {
   add_file "$d" TETRIS.EXE 51200 "1993-11-02 12:00"
   add_file "$d" CHESS.EXE 88320 "1994-05-17 12:00"
   add_file "$d" CHESS.CFG 128 "1996-01-09 20:41"
-  mmd -i "$d" ::SAVES
+  add_dir "$d" SAVES "1996-01-09 22:57"
   add_file "$d" SAVES/GAME1.SAV 4096 "1996-01-09 22:58"
 
   d="$samples/disk5.img"
@@ -93,7 +98,7 @@ make_samples() {
   add_file "$d" BEACH01.GIF 61440 "1996-07-28 18:30"
   add_file "$d" BEACH02.GIF 59392 "1996-07-28 18:32"
   add_file "$d" "Grandma's birthday.gif" 70656 "1996-09-03 16:45"
-  mmd -i "$d" ::THUMBS
+  add_dir "$d" THUMBS "1996-09-04 10:08"
   add_file "$d" THUMBS/INDEX.HTM 900 "1996-09-04 10:10"
 
   rmdir "$demo/stage"
@@ -129,25 +134,24 @@ make_master_catalogue() {
 guide() {
   cat <<EOF
 
-diskcat demo. Everything lives in demo/, made afresh on every run.
-
-Sample diskettes (demo/samples/); drive A: (demo/drive-a.img) holds sample 1:
-  1  MYDISK      letters and a budget
-  2  ARCHIVE     tax files; its name is already in the master catalogue MASTER.CAT
-  3  (no label)  scanned pages; unlabelled
+diskcat demo: five sample diskettes in demo/samples, made afresh on every run.
+  1  MYDISK      letters and a budget      (in drive A: now)
+  2  ARCHIVE     tax files: its name is already in the master catalogue
+  3  (no label)  scanned pages, unlabelled
   4  GAMES       two games and a saved game
   5  PHOTOS 96   holiday photos
 
-In a second terminal, put another diskette in the drive with:  $insert 2
-  (any of 1 to 5; "$insert eject" empties the drive)
+To put another diskette in drive A:, type in a second terminal:
+  $insert 2
+(any of 1 to 5; "eject" instead of a number empties the drive)
 
-Keys: C continue, E exit (at the "Insert ... diskette" prompts)
-      R rename, C continue    (this disk has already been processed)
-      O overwrite, S skip, R rename   (MASTER.CAT already contains the name)
-      A assign a label, S skip        (this disk has no label)
-A tour: C; C again and C; insert 2, C, O; insert 3, C, A, type SPARE, Enter;
-        insert 4, C; insert 4 again... see docs/demo.md. E ends the run.
-The catalogue ends up in demo/dirz.udt.
+Keys:  C continue, E exit                  at the "Insert ... diskette" prompts
+       R rename, C continue                "already been processed"
+       O overwrite, S skip, R rename       "MASTER.CAT Already contains ..."
+       A assign a label, S skip            "This Disk has no label"
+A tour (docs/demo.md has it step by step): C; C again, C; insert 2, C, O;
+insert 3, C, A, type SPARE and Enter; insert 4, C; E.
+The catalogue ends up in demo/dirz.udt; the master catalogue is demo/MASTER.CAT.
 
 EOF
 }
