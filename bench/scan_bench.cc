@@ -2,7 +2,9 @@
 // channel operations the catalogue checks use. Exit 0 when found, 1 when not, 2 on a failure.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "services/channels.h"
@@ -21,6 +23,14 @@ int Scan(const char* file, const std::string& name) {
   return 1;
 }
 
+// The process's peak resident memory (VmHWM), which fork/exec bookkeeping outside cannot blur.
+void ReportPeakMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) std::fprintf(stderr, "peak memory:%s\n", line.substr(6).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +39,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return Scan(argv[2], argv[3]);
+    const int found = Scan(argv[2], argv[3]);
+    if (std::getenv("DISKCAT_BENCH_MEMORY") != nullptr) ReportPeakMemory();
+    return found;
   } catch (const diskcat::SystemError& failure) {
     std::fprintf(stderr, "diskcat-bench: %s: %s\n", argv[2], failure.what());
     return 2;

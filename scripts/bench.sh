@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against the build in $1 (default build/). Each prints what it measured.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
+python3 "$top/bench/scan_catalogue.py" "$build"
+if [ -x "$top/bench/cmd/run.sh" ]; then
+  "$top/bench/cmd/run.sh" "$build"
+fi
