@@ -1,0 +1,43 @@
+"""Runs inside a tmux pane: waits for the go file, then runs one program on the pane's terminal.
+
+Writes a JSON result with the exit status and the terminal settings (termios) before and after,
+then stays alive so the pane keeps showing the last screen until the test kills its tmux server.
+Usage: launcher.py SPEC.json, where SPEC holds argv, env, cwd, go and result paths, stdin.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import termios
+import time
+
+
+def _settings():
+    try:
+        return repr(termios.tcgetattr(sys.stdin.fileno()))
+    except termios.error as e:
+        return "error: %s" % e
+
+
+def main():
+    with open(sys.argv[1]) as f:
+        spec = json.load(f)
+    while not os.path.exists(spec["go"]):
+        time.sleep(0.02)
+    before = _settings()
+    stdin = open(spec["stdin"], "rb") if spec.get("stdin") else None
+    stderr = open(spec["stderr"], "wb") if spec.get("stderr") else None
+    env = dict(spec["env"], TERM=os.environ.get("TERM", "screen"))
+    child = subprocess.run(spec["argv"], env=env, cwd=spec["cwd"], stdin=stdin, stderr=stderr)
+    after = _settings()
+    tmp = spec["result"] + ".tmp"
+    with open(tmp, "w") as f:
+        json.dump({"status": child.returncode, "before": before, "after": after}, f)
+    os.rename(tmp, spec["result"])
+    while True:
+        time.sleep(3600)
+
+
+if __name__ == "__main__":
+    main()

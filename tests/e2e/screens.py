@@ -1,0 +1,72 @@
+"""The screens of diskcat: their texts and positions, and waits for each of them."""
+
+from screen import Style
+
+NORMAL = Style(fg="92", bg="40")                 # bright green on black
+WARNING = Style(fg="93", bg="40", blink=True)    # blinking bright yellow on black
+
+CREATING = "Creating temp files for program use......"
+FIRST_PROMPT = "......Insert diskette into Drive A: and Press C to Continue."
+EXIT_HINT = "......Press E to EXIT."
+PROCESSING = "......Processing Disk Information......"
+LAST_DISK = "Last Disk Read......"
+NEXT_PROMPT = "......Insert next diskette into Drive A: and Press C to Continue."
+READ_FAILURE = "There was a problem reading the diskette......."
+ALREADY_PROCESSED = "!!!! This disk has already been processed !!!!"
+PROCESSED_RENAME = "If you need to rename this diskette, please press R"
+PROCESSED_CONTINUE = "or press C to continue."
+MASTER_OVERWRITE = "If you would wish to overwrite existing disk information"
+MASTER_CHOICES = "then press O to overwrite or S to skip this disk or R to rename."
+NO_LABEL = "This Disk has no label.  Would you like to assign one now?"
+NO_LABEL_CHOICES = "Press A to assign volume name or S to skip this Disk."
+LABEL_QUESTION = "Volume label (11 characters, ENTER for none)? "
+
+
+def master_hit(tail):
+    return "!!!! " + tail + " Already contains Volume Name !!!!"
+
+
+def wait_first_prompt(term):
+    term.wait_for_row(8, FIRST_PROMPT)
+    term.wait_for_row(10, EXIT_HINT)
+
+
+def wait_next_prompt(term, name):
+    """Waits for the next-diskette prompt and checks the name shown under "Last Disk Read......"."""
+    term.wait_for_row(9, NEXT_PROMPT)
+    term.wait_for_row(11, EXIT_HINT)
+    rows = term.rows()
+    assert rows[4] == LAST_DISK, term.dump()
+    assert rows[5] == "", term.dump()
+    assert rows[6] == name, "row 7 is %r, expected %r\n%s" % (rows[6], name, term.dump())
+
+
+def wait_master_dialog(term, tail):
+    term.wait_for_row(15, master_hit(tail), column=15)
+    term.wait_for_row(19, MASTER_OVERWRITE, column=12)
+    term.wait_for_row(20, MASTER_CHOICES, column=8)
+
+
+def wait_processed_dialog(term):
+    term.wait_for_row(15, ALREADY_PROCESSED, column=17)
+    term.wait_for_row(19, PROCESSED_RENAME, column=15)
+    term.wait_for_row(20, PROCESSED_CONTINUE, column=29)
+
+
+def wait_listing(term, listing):
+    """Waits for a prepared catalogue listing (bytes) shown from row 1."""
+    lines = listing.decode("latin-1").split("\r\n")[:-1]
+    term.wait_until(lambda: term.rows()[:len(lines)] == lines, "the listing %r" % lines)
+
+
+def style_of(term, row, column, length):
+    """The one style of a run of cells, or the set of styles when they differ."""
+    styles = {cell.style for cell in term.cells()[row - 1][column - 1:column - 1 + length]}
+    return styles.pop() if len(styles) == 1 else styles
+
+
+def relabel(term, label):
+    """Answers the interpreter's label question with label and Enter."""
+    term.wait_for_text(LABEL_QUESTION)
+    term.type(label)
+    term.press("Enter")
