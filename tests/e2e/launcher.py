@@ -12,6 +12,8 @@ import sys
 import termios
 import time
 
+END_MARK = b"\x1b]2;diskcat-e2e-ended\x07"
+
 
 def _settings():
     try:
@@ -31,6 +33,7 @@ def main():
     env = dict(spec["env"], TERM=os.environ.get("TERM", "screen"))
     child = subprocess.run(spec["argv"], env=env, cwd=spec["cwd"], stdin=stdin, stderr=stderr)
     after = _settings()
+    os.write(sys.stdout.fileno(), END_MARK)  # an invisible title change: the end in the output record
     tmp = spec["result"] + ".tmp"
     with open(tmp, "w") as f:
         json.dump({"status": child.returncode, "before": before, "after": after}, f)

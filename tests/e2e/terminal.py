@@ -11,6 +11,7 @@ import subprocess
 import sys
 import time
 
+import launcher
 import screen
 
 TIMEOUT = 20.0
@@ -104,6 +105,11 @@ class Terminal:
         except FileNotFoundError:
             return b""
 
+    def stream_until_end(self):
+        """What the program wrote to the terminal, up to its end (after wait_for_exit)."""
+        data = self.stream()
+        return data[:data.index(launcher.END_MARK)]
+
     def bells_since(self, offset):
         """The number of bell bytes written after stream offset (title-setting sequences excluded)."""
         data = re.sub(rb"\x1b\][^\x07\x1b]*(\x07|\x1b\\)", b"", self.stream()[offset:])
@@ -139,8 +145,12 @@ class Terminal:
                                repr(text), timeout)
 
     def wait_for_exit(self, timeout=TIMEOUT):
-        """Waits until the program started by start() has ended; returns the launcher's result."""
-        self.wait_until(lambda: os.path.exists(self._result), "the program to end", timeout)
+        """Waits until the program started by start() has ended and all its output is recorded.
+
+        Returns the launcher's result: status, terminal settings before and after.
+        """
+        self.wait_until(lambda: os.path.exists(self._result) and launcher.END_MARK in self.stream(),
+                        "the program to end", timeout)
         with open(self._result) as f:
             return json.load(f)
 
