@@ -82,6 +82,9 @@ void Cataloguer::RunCatalogue() {
     Jump("P"),
     Label("N-skip"),
     Do([&] { shell_.RunCommand("del dirx.txt>nul"); }),
+    // A label asked for earlier belongs to the diskette given up here; left raised, it would stop
+    // the next diskette's preparation early and its raw listing would be appended.
+    Do([&] { s.Relabelled = 0; }),
     Jump("L"),
 
     Label("A"),

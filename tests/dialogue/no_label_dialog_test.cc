@@ -74,5 +74,17 @@ TEST(NoLabelDialogTest, AnUnlabelledLaterDisketteIsLabelledAndAppendedOnce) {
   EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(7), "[NEWLABEL]");
 }
 
+TEST(NoLabelDialogTest, SkippingAfterALabelThatWasNotGivenLeavesLaterDiskettesInCatalogueForm) {
+  RunHarness run;
+  FakeDiskette unlabelled;
+  unlabelled.label.reset();
+  // The operator asks to label, types no label, and then skips the still unlabelled diskette.
+  InsertInTurn(run.interpreter, {unlabelled, unlabelled, Labelled("GAMES")});
+  run.keyboard.Press("CASCCCE");
+  run.RunProgram();
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("GAMES")) << "a raw listing was appended";
+  EXPECT_EQ(run.screens_at_keys.at(5).TrimmedRow(15).substr(16), "!!!! This disk has already been processed !!!!");
+}
+
 }  // namespace
 }  // namespace diskcat::testing
