@@ -69,7 +69,7 @@ void Arrange(RunHarness& run, Blocker& blocker, const std::vector<FakeDiskette>&
 TEST(ReadFailureFaultsTest, AFaultOnALaterDisketteReturnsToTheNextPromptAndTheNextDisketteIsReadNormally) {
   for (const FaultCase& c : kFaults) {
     RunHarness run;
-    Blocker blocker{c.missing_file};
+    Blocker blocker{c.missing_file, false, {}};
     Arrange(run, blocker, {Labelled("FIRST"), c.faulty, Labelled("THIRD")}, 2);
     run.keyboard.Press("CCCE");
     run.RunProgram();
@@ -86,7 +86,7 @@ TEST(ReadFailureFaultsTest, AFaultOnALaterDisketteReturnsToTheNextPromptAndTheNe
 TEST(ReadFailureFaultsTest, AFaultOnTheFirstDisketteReturnsToTheFirstPromptAndTheNextDisketteIsReadNormally) {
   for (const FaultCase& c : kFaults) {
     RunHarness run;
-    Blocker blocker{c.missing_file};
+    Blocker blocker{c.missing_file, false, {}};
     Arrange(run, blocker, {c.faulty, Labelled("SECOND")}, 1);
     run.keyboard.Press("CCE");
     run.RunProgram();

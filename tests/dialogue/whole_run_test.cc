@@ -109,7 +109,9 @@ TEST(WholeRunTest, AnEarlierCatalogueIsKeptAsTheBackupAndTheNewOneStartsEmpty) {
     run.RunProgram();
     EXPECT_EQ(run.File("dirz.udt"), "") << c.what;
     EXPECT_EQ(run.Exists("dirz.bak"), c.backup_after.has_value()) << c.what;
-    if (c.backup_after) EXPECT_EQ(run.File("dirz.bak"), *c.backup_after) << c.what;
+    if (c.backup_after) {
+      EXPECT_EQ(run.File("dirz.bak"), *c.backup_after) << c.what;
+    }
     EXPECT_EQ(run.ReadFailureReports(), 0) << c.what;
   }
 }
