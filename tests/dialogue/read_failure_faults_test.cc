@@ -100,7 +100,7 @@ TEST(ReadFailureFaultsTest, AFaultOnTheFirstDisketteReturnsToTheFirstPromptAndTh
 
 TEST(ReadFailureFaultsTest, AnOutputCatalogueThatCannotBeReadIsOneFailedReadOfThatDiskette) {
   RunHarness run;
-  Blocker blocker{"dirz.udt", true};
+  Blocker blocker{"dirz.udt", true, {}};
   Arrange(run, blocker, {Labelled("FIRST"), Labelled("SECOND"), Labelled("THIRD")}, 2);
   run.keyboard.Press("CCCE");
   run.RunProgram();
