@@ -40,14 +40,20 @@ class DiskcatRun:
         self.term = Terminal(self.dir, width, height)
         test.addCleanup(self.term.close)
 
-    def image(self, name, label=None, files=None):
-        """Makes a diskette image with mtools; files maps DOS names to bytes."""
+    def image(self, name, label=None, files=None, dirs=()):
+        """Makes a diskette image with mtools; files maps names to bytes (default: two files)."""
         if files is None:
             files = {"README.TXT": b"read me\r\n", "DATA.BIN": bytes(range(256)) * 9}
-        return images.make_image(os.path.join(self.images_dir, name), label, files)
+        return images.make_image(os.path.join(self.images_dir, name), label, files, dirs=dirs)
 
-    def insert(self, image_path):
-        """Puts a diskette in drive A:: re-points the drive's symlink in one step."""
+    def insert(self, image_path, by_copy=False):
+        """Puts a diskette in drive A:: re-points the drive's symlink in one step, or (by_copy)
+        copies the image over the drive's own file."""
+        if by_copy:
+            if os.path.islink(self.drive):
+                os.unlink(self.drive)
+            shutil.copyfile(image_path, self.drive)
+            return
         link = self.drive + ".new"
         os.symlink(image_path, link)
         os.replace(link, self.drive)

@@ -11,18 +11,23 @@ def _run(*argv):
     return done.stdout.decode("latin-1")
 
 
-def make_image(path, label=None, files=None, serial=None):
-    """A 1.44 MB FAT12 image; label None gives no volume label entry; files maps DOS names to bytes."""
+def make_image(path, label=None, files=None, serial=None, dirs=()):
+    """A 1.44 MB FAT12 image; label None gives no volume label entry; files maps names to bytes.
+
+    Names that are not 8.3 names get a long name from mcopy; dirs are made in the root first.
+    """
     argv = ["mformat", "-C", "-f", "1440", "-i", path]
     if label is not None:
         argv += ["-v", label]
     if serial is not None:
         argv += ["-N", serial]
     _run(*argv, "::")
+    for name in dirs:
+        _run("mmd", "-i", path, "::" + name)
     staging = path + ".files"
     os.makedirs(staging, exist_ok=True)
     for name, data in (files or {}).items():
-        source = os.path.join(staging, name.lower())
+        source = os.path.join(staging, "file%d" % len(os.listdir(staging)))
         with open(source, "wb") as f:
             f.write(data)
         _run("mcopy", "-i", path, source, "::" + name)

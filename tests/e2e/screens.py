@@ -54,9 +54,14 @@ def wait_processed_dialog(term):
 
 
 def wait_listing(term, listing):
-    """Waits for a prepared catalogue listing (bytes) shown from row 1."""
+    """Waits for a prepared catalogue listing (bytes) printed from row 1.
+
+    A listing of 24 lines or more has scrolled: its last 23 lines are on rows 1 to 23.
+    """
     lines = listing.decode("latin-1").split("\r\n")[:-1]
-    term.wait_until(lambda: term.rows()[:len(lines)] == lines, "the listing %r" % lines)
+    shown = lines if len(lines) < 24 else lines[-23:]
+    term.wait_until(lambda: term.rows()[:len(shown)] == shown, "the listing %r" % shown)
+    return len(shown)
 
 
 def style_of(term, row, column, length):
@@ -67,6 +72,6 @@ def style_of(term, row, column, length):
 
 def relabel(term, label):
     """Answers the interpreter's label question with label and Enter."""
-    term.wait_for_text(LABEL_QUESTION)
+    term.wait_for_text(LABEL_QUESTION.rstrip())  # the capture drops trailing blanks
     term.type(label)
     term.press("Enter")

@@ -92,7 +92,7 @@ class Terminal:
 
     def cells(self):
         """The pane's cells with colours; cells()[row - 1][column - 1]."""
-        return screen.parse_capture(self._tmux("capture-pane", "-p", "-e"), self.width, self.height)
+        return screen.parse_capture(self._tmux("capture-pane", "-p", "-e", "-N"), self.width, self.height)
 
     def cursor_visible(self):
         return self._tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
