@@ -7,6 +7,7 @@
 #include "dialogue/shared_state.h"
 #include "services/channels.h"
 #include "services/console.h"
+#include "services/steps.h"
 #include "services/trap.h"
 #include "shell/run_command.h"
 
@@ -40,8 +41,8 @@ class Cataloguer {
 
  private:
   std::string CommandTail() const { return command_tail_; }
-  // The master-catalogue dialog's first line.
-  std::string MasterCatalogueWarning() const;
+  // The master-catalogue dialog, drawn over whatever the screen shows.
+  Step DrawMasterCatalogueDialog();
 
   Console& console_;
   CommandBridge& shell_;

@@ -12,15 +12,21 @@ struct Program {
   std::map<std::string_view, std::size_t> labels;
 };
 
-Program Assemble(const std::vector<Step>& listing) {
-  Program program;
+void Assemble(const std::vector<Step>& listing, Program& program) {
   for (const Step& step : listing) {
     if (step.action) {
       program.steps.push_back(&step);
+    } else if (!step.group.empty()) {
+      Assemble(step.group, program);
     } else {
       program.labels[step.label] = program.steps.size();
     }
   }
+}
+
+Program Assemble(const std::vector<Step>& listing) {
+  Program program;
+  Assemble(listing, program);
   return program;
 }
 
@@ -30,29 +36,45 @@ std::size_t Target(const Program& program, std::string_view label) {
   return it->second;
 }
 
-}  // namespace
-
-Step Label(std::string_view name) { return Step{name, nullptr}; }
-
-Step Do(std::function<void()> action) {
-  return Step{{}, [action = std::move(action)] {
-                action();
-                return Next();
-              }};
+Step Statement(std::function<Flow()> action) {
+  Step step;
+  step.action = std::move(action);
+  return step;
 }
 
-Step Go(std::function<Flow()> action) { return Step{{}, std::move(action)}; }
+}  // namespace
+
+Step Label(std::string_view name) {
+  Step label;
+  label.label = name;
+  return label;
+}
+
+Step Do(std::function<void()> action) {
+  return Statement([action = std::move(action)] {
+    action();
+    return Next();
+  });
+}
+
+Step Go(std::function<Flow()> action) { return Statement(std::move(action)); }
 
 Step If(std::function<bool()> test, Flow then) {
-  return Step{{}, [test = std::move(test), then] { return test() ? then : Next(); }};
+  return Statement([test = std::move(test), then] { return test() ? then : Next(); });
+}
+
+Step Group(std::vector<Step> steps) {
+  Step group;
+  group.group = std::move(steps);
+  return group;
 }
 
 Step Jump(std::string_view label) {
-  return Step{{}, [label] { return GoTo(label); }};
+  return Statement([label] { return GoTo(label); });
 }
 
 Step Leave() {
-  return Step{{}, [] { return Return(); }};
+  return Statement([] { return Return(); });
 }
 
 Step EndsOnFailure(Step step) {

@@ -28,6 +28,7 @@ struct Step {
   std::string_view label;  // a label marker has a name and no action
   std::function<Flow()> action;
   bool return_after_failure = false;  // the routine ends once the trap has run for this step
+  std::vector<Step> group;            // steps that stand here in the listing, one by one
 };
 
 // A go-to target: the next step in the list carries the label.
@@ -38,6 +39,8 @@ Step Do(std::function<void()> action);
 Step Go(std::function<Flow()> action);
 // A test with its branch: `then` when the test holds, else the next step.
 Step If(std::function<bool()> test, Flow then);
+// Steps shared by several routines, standing in the listing as if written out in place.
+Step Group(std::vector<Step> steps);
 // An unconditional go-to, and the end of the routine.
 Step Jump(std::string_view label);
 Step Leave();
