@@ -1,0 +1,82 @@
+"""A diskette already in the master catalogue: the dialog, and the answers O, S and R."""
+
+import unittest
+
+import images
+import screens
+from diskcat_run import DiskcatRun
+
+# Holds [MYDISK] twice: one dialog all the same. [mydisk] and "[MYDISK] " are no hits.
+MASTER = (b"[OTHER]\r\nOTHER    TXT             5 01-05-95   9:03a\r\n[mydisk]\r\n[MYDISK] \r\n"
+          b"[MYDISK]\r\nOLD      TXT             3 01-05-95   9:03a\r\n[MYDISK]\r\n")
+
+
+class MasterCatalogue(unittest.TestCase):
+    def reach_the_dialog(self, position):
+        """Runs until MYDISK meets the master catalogue as the first or a later diskette.
+
+        Returns (run, image of MYDISK, what dirz.udt held before MYDISK).
+        """
+        run = DiskcatRun(self, master=MASTER)
+        image = run.image("mydisk.img", label="MYDISK")
+        before = b""
+        if position == "later":
+            first = run.image("first.img", label="FIRST")
+            run.insert(first)
+            before = run.expected_listing(first)
+        else:
+            run.insert(image)
+        run.start()
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        if position == "later":
+            screens.wait_next_prompt(run.term, "[FIRST]")
+            run.insert(image)
+            run.term.type("c")
+        screens.wait_master_dialog(run.term, "MASTER.CAT")
+        hit = screens.master_hit("MASTER.CAT")
+        self.assertEqual(screens.WARNING, screens.style_of(run.term, 15, 15, len(hit)))
+        self.assertEqual(screens.NORMAL, screens.style_of(run.term, 19, 12, len(screens.MASTER_OVERWRITE)))
+        self.assertEqual(screens.NORMAL, screens.style_of(run.term, 20, 8, len(screens.MASTER_CHOICES)))
+        return run, image, before
+
+    def test_each_answer_for_a_first_and_a_later_diskette(self):
+        cases = [
+            # (diskette, answer key, label typed at the label question or None)
+            ("first", "o", None),
+            ("first", "S", None),
+            ("first", "r", "newname"),
+            ("later", "O", None),
+            ("later", "s", None),
+            ("later", "R", "newname"),
+        ]
+        for position, answer, new_label in cases:
+            with self.subTest(diskette=position, answer=answer):
+                run, image, before = self.reach_the_dialog(position)
+                raw = run.raw_listing(image)
+                run.term.type("x")  # ignored
+                run.term.type(answer)
+                if new_label:
+                    screens.relabel(run.term, new_label)
+                self.check_outcome(run, image, before, raw, answer.upper(), new_label)
+
+    def check_outcome(self, run, image, before, raw, answer, new_label):
+        if answer == "S":
+            screens.wait_next_prompt(run.term, "[MYDISK]")
+            self.assertEqual(before, run.read("dirz.udt"))
+            self.assertEqual(raw, run.read("dirx.txt"))
+            return
+        name = "[%s]" % (new_label.upper() if new_label else "MYDISK")
+        if not new_label:  # a relabelled image is only known once the run is back at the prompt
+            screens.wait_listing(run.term, run.expected_listing(image))
+        screens.wait_next_prompt(run.term, name)
+        listing = run.expected_listing(image)
+        self.assertTrue(listing.startswith(name.encode() + b"\r\n"), listing)
+        self.assertEqual(before + listing, run.read("dirz.udt"))
+        self.assertEqual(listing, run.read("diry.txt"))
+        if new_label:
+            self.assertEqual(new_label.upper(), images.volume_label(image))
+
+
+if __name__ == "__main__":
+    unittest.main()
