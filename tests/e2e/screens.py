@@ -42,15 +42,19 @@ def wait_next_prompt(term, name):
 
 
 def wait_master_dialog(term, tail):
+    """Waits for the master-catalogue dialog, drawn over the processing screen."""
     term.wait_for_row(15, master_hit(tail), column=15)
     term.wait_for_row(19, MASTER_OVERWRITE, column=12)
     term.wait_for_row(20, MASTER_CHOICES, column=8)
+    assert term.rows()[9] == PROCESSING, term.dump()
 
 
 def wait_processed_dialog(term):
+    """Waits for the already-processed dialog, drawn over the processing screen."""
     term.wait_for_row(15, ALREADY_PROCESSED, column=17)
     term.wait_for_row(19, PROCESSED_RENAME, column=15)
     term.wait_for_row(20, PROCESSED_CONTINUE, column=29)
+    assert term.rows()[9] == PROCESSING, term.dump()
 
 
 def wait_listing(term, listing):

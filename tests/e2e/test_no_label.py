@@ -35,6 +35,9 @@ class NoLabel(unittest.TestCase):
         run.term.wait_for_row(row, screens.NO_LABEL)
         run.term.wait_for_row(row + 1, screens.NO_LABEL_CHOICES)
         self.assertEqual(screens.NORMAL, screens.style_of(run.term, row, 1, len(screens.NO_LABEL)))
+        if position == "first":
+            self.assertEqual(screens.PROCESSING, run.term.rows()[9])
+            self.assertEqual(screens.NORMAL, screens.style_of(run.term, 10, 1, len(screens.PROCESSING)))
         return run, image, before
 
     def test_assigning_a_label_catalogues_the_diskette_under_it(self):

@@ -1,0 +1,88 @@
+"""Drive A: that cannot be read: the blinking read-failure message, and back to the prompt."""
+
+import os
+import unittest
+
+import screens
+from diskcat_run import DiskcatRun
+
+UNREADABLE = [
+    # (name, content of the drive's file; None: the file does not exist)
+    ("missing file", None),
+    ("empty file", b""),
+    ("not a FAT file system", bytes(1474560)),
+]
+
+
+def make_unreadable(run, content):
+    path = os.path.join(run.images_dir, "unreadable.img")
+    if content is not None:
+        with open(path, "wb") as f:
+            f.write(content)
+    run.insert(path)
+
+
+class UnreadableDrive(unittest.TestCase):
+    def wait_read_failure(self, run):
+        run.term.wait_for_row(10, screens.READ_FAILURE)
+        self.assertEqual(screens.WARNING, screens.style_of(run.term, 10, 1, len(screens.READ_FAILURE)))
+
+    def end_and_count_bells(self, run, exit_key="e"):
+        """Exits and returns the number of bells of the whole run."""
+        run.term.type(exit_key)
+        self.assertEqual(0, run.term.wait_for_exit()["status"])
+        return run.term.stream_until_end().count(b"\x07")
+
+    def test_first_diskette_unreadable_shows_the_message_three_times(self):
+        for name, content in UNREADABLE:
+            with self.subTest(name):
+                run = DiskcatRun(self)
+                make_unreadable(run, content)
+                run.start()
+                screens.wait_first_prompt(run.term)
+                run.term.type("c")
+                self.wait_read_failure(run)
+                screens.wait_first_prompt(run.term)
+                self.assertEqual(b"", run.read("dirx.txt"))
+                self.assertEqual(b"", run.read("dirz.udt"))
+                self.assertEqual(3, self.end_and_count_bells(run), "one bell per read failure")
+                self.assertEqual(b"", run.read("dirx.txt"))
+                self.assertEqual(b"\r\n", run.read("diry.txt"))
+
+    def test_a_readable_diskette_after_a_failure_is_catalogued(self):
+        run = DiskcatRun(self)
+        make_unreadable(run, None)
+        run.start()
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        self.wait_read_failure(run)
+        screens.wait_first_prompt(run.term)
+        image = run.image("mydisk.img", label="MYDISK")
+        run.insert(image)
+        run.term.type("c")
+        screens.wait_next_prompt(run.term, "[MYDISK]")
+        self.assertEqual(run.expected_listing(image), run.read("dirz.udt"))
+
+    def test_later_diskette_unreadable_returns_to_the_next_prompt_without_a_name(self):
+        run = DiskcatRun(self)
+        image = run.image("first.img", label="FIRST")
+        run.insert(image)
+        run.start()
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        screens.wait_next_prompt(run.term, "[FIRST]")
+        listing = run.read("dirz.udt")
+        make_unreadable(run, None)
+        run.term.type("c")
+        self.wait_read_failure(run)
+        screens.wait_next_prompt(run.term, "")
+        self.assertEqual(listing, run.read("dirz.udt"))
+        self.assertEqual(listing, run.read("diry.txt"))
+        self.assertEqual(b"", run.read("dirx.txt"))
+        # two next-diskette prompts, three read failures
+        self.assertEqual(5, self.end_and_count_bells(run))
+        self.assertEqual(["dirz.udt"], run.working_files())
+
+
+if __name__ == "__main__":
+    unittest.main()
