@@ -32,6 +32,7 @@ class Terminal:
         self._go = os.path.join(workdir, "launcher.go")
         self._result = os.path.join(workdir, "launcher.result")
         self._started = False
+        self._socket_path = None
 
     # --- lifetime -------------------------------------------------------------------------------
 
@@ -57,6 +58,7 @@ class Terminal:
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(self.width), "-y", str(self.height),
                    "-c", self.workdir, *command, env=env)
         self._started = True
+        self._socket_path = self._tmux("display-message", "-p", "#{socket_path}").strip()
         self._tmux("set-option", "-g", "status", "off")
         self._tmux("set-option", "-g", "escape-time", "0")
         self._tmux("pipe-pane", "-O", "cat >> '%s'" % self.stream_path)
@@ -66,6 +68,11 @@ class Terminal:
         if self._started:
             subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
             self._started = False
+            if self._socket_path:
+                try:
+                    os.unlink(self._socket_path)  # the server leaves its socket file behind
+                except FileNotFoundError:
+                    pass
 
     def _tmux(self, *args, env=None):
         done = subprocess.run(["tmux", "-L", self.socket, *args], capture_output=True, env=env)
