@@ -7,7 +7,7 @@
 
 #include "ansi_screen.h"
 #include "services/screen_model.h"
-#include "services/terminal/cp437.h"
+#include "services/code_page_437.h"
 #include "services/terminal/sgr.h"
 
 namespace diskcat {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "services/terminal/cp437.h"
+#include "services/code_page_437.h"
 #include "services/terminal/sgr.h"
 
 namespace diskcat {

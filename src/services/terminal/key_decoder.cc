@@ -1,6 +1,6 @@
 #include "services/terminal/key_decoder.h"
 
-#include "services/terminal/cp437.h"
+#include "services/code_page_437.h"
 
 namespace diskcat {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/terminal/cp437.h"
+#include "services/code_page_437.h"
 
 #include <algorithm>
 #include <array>
