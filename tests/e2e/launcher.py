@@ -31,7 +31,11 @@ def main():
     stdin = open(spec["stdin"], "rb") if spec.get("stdin") else None
     stderr = open(spec["stderr"], "wb") if spec.get("stderr") else None
     env = dict(spec["env"], TERM=os.environ.get("TERM", "screen"))
-    child = subprocess.run(spec["argv"], env=env, cwd=spec["cwd"], stdin=stdin, stderr=stderr)
+    child = subprocess.Popen(spec["argv"], env=env, cwd=spec["cwd"], stdin=stdin, stderr=stderr)
+    with open(spec["result"] + ".pid.tmp", "w") as f:
+        f.write(str(child.pid))
+    os.rename(spec["result"] + ".pid.tmp", spec["result"] + ".pid")
+    child.wait()
     after = _settings()
     os.write(sys.stdout.fileno(), END_MARK)  # an invisible title change: the end in the output record
     tmp = spec["result"] + ".tmp"

@@ -151,6 +151,13 @@ class Terminal:
         return self.wait_until(lambda: next((i + 1 for i, r in enumerate(self.rows()) if text in r), 0),
                                repr(text), timeout)
 
+    def program_pid(self):
+        """The pid of the program started by start(), once it runs."""
+        path = self._result + ".pid"
+        self.wait_until(lambda: os.path.exists(path), "the program to start")
+        with open(path) as f:
+            return int(f.read())
+
     def wait_for_exit(self, timeout=TIMEOUT):
         """Waits until the program started by start() has ended and all its output is recorded.
 

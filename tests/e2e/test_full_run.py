@@ -4,6 +4,7 @@ import os
 import unittest
 
 import screens
+from screen import Style
 from diskcat_run import DISKCAT, DiskcatRun, program_env
 
 
@@ -39,7 +40,9 @@ class FullRunFromShell(unittest.TestCase):
 
         term.type("echo alive-$((6*7))")
         term.press("Enter")
-        term.wait_for_text("alive-42")
+        row = term.wait_for_text("alive-42")
+        column = term.rows()[row - 1].index("alive-42") + 1
+        self.assertEqual(Style(), screens.style_of(term, row, column, 8), "colours not given back")
 
 
 if __name__ == "__main__":
