@@ -60,6 +60,49 @@ class MasterCatalogue(unittest.TestCase):
                     screens.relabel(run.term, new_label)
                 self.check_outcome(run, image, before, raw, answer.upper(), new_label)
 
+    def test_only_a_whole_equal_line_before_any_ctrl_z_is_a_hit(self):
+        cases = [
+            # (name, master catalogue bytes, whether MYDISK is found)
+            ("near misses", b"[mydisk]\r\n[MYDISK] \r\n [MYDISK]\r\n[MYDISK\r\nMYDISK\r\n", False),
+            ("after a Ctrl-Z", b"[OTHER]\r\n\x1a[MYDISK]\r\n", False),
+            ("last line without a line end", b"[OTHER]\r\n[MYDISK]", True),
+            ("a line inside another listing", b"[OTHER]\r\n[MYDISK]\r\n        1 file(s)\r\n", True),
+        ]
+        for name, master, hit in cases:
+            with self.subTest(name):
+                run = DiskcatRun(self, master=master)
+                image = run.image("mydisk.img", label="MYDISK")
+                run.insert(image)
+                run.start()
+                screens.wait_first_prompt(run.term)
+                run.term.type("c")
+                if hit:
+                    screens.wait_master_dialog(run.term, "MASTER.CAT")
+                    run.term.type("s")
+                screens.wait_next_prompt(run.term, "[MYDISK]")
+                self.assertEqual(b"" if hit else run.expected_listing(image), run.read("dirz.udt"))
+
+    def test_a_long_master_catalogue_name_moves_the_warning_to_the_next_row(self):
+        cases = [
+            # (master catalogue file, row and column of the warning): room from column 15 is 66
+            ("abcdefghijklmnopqrstuvw.cat", 15, 15),   # 39 + 27 characters fit
+            ("abcdefghijklmnopqrstuvwx.cat", 16, 1),   # 39 + 28 do not
+        ]
+        for name, row, column in cases:
+            with self.subTest(name):
+                run = DiskcatRun(self, master=MASTER, master_name=name)
+                run.insert(run.image("mydisk.img", label="MYDISK"))
+                run.start()
+                screens.wait_first_prompt(run.term)
+                run.term.type("c")
+                hit = screens.master_hit(name.upper())
+                run.term.wait_for_row(row, hit, column=column)
+                self.assertEqual(screens.WARNING, screens.style_of(run.term, row, column, len(hit)))
+                run.term.wait_for_row(20, screens.MASTER_CHOICES, column=8)
+                run.term.type("s")
+                screens.wait_next_prompt(run.term, "[MYDISK]")
+                self.assertEqual(b"", run.read("dirz.udt"))
+
     def check_outcome(self, run, image, before, raw, answer, new_label):
         if answer == "S":
             screens.wait_next_prompt(run.term, "[MYDISK]")
