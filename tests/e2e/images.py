@@ -41,3 +41,13 @@ def volume_label(path):
         return None
     prefix = "Volume label is "
     return out[out.index(prefix) + len(prefix):].strip() if prefix in out else out
+
+
+def patch_once(path, old, new):
+    """Replaces the one occurrence of bytes old in the image by new (of the same length)."""
+    assert len(old) == len(new)
+    with open(path, "r+b") as f:
+        data = f.read()
+        assert data.count(old) == 1, "%r occurs %d times" % (old, data.count(old))
+        f.seek(data.index(old))
+        f.write(new)
