@@ -63,7 +63,12 @@ class LaterDiskettes(unittest.TestCase):
         run.term.type("c")
         screens.wait_processed_dialog(run.term)
         run.term.type("R")
-        screens.relabel(run.term, "renamed")
+        screens.relabel(run.term, "bad.name")  # refused: the question comes again
+        run.term.wait_for_text("Invalid characters in volume label")
+        run.term.wait_until(lambda: sum(screens.LABEL_QUESTION.rstrip() in r for r in run.term.rows()) == 2,
+                            "the label question a second time")
+        run.term.type("renamed")
+        run.term.press("Enter")
         screens.wait_next_prompt(run.term, "[RENAMED]")
         self.assertEqual("RENAMED", images.volume_label(image))
         renamed = run.expected_listing(image)
