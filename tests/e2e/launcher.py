@@ -2,7 +2,7 @@
 
 Writes a JSON result with the exit status and the terminal settings (termios) before and after,
 then stays alive so the pane keeps showing the last screen until the test kills its tmux server.
-Usage: launcher.py SPEC.json, where SPEC holds argv, env, cwd, go and result paths, stdin.
+Usage: launcher.py PLAN.json, where PLAN holds argv, env, cwd, go and result paths, stdin.
 """
 
 import json
@@ -24,24 +24,24 @@ def _settings():
 
 def main():
     with open(sys.argv[1]) as f:
-        spec = json.load(f)
-    while not os.path.exists(spec["go"]):
+        plan = json.load(f)
+    while not os.path.exists(plan["go"]):
         time.sleep(0.02)
     before = _settings()
-    stdin = open(spec["stdin"], "rb") if spec.get("stdin") else None
-    stderr = open(spec["stderr"], "wb") if spec.get("stderr") else None
-    env = dict(spec["env"], TERM=os.environ.get("TERM", "screen"))
-    child = subprocess.Popen(spec["argv"], env=env, cwd=spec["cwd"], stdin=stdin, stderr=stderr)
-    with open(spec["result"] + ".pid.tmp", "w") as f:
+    stdin = open(plan["stdin"], "rb") if plan.get("stdin") else None
+    stderr = open(plan["stderr"], "wb") if plan.get("stderr") else None
+    env = dict(plan["env"], TERM=os.environ.get("TERM", "screen"))
+    child = subprocess.Popen(plan["argv"], env=env, cwd=plan["cwd"], stdin=stdin, stderr=stderr)
+    with open(plan["result"] + ".pid.tmp", "w") as f:
         f.write(str(child.pid))
-    os.rename(spec["result"] + ".pid.tmp", spec["result"] + ".pid")
+    os.rename(plan["result"] + ".pid.tmp", plan["result"] + ".pid")
     child.wait()
     after = _settings()
     os.write(sys.stdout.fileno(), END_MARK)  # an invisible title change: the end in the output record
-    tmp = spec["result"] + ".tmp"
+    tmp = plan["result"] + ".tmp"
     with open(tmp, "w") as f:
         json.dump({"status": child.returncode, "before": before, "after": after}, f)
-    os.rename(tmp, spec["result"])
+    os.rename(tmp, plan["result"])
     while True:
         time.sleep(3600)
 

@@ -38,11 +38,11 @@ class Terminal:
 
     def start(self, argv, env, cwd, stdin=None, stderr=None):
         """Starts argv on the pane's terminal once the output recorder is attached."""
-        spec_path = os.path.join(self.workdir, "launcher.json")
-        with open(spec_path, "w") as f:
+        plan_path = os.path.join(self.workdir, "launcher.json")
+        with open(plan_path, "w") as f:
             json.dump({"argv": argv, "env": env, "cwd": cwd, "go": self._go, "result": self._result,
                        "stdin": stdin, "stderr": stderr}, f)
-        self._start_server([sys.executable, os.path.join(_HERE, "launcher.py"), spec_path])
+        self._start_server([sys.executable, os.path.join(_HERE, "launcher.py"), plan_path])
         open(self._go, "w").close()
 
     def start_shell(self, env):
