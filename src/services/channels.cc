@@ -6,165 +6,19 @@
 
 #include <cerrno>
 #include <optional>
-#include <vector>
 
 #include "services/dos_name_rules.h"
 #include "services/dos_path.h"
-#include "services/line_scanner.h"
 #include "services/system_error.h"
+#include "services/text_file.h"
 
 namespace diskcat {
 namespace {
 
 constexpr int kLowestChannel = 1, kHighestChannel = 255;
-constexpr std::size_t kOutputBuffer = 512;   // write-out happens in blocks of this size
-constexpr std::size_t kInputBuffer = 1 << 16;  // reading ahead is invisible to the caller
-constexpr std::size_t kLongestText = 32767;
-constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 26;
-
-enum class Mode { kInput, kOutput };
+using Mode = TextFile::Mode;
 
 }  // namespace
-
-class Channels::Channel {
- public:
-  Channel(int fd, Mode mode, dev_t device, ino_t inode) : fd_(fd), mode_(mode), device_(device), inode_(inode) {
-    if (mode == Mode::kInput) buffer_.resize(kInputBuffer);
-  }
-  ~Channel() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  Mode mode() const { return mode_; }
-  bool Is(dev_t device, ino_t inode) const { return device == device_ && inode == inode_; }
-
-  bool AtEnd() { return PeekByte() < 0; }
-
-  void ReadLine(std::string& target) {
-    if (AtEnd()) throw SystemError(kInputPastEndOfFile);
-    if (ReadCommonLine(target)) return;
-    std::string& line = scratch_;
-    line.clear();
-    bool after_line_feed = false;
-    for (int next = PeekByte(); next >= 0; next = PeekByte()) {
-      const std::size_t span = FindLineControl(buffer_.data() + position_, fill_ - position_);
-      if (span > 0) {
-        Append(line, span);
-        after_line_feed = false;
-        continue;
-      }
-      const auto control = static_cast<std::uint8_t>(next);
-      ++position_;
-      if (control == kNul) continue;
-      if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
-        if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
-        line.push_back(static_cast<char>(control));
-        after_line_feed = control == kLineFeed;
-        continue;
-      }
-      if (PeekByte() == kLineFeed) ++position_;  // CR ends the line; the LF after it goes with it
-      break;
-    }
-    // Built aside, so that a failure part way leaves the target as it was.
-    target.assign(line);
-  }
-
-  void WriteLine(std::string_view text) {
-    Put(text);
-    Put("\r\n");
-  }
-
-  // Writes out what is buffered; the channel is unusable afterwards whatever happens.
-  void Close() {
-    const int fd = fd_;
-    if (mode_ == Mode::kOutput) WriteOut();
-    fd_ = -1;
-    if (::close(fd) != 0 && mode_ == Mode::kOutput) throw SystemError(ErrorFromErrno(errno));
-  }
-
- private:
-  // The common case of a whole line ended by CR LF inside the buffer, taken in one step; it cannot
-  // fail part way, so it writes the target directly.
-  bool ReadCommonLine(std::string& line) {
-    const std::uint8_t* start = buffer_.data() + position_;
-    const std::size_t available = fill_ - position_;
-    const std::size_t span = FindLineControl(start, available);
-    if (span + 1 >= available || start[span] != kCarriageReturn || start[span + 1] != kLineFeed) return false;
-    if (span > kLongestText) return false;
-    line.assign(reinterpret_cast<const char*>(start), span);
-    position_ += span + 2;
-    return true;
-  }
-
-  // The next byte without taking it, or -1 at the end of the data (physical end or Ctrl-Z).
-  int PeekByte() {
-    if (end_met_) return -1;
-    if (position_ == fill_ && !Refill()) return -1;
-    if (buffer_[position_] == kCtrlZ) {
-      end_met_ = true;
-      return -1;
-    }
-    return buffer_[position_];
-  }
-
-  bool Refill() {
-    ssize_t got;
-    do {
-      got = ::read(fd_, buffer_.data(), buffer_.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) throw SystemError(ErrorFromErrno(errno));
-    position_ = 0;
-    fill_ = static_cast<std::size_t>(got);
-    if (got == 0) end_met_ = true;
-    return got > 0;
-  }
-
-  void Append(std::string& line, std::size_t count) {
-    if (line.size() + count > kLongestText) throw SystemError(kOutOfStringSpace);
-    line.append(reinterpret_cast<const char*>(buffer_.data() + position_), count);
-    position_ += count;
-  }
-
-  void Put(std::string_view bytes) {
-    for (char c : bytes) {
-      buffer_.push_back(static_cast<std::uint8_t>(c));
-      if (buffer_.size() == kOutputBuffer) WriteOut();
-    }
-  }
-
-  void WriteOut() {
-    if (truncate_pending_) {
-      if (::ftruncate(fd_, 0) != 0) Fail(errno);
-      truncate_pending_ = false;
-    }
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) Fail(wrote < 0 ? errno : ENOSPC);
-      done += static_cast<std::size_t>(wrote);
-    }
-    buffer_.clear();
-  }
-
-  // A write-out that fails loses the buffered bytes and closes the channel.
-  [[noreturn]] void Fail(int err) {
-    buffer_.clear();
-    ::close(fd_);
-    fd_ = -1;
-    throw SystemError(err == ENOSPC || err == EFBIG ? kDiskFull : ErrorFromErrno(err));
-  }
-
-  int fd_;
-  Mode mode_;
-  dev_t device_;
-  ino_t inode_;
-  std::vector<std::uint8_t> buffer_;
-  std::string scratch_;
-  std::size_t position_ = 0, fill_ = 0;
-  bool end_met_ = false;
-  bool truncate_pending_ = true;
-};
 
 namespace {
 
@@ -204,7 +58,7 @@ void Channels::CheckOpenRequest(int channel, std::string_view name) const {
 void Channels::OpenForInput(int channel, std::string_view name) {
   CheckOpenRequest(channel, name);
   const OpenedFile file = OpenResolved(name, O_RDONLY, true);
-  open_[channel] = std::make_unique<Channel>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
+  open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
 }
 
 void Channels::OpenForOutput(int channel, std::string_view name) {
@@ -217,12 +71,12 @@ void Channels::OpenForOutput(int channel, std::string_view name) {
     }
   }
   const OpenedFile file = OpenResolved(name, O_WRONLY | O_CREAT, false);
-  open_[channel] = std::make_unique<Channel>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
+  open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
 }
 
 void Channels::CloseChannel(int channel) {
   if (!IsOpen(channel)) return;
-  std::unique_ptr<Channel> closing = std::move(open_[channel]);
+  std::unique_ptr<TextFile> closing = std::move(open_[channel]);
   closing->Close();
 }
 
@@ -239,25 +93,25 @@ void Channels::CloseAll() {
   if (first_failure) throw *first_failure;
 }
 
-Channels::Channel& Channels::Find(int channel) {
+TextFile& Channels::Find(int channel) {
   if (!IsOpen(channel)) throw SystemError(kBadFileNameOrNumber);
   return *open_[channel];
 }
 
 bool Channels::AtEnd(int channel) {
-  Channel& open = Find(channel);
+  TextFile& open = Find(channel);
   if (open.mode() == Mode::kOutput) throw SystemError(kBadFileMode);
   return open.AtEnd();
 }
 
 void Channels::ReadLine(int channel, std::string& target) {
-  Channel& open = Find(channel);
+  TextFile& open = Find(channel);
   if (open.mode() == Mode::kOutput) throw SystemError(kInputPastEndOfFile);
   open.ReadLine(target);
 }
 
 void Channels::WriteLine(int channel, std::string_view text) {
-  Channel& open = Find(channel);
+  TextFile& open = Find(channel);
   if (open.mode() == Mode::kInput) throw SystemError(kBadFileMode);
   try {
     open.WriteLine(text);

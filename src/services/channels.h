@@ -11,6 +11,8 @@
 
 namespace diskcat {
 
+class TextFile;
+
 class Channels {
  public:
   Channels();
@@ -34,12 +36,11 @@ class Channels {
   bool IsOpen(int channel) const { return channel >= 0 && channel < kSlots && open_[channel] != nullptr; }
 
  private:
-  class Channel;
-  Channel& Find(int channel);
+  TextFile& Find(int channel);
   void CheckOpenRequest(int channel, std::string_view name) const;
 
   static constexpr int kSlots = 256;  // channel numbers 1 to 255
-  std::array<std::unique_ptr<Channel>, kSlots> open_;
+  std::array<std::unique_ptr<TextFile>, kSlots> open_;
 };
 
 }  // namespace diskcat

@@ -1,0 +1,142 @@
+#include "services/text_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "services/line_scanner.h"
+#include "services/system_error.h"
+
+namespace diskcat {
+namespace {
+
+constexpr std::size_t kOutputBuffer = 512;     // write-out happens in blocks of this size
+constexpr std::size_t kInputBuffer = 1 << 16;  // reading ahead is invisible to the caller
+constexpr std::size_t kLongestText = 32767;
+constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 26;
+
+}  // namespace
+
+TextFile::TextFile(int fd, Mode mode, dev_t device, ino_t inode)
+    : fd_(fd), mode_(mode), device_(device), inode_(inode) {
+  if (mode == Mode::kInput) buffer_.resize(kInputBuffer);
+}
+
+TextFile::~TextFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void TextFile::ReadLine(std::string& target) {
+  if (AtEnd()) throw SystemError(kInputPastEndOfFile);
+  if (ReadCommonLine(target)) return;
+  std::string& line = scratch_;
+  line.clear();
+  bool after_line_feed = false;
+  for (int next = PeekByte(); next >= 0; next = PeekByte()) {
+    const std::size_t span = FindLineControl(buffer_.data() + position_, fill_ - position_);
+    if (span > 0) {
+      Append(line, span);
+      after_line_feed = false;
+      continue;
+    }
+    const auto control = static_cast<std::uint8_t>(next);
+    ++position_;
+    if (control == kNul) continue;
+    if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
+      if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
+      line.push_back(static_cast<char>(control));
+      after_line_feed = control == kLineFeed;
+      continue;
+    }
+    if (PeekByte() == kLineFeed) ++position_;  // CR ends the line; the LF after it goes with it
+    break;
+  }
+  // Built aside, so that a failure part way leaves the target as it was.
+  target.assign(line);
+}
+
+// The common case of a whole line ended by CR LF inside the buffer, taken in one step; it cannot
+// fail part way, so it writes the target directly.
+bool TextFile::ReadCommonLine(std::string& line) {
+  const std::uint8_t* start = buffer_.data() + position_;
+  const std::size_t available = fill_ - position_;
+  const std::size_t span = FindLineControl(start, available);
+  if (span + 1 >= available || start[span] != kCarriageReturn || start[span + 1] != kLineFeed) return false;
+  if (span > kLongestText) return false;
+  line.assign(reinterpret_cast<const char*>(start), span);
+  position_ += span + 2;
+  return true;
+}
+
+// The next byte without taking it, or -1 at the end of the data (physical end or Ctrl-Z).
+int TextFile::PeekByte() {
+  if (end_met_) return -1;
+  if (position_ == fill_ && !Refill()) return -1;
+  if (buffer_[position_] == kCtrlZ) {
+    end_met_ = true;
+    return -1;
+  }
+  return buffer_[position_];
+}
+
+bool TextFile::Refill() {
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_.data(), buffer_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw SystemError(ErrorFromErrno(errno));
+  position_ = 0;
+  fill_ = static_cast<std::size_t>(got);
+  if (got == 0) end_met_ = true;
+  return got > 0;
+}
+
+void TextFile::Append(std::string& line, std::size_t count) {
+  if (line.size() + count > kLongestText) throw SystemError(kOutOfStringSpace);
+  line.append(reinterpret_cast<const char*>(buffer_.data() + position_), count);
+  position_ += count;
+}
+
+void TextFile::WriteLine(std::string_view text) {
+  Put(text);
+  Put("\r\n");
+}
+
+void TextFile::Close() {
+  const int fd = fd_;
+  if (mode_ == Mode::kOutput) WriteOut();
+  fd_ = -1;
+  if (::close(fd) != 0 && mode_ == Mode::kOutput) throw SystemError(ErrorFromErrno(errno));
+}
+
+void TextFile::Put(std::string_view bytes) {
+  for (char c : bytes) {
+    buffer_.push_back(static_cast<std::uint8_t>(c));
+    if (buffer_.size() == kOutputBuffer) WriteOut();
+  }
+}
+
+void TextFile::WriteOut() {
+  if (truncate_pending_) {
+    if (::ftruncate(fd_, 0) != 0) Fail(errno);
+    truncate_pending_ = false;
+  }
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) Fail(wrote < 0 ? errno : ENOSPC);
+    done += static_cast<std::size_t>(wrote);
+  }
+  buffer_.clear();
+}
+
+// A write-out that fails loses the buffered bytes and closes the file.
+void TextFile::Fail(int err) {
+  buffer_.clear();
+  ::close(fd_);
+  fd_ = -1;
+  throw SystemError(err == ENOSPC || err == EFBIG ? kDiskFull : ErrorFromErrno(err));
+}
+
+}  // namespace diskcat

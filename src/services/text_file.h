@@ -1,0 +1,55 @@
+#pragma once
+// One open channel's file: its buffer, the line reading and writing rules, and the write-out.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace diskcat {
+
+class TextFile {
+ public:
+  enum class Mode { kInput, kOutput };
+
+  // Takes over `fd`, opened for `mode`; `device` and `inode` tell the same file opened twice.
+  TextFile(int fd, Mode mode, dev_t device, ino_t inode);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  Mode mode() const { return mode_; }
+  bool Is(dev_t device, ino_t inode) const { return device == device_ && inode == inode_; }
+
+  // True when no further byte can be read: physical end or a Ctrl-Z byte, which stays met.
+  bool AtEnd() { return PeekByte() < 0; }
+  // The next line into `target`; on failure `target` keeps what it held.
+  void ReadLine(std::string& target);
+  // The text and CR LF into the buffer, written out in blocks.
+  void WriteLine(std::string_view text);
+  // Writes out what is buffered; the file is unusable afterwards whatever happens.
+  void Close();
+
+ private:
+  bool ReadCommonLine(std::string& line);
+  int PeekByte();
+  bool Refill();
+  void Append(std::string& line, std::size_t count);
+  void Put(std::string_view bytes);
+  void WriteOut();
+  [[noreturn]] void Fail(int err);
+
+  int fd_;
+  Mode mode_;
+  dev_t device_;
+  ino_t inode_;
+  std::vector<std::uint8_t> buffer_;
+  std::string scratch_;
+  std::size_t position_ = 0, fill_ = 0;
+  bool end_met_ = false;
+  bool truncate_pending_ = true;
+};
+
+}  // namespace diskcat
