@@ -15,13 +15,18 @@ namespace diskcat {
 inline std::size_t FindLineControl(const std::uint8_t* data, std::size_t size) {
   std::size_t offset = 0;
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), nul = _mm_setzero_si128(),
-                eof = _mm_set1_epi8(26);
+  // All four bytes are below 32: one unsigned comparison finds the candidates, and only a block
+  // holding one is looked at byte by byte.
+  const __m128i below = _mm_set1_epi8(31);
   for (; offset + 16 <= size; offset += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)),
-                                      _mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, eof)));
-    if (const int mask = _mm_movemask_epi8(hits)) return offset + static_cast<std::size_t>(__builtin_ctz(mask));
+    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, below), block));
+    while (mask != 0) {
+      const int at = __builtin_ctz(mask);
+      const std::uint8_t byte = data[offset + at];
+      if (byte == 13 || byte == 10 || byte == 0 || byte == 26) return offset + static_cast<std::size_t>(at);
+      mask &= mask - 1;
+    }
   }
 #endif
   for (; offset < size; ++offset) {

@@ -27,8 +27,9 @@ TextFile::~TextFile() {
 }
 
 void TextFile::ReadLine(std::string& target) {
+  // Once the end has been met nothing more is read, whatever the buffer still holds.
+  if (!end_met_ && ReadCommonLine(target)) return;
   if (AtEnd()) throw SystemError(kInputPastEndOfFile);
-  if (ReadCommonLine(target)) return;
   std::string& line = scratch_;
   line.clear();
   bool after_line_feed = false;
