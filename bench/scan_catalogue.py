@@ -72,7 +72,8 @@ def compare(build, path, title):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     work = sys.argv[2] if len(sys.argv) > 2 else tempfile.gettempdir()
-    path = os.path.join(work, "diskcat-scan-bench.cat")
+    handle, path = tempfile.mkstemp(prefix="diskcat-scan-", suffix=".cat", dir=work)
+    os.close(handle)
     try:
         make_catalogue(path)
         met = compare(build, path, "catalogue of listings (about 40 bytes a line)")
