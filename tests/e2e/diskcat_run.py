@@ -6,6 +6,7 @@ import tempfile
 
 import catalogue
 import images
+import screens
 from terminal import Terminal
 
 _REPO_BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "build")
@@ -57,6 +58,25 @@ class DiskcatRun:
         link = self.drive + ".new"
         os.symlink(image_path, link)
         os.replace(link, self.drive)
+
+    def read_as(self, image_path, position):
+        """Starts the run and has it read `image_path` as the first diskette, or (position "later")
+        after a diskette FIRST has been catalogued. Returns what dirz.udt holds before it."""
+        before = b""
+        if position == "later":
+            first = self.image("first.img", label="FIRST")
+            self.insert(first)
+            before = self.expected_listing(first)
+        else:
+            self.insert(image_path)
+        self.start()
+        screens.wait_first_prompt(self.term)
+        self.term.type("c")
+        if position == "later":
+            screens.wait_next_prompt(self.term, "[FIRST]")
+            self.insert(image_path)
+            self.term.type("c")
+        return before
 
     def start(self, args=None, stdin=None, stderr=None):
         """Starts diskcat in the temporary directory with the master catalogue as its argument."""

@@ -19,20 +19,7 @@ class MasterCatalogue(unittest.TestCase):
         """
         run = DiskcatRun(self, master=MASTER)
         image = run.image("mydisk.img", label="MYDISK")
-        before = b""
-        if position == "later":
-            first = run.image("first.img", label="FIRST")
-            run.insert(first)
-            before = run.expected_listing(first)
-        else:
-            run.insert(image)
-        run.start()
-        screens.wait_first_prompt(run.term)
-        run.term.type("c")
-        if position == "later":
-            screens.wait_next_prompt(run.term, "[FIRST]")
-            run.insert(image)
-            run.term.type("c")
+        before = run.read_as(image, position)
         screens.wait_master_dialog(run.term, "MASTER.CAT")
         hit = screens.master_hit("MASTER.CAT")
         self.assertEqual(screens.WARNING, screens.style_of(run.term, 15, 15, len(hit)))

@@ -15,20 +15,7 @@ class NoLabel(unittest.TestCase):
         """
         run = DiskcatRun(self)
         image = run.image("nolabel.img", label=None)
-        before = b""
-        if position == "later":
-            first = run.image("first.img", label="FIRST")
-            run.insert(first)
-            before = run.expected_listing(first)
-        else:
-            run.insert(image)
-        run.start()
-        screens.wait_first_prompt(run.term)
-        run.term.type("c")
-        if position == "later":
-            screens.wait_next_prompt(run.term, "[FIRST]")
-            run.insert(image)
-            run.term.type("c")
+        before = run.read_as(image, position)
         # The dialog follows what the screen showed: the processing line for a first diskette
         # (rows 10, 11), a cleared screen after the next-diskette check (row 1).
         row = 12 if position == "first" else 2
