@@ -149,7 +149,7 @@ Keys:  C continue, E exit                  at the "Insert ... diskette" prompts
        R rename, C continue                "already been processed"
        O overwrite, S skip, R rename       "MASTER.CAT Already contains ..."
        A assign a label, S skip            "This Disk has no label"
-A tour (docs/demo.md has it step by step): C; C again, C; insert 2, C, O;
+A tour (README.md has it step by step): C; C again, C; insert 2, C, O;
 insert 3, C, A, type SPARE and Enter; insert 4, C; E.
 The catalogue ends up in demo/dirz.udt; the master catalogue is demo/MASTER.CAT.
 
