@@ -27,9 +27,8 @@ struct OpenedFile {
   struct stat info;
 };
 
-// Opens `name` as the file system sees it, or throws the error its failure maps onto.
-OpenedFile OpenResolved(std::string_view name, int flags, bool for_input) {
-  const ResolvedPath resolved = ResolveDosPath(name);
+// Opens a looked-up name, or throws the error its failure maps onto.
+OpenedFile OpenResolved(const ResolvedPath& resolved, int flags, bool for_input) {
   if (resolved.directory_missing) throw SystemError(kPathNotFound);
   const int fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -57,7 +56,7 @@ void Channels::CheckOpenRequest(int channel, std::string_view name) const {
 
 void Channels::OpenForInput(int channel, std::string_view name) {
   CheckOpenRequest(channel, name);
-  const OpenedFile file = OpenResolved(name, O_RDONLY, true);
+  const OpenedFile file = OpenResolved(ResolveDosPath(name), O_RDONLY, true);
   open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
 }
 
@@ -70,7 +69,7 @@ void Channels::OpenForOutput(int channel, std::string_view name) {
       if (open && open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
     }
   }
-  const OpenedFile file = OpenResolved(name, O_WRONLY | O_CREAT, false);
+  const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT, false);
   open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
 }
 
