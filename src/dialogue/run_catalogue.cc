@@ -1,17 +1,10 @@
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
+#include "dialogue/keys.h"
 #include "services/steps.h"
 
 namespace diskcat {
-namespace {
-
-bool Is(const std::string& key, char letter) {
-  return key.size() == 1 && (key[0] == letter || key[0] == letter - 'A' + 'a');
-}
-
-}  // namespace
-
 void Cataloguer::RunCatalogue() {
   SharedState& s = state_;
   Console& c = console_;
@@ -48,9 +41,9 @@ void Cataloguer::RunCatalogue() {
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("......Press E to EXIT."); }),
     Go([&] {
-      key = c.ReadKey();
-      if (Is(key, 'C')) return GoTo("P");
-      if (Is(key, 'E')) return GoTo("X1");
+      key = Capitalised(c.ReadKey());
+      if (key == "C") return GoTo("P");
+      if (key == "E") return GoTo("X1");
       return Repeat();
     }),
 
@@ -71,9 +64,9 @@ void Cataloguer::RunCatalogue() {
     Do([&] { c.PrintLine("This Disk has no label.  Would you like to assign one now?"); }),
     Do([&] { c.PrintLine("Press A to assign volume name or S to skip this Disk."); }),
     Go([&] {
-      key = c.ReadKey();
-      if (Is(key, 'A')) return GoTo("N-assign");
-      if (Is(key, 'S')) return GoTo("N-skip");
+      key = Capitalised(c.ReadKey());
+      if (key == "A") return GoTo("N-assign");
+      if (key == "S") return GoTo("N-skip");
       return Repeat();
     }),
     Label("N-assign"),
@@ -116,9 +109,9 @@ void Cataloguer::RunCatalogue() {
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("......Press E to EXIT."); }),
     Go([&] {
-      key = c.ReadKey();
-      if (Is(key, 'C')) return GoTo("Q");
-      if (Is(key, 'E')) return GoTo("X2");
+      key = Capitalised(c.ReadKey());
+      if (key == "C") return GoTo("Q");
+      if (key == "E") return GoTo("X2");
       return Repeat();
     }),
 
