@@ -15,7 +15,7 @@ class FullRunFromShell(unittest.TestCase):
         run.insert(image)
         term = run.term
         term.start_shell(dict(program_env(run.drive), DISKCAT_BIN=DISKCAT))
-        term.type('stty -g > stty.before; "$DISKCAT_BIN" master.cat; echo "rc=$?"; stty -g > stty.after')
+        term.type('stty -g > stty.before; "$DISKCAT_BIN" master.cat; echo "rc=$?"; stty -g > stty.tmp; mv stty.tmp stty.after')
         term.press("Enter")
 
         term.wait_for_row(11, screens.CREATING)
@@ -32,6 +32,7 @@ class FullRunFromShell(unittest.TestCase):
 
         term.type("e")
         term.wait_for_text("rc=0")
+        # the shell moves the settings into place, so the file appears whole
         term.wait_until(lambda: os.path.exists(run.path("stty.after")), "the shell to record stty")
         self.assertEqual(run.read("stty.before"), run.read("stty.after"))
         self.assertTrue(term.cursor_visible(), "cursor still hidden after the end")
