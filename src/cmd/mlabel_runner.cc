@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "services/exec_vectors.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -20,21 +20,7 @@ std::vector<std::string> LabelArguments(const std::string& drive_path, const std
 }
 
 // mtools refuses images whose geometry it cannot match to a drive unless told not to check.
-std::vector<std::string> LabelEnvironment() {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    if (std::strncmp(*var, "MTOOLS_SKIP_CHECK=", 18) != 0) env.emplace_back(*var);
-  }
-  env.emplace_back("MTOOLS_SKIP_CHECK=1");
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
+std::vector<std::string> LabelEnvironment() { return EnvironmentWith({{"MTOOLS_SKIP_CHECK", "1"}}); }
 
 std::string ReadAll(int fd) {
   std::string text;
@@ -73,7 +59,7 @@ std::optional<std::string> WriteVolumeLabel(const std::string& drive_path, const
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   pid_t pid;
-  const int spawned = ::posix_spawnp(&pid, "mlabel", &actions, nullptr, Pointers(args).data(), Pointers(env).data());
+  const int spawned = ::posix_spawnp(&pid, "mlabel", &actions, nullptr, ExecPointers(args).data(), ExecPointers(env).data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(errors[1]);
   if (spawned != 0) {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "services/exec_vectors.h"
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
 
@@ -46,25 +46,9 @@ void Reap(pid_t pid) {
   }
 }
 
-std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
-  std::vector<char*> pointers;
-  for (const std::string& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // The cataloguer's own environment, except that the terminal is declared dumb: the screen it
 // writes to understands CR, LF, BS, BEL, TAB and FF, and shows any escape sequence as glyphs.
-std::vector<char*> ChildEnvironment() {
-  static char dumb_terminal[] = "TERM=dumb";
-  std::vector<char*> pointers;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "TERM=", 5) != 0) pointers.push_back(*entry);
-  }
-  pointers.push_back(dumb_terminal);
-  pointers.push_back(nullptr);
-  return pointers;
-}
+std::vector<std::string> ChildEnvironment() { return EnvironmentWith({{"TERM", "dumb"}}); }
 
 }  // namespace
 
@@ -74,8 +58,9 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
     return nullptr;
   }
   // Built before the fork: the child may not allocate.
-  std::vector<char*> arguments = ArgumentPointers(argv);
-  std::vector<char*> environment = ChildEnvironment();
+  const std::vector<std::string> environment_entries = ChildEnvironment();
+  std::vector<char*> arguments = ExecPointers(argv);
+  std::vector<char*> environment = ExecPointers(environment_entries);
   int error_pipe[2];
   if (pipe2(error_pipe, O_CLOEXEC) != 0) {
     error = errno;

@@ -16,30 +16,12 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "services/exec_vectors.h"
 
 namespace diskcat::cmd::testing {
 namespace {
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& extra) {
-  std::vector<std::string> env;
-  for (char** var = environ; *var != nullptr; ++var) {
-    const std::string entry = *var;
-    const std::string name = entry.substr(0, entry.find('='));
-    if (extra.count(name) == 0) env.push_back(entry);
-  }
-  for (const auto& [name, value] : extra) env.push_back(name + "=" + value);
-  return env;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
 
 double Now() {
   timespec now;
@@ -81,9 +63,8 @@ void Child(const std::vector<std::string>& argv, const RunOptions& options, int 
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
   }
-  std::vector<std::string> args = argv;
-  std::vector<std::string> env = MergedEnvironment(options.env);
-  ::execvpe(args[0].c_str(), Pointers(args).data(), Pointers(env).data());
+  const std::vector<std::string> env = EnvironmentWith(options.env);
+  ::execvpe(argv[0].c_str(), ExecPointers(argv).data(), ExecPointers(env).data());
   ::_exit(127);
 }
 

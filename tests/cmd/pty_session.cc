@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "services/exec_vectors.h"
+
 namespace diskcat::cmd::testing {
 namespace {
 
@@ -27,10 +29,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std:
     modes.c_iflag |= ICRNL;
     ::tcsetattr(0, TCSANOW, &modes);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
+    ::execvp(argv[0].c_str(), ExecPointers(argv).data());
     ::_exit(127);
   }
   if (pid_ < 0) ADD_FAILURE() << "forkpty failed";
