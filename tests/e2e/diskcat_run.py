@@ -59,24 +59,30 @@ class DiskcatRun:
         os.symlink(image_path, link)
         os.replace(link, self.drive)
 
-    def read_as(self, image_path, position):
-        """Starts the run and has it read `image_path` as the first diskette, or (position "later")
-        after a diskette FIRST has been catalogued. Returns what dirz.udt holds before it."""
-        before = b""
-        if position == "later":
-            first = self.image("first.img", label="FIRST")
-            self.insert(first)
-            before = self.expected_listing(first)
-        else:
-            self.insert(image_path)
+    def catalogue_first(self, label, by_copy=False):
+        """Starts the run and catalogues a first diskette labelled `label`, up to the next prompt.
+        Returns its image and its catalogue listing."""
+        image = self.image(label.lower() + ".img", label=label)
+        self.insert(image, by_copy)
         self.start()
         screens.wait_first_prompt(self.term)
         self.term.type("c")
+        screens.wait_next_prompt(self.term, "[%s]" % label)
+        return image, self.expected_listing(image)
+
+    def read_as(self, image_path, position):
+        """Starts the run and has it read `image_path` as the first diskette, or (position "later")
+        after a diskette FIRST has been catalogued. Returns what dirz.udt holds before it."""
         if position == "later":
-            screens.wait_next_prompt(self.term, "[FIRST]")
+            _, before = self.catalogue_first("FIRST")
             self.insert(image_path)
             self.term.type("c")
-        return before
+            return before
+        self.insert(image_path)
+        self.start()
+        screens.wait_first_prompt(self.term)
+        self.term.type("c")
+        return b""
 
     def start(self, args=None, stdin=None, stderr=None):
         """Starts diskcat in the temporary directory with the master catalogue as its argument."""

@@ -7,17 +7,6 @@ import screens
 from diskcat_run import DiskcatRun
 
 
-def first_diskette(run, label, by_copy=False):
-    """Starts a run and catalogues a first diskette; returns its image and listing."""
-    image = run.image(label.lower() + ".img", label=label)
-    run.insert(image, by_copy)
-    run.start()
-    screens.wait_first_prompt(run.term)
-    run.term.type("c")
-    screens.wait_next_prompt(run.term, "[%s]" % label)
-    return image, run.expected_listing(image)
-
-
 class LaterDiskettes(unittest.TestCase):
     def test_a_swapped_diskette_is_appended_after_the_first(self):
         cases = [
@@ -28,7 +17,7 @@ class LaterDiskettes(unittest.TestCase):
         for name, by_copy in cases:
             with self.subTest(name):
                 run = DiskcatRun(self)
-                _, first = first_diskette(run, "FIRST", by_copy)
+                _, first = run.catalogue_first("FIRST", by_copy)
                 second_image = run.image("second.img", label="SECOND",
                                          files={"OTHER.TXT": b"other\r\n"}, dirs=("DOCS",))
                 run.insert(second_image, by_copy)
@@ -45,7 +34,7 @@ class LaterDiskettes(unittest.TestCase):
 
     def test_the_same_diskette_again_gets_the_already_processed_dialog(self):
         run = DiskcatRun(self)
-        _, listing = first_diskette(run, "MYDISK")
+        _, listing = run.catalogue_first("MYDISK")
         run.term.type("c")
         screens.wait_processed_dialog(run.term)
         self.assertEqual(screens.WARNING, screens.style_of(run.term, 15, 17, len(screens.ALREADY_PROCESSED)))
@@ -59,7 +48,7 @@ class LaterDiskettes(unittest.TestCase):
 
     def test_renaming_at_the_already_processed_dialog_appends_under_the_new_name(self):
         run = DiskcatRun(self)
-        image, listing = first_diskette(run, "MYDISK")
+        image, listing = run.catalogue_first("MYDISK")
         run.term.type("c")
         screens.wait_processed_dialog(run.term)
         run.term.type("R")

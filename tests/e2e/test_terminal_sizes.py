@@ -11,19 +11,14 @@ class TerminalSizes(unittest.TestCase):
         for width, height in [(80, 24), (100, 30)]:
             with self.subTest(size="%dx%d" % (width, height)):
                 run = DiskcatRun(self, width=width, height=height)
-                image = run.image("mydisk.img", label="MYDISK")
-                run.insert(image)
-                run.start()
-                screens.wait_first_prompt(run.term)
-                run.term.type("c")
-                screens.wait_next_prompt(run.term, "[MYDISK]")
+                _, listing = run.catalogue_first("MYDISK")
                 rows = run.term.rows()
                 self.assertEqual([""] * (height - 11), rows[11:], "drawn outside the 80x25 screen")
                 self.assertEqual(screens.NORMAL, screens.style_of(run.term, 9, 1, len(screens.NEXT_PROMPT)))
                 run.term.type("e")
                 result = run.term.wait_for_exit()
                 self.assertEqual(result["before"], result["after"])
-                self.assertEqual(run.expected_listing(image), run.read("dirz.udt"))
+                self.assertEqual(listing, run.read("dirz.udt"))
 
 
 if __name__ == "__main__":

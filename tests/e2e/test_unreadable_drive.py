@@ -65,12 +65,7 @@ class UnreadableDrive(unittest.TestCase):
 
     def test_later_diskette_unreadable_returns_to_the_next_prompt_without_a_name(self):
         run = DiskcatRun(self)
-        image = run.image("first.img", label="FIRST")
-        run.insert(image)
-        run.start()
-        screens.wait_first_prompt(run.term)
-        run.term.type("c")
-        screens.wait_next_prompt(run.term, "[FIRST]")
+        run.catalogue_first("FIRST")
         listing = run.read("dirz.udt")
         make_unreadable(run, None)
         run.term.type("c")
