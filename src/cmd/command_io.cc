@@ -4,17 +4,9 @@
 
 #include <cerrno>
 
-namespace diskcat::cmd {
+#include "services/write_all.h"
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t done = ::write(fd, bytes.data(), bytes.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(done));
-  }
-  return true;
-}
+namespace diskcat::cmd {
 
 void SayLine(int fd, std::string_view line) {
   std::string text(line);

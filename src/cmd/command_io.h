@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/write_all.h"
+
 namespace diskcat::cmd {
 
 struct CommandIo {
@@ -14,7 +16,7 @@ struct CommandIo {
 };
 
 // Writes every byte, retrying short writes; false on failure (errno set).
-bool WriteAll(int fd, std::string_view bytes);
+
 // Writes `line` and CR LF; a failure to show a message has nowhere else to go, so it is dropped.
 void SayLine(int fd, std::string_view line);
 // Reads up to a line feed; the line feed and a carriage return before it are not kept.

@@ -19,7 +19,7 @@ namespace {
 // Returns 0 or the errno of the failed write.
 int WriteWholeOrNothing(int fd, const std::string& text) {
   const off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (WriteAll(fd, text)) return 0;
+  if (WriteAll(fd, text) == 0) return 0;
   const int err = errno;
   struct stat info;
   if (start >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::ftruncate(fd, start);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cmd/file_source.h"
+#include "services/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -26,14 +27,14 @@ class InPlaceAppender {
       ++bytes;
       --length;
     }
-    const int err = WriteAllAt(fd_, bytes, length, next_);
+    const int err = WriteAllAt(fd_, std::string_view(bytes, length), next_);
     next_ += length;
     return err;
   }
 
   int Finish() {
     int err = 0;
-    if (held_) err = WriteAllAt(fd_, &*held_, 1, static_cast<std::uint64_t>(old_size_ - 1));
+    if (held_) err = WriteAllAt(fd_, std::string_view(&*held_, 1), static_cast<std::uint64_t>(old_size_ - 1));
     else if (ends_with_mark_) err = ::ftruncate(fd_, old_size_ - 1) == 0 ? 0 : errno;
     if (err == 0 && ::fdatasync(fd_) != 0) err = errno;
     return err;
@@ -41,7 +42,7 @@ class InPlaceAppender {
 
   void Undo() {
     (void)::ftruncate(fd_, old_size_);
-    if (ends_with_mark_) (void)WriteAllAt(fd_, &kEndOfFileMark, 1, static_cast<std::uint64_t>(old_size_ - 1));
+    if (ends_with_mark_) (void)WriteAllAt(fd_, std::string_view(&kEndOfFileMark, 1), static_cast<std::uint64_t>(old_size_ - 1));
     (void)::fdatasync(fd_);
   }
 

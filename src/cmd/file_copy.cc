@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cmd/file_source.h"
+#include "services/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -31,7 +32,7 @@ int FillTemporary(int fd, const std::vector<std::string>& sources) {
   std::uint64_t written = 0;
   for (const std::string& source : sources) {
     const int err = ReadChunks(source, kNoLimit, [&](const char* bytes, std::size_t length) {
-      const int result = WriteAllAt(fd, bytes, length, written);
+      const int result = WriteAllAt(fd, std::string_view(bytes, length), written);
       written += length;
       return result;
     });

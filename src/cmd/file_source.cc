@@ -27,17 +27,4 @@ int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& si
   return result;
 }
 
-int WriteAllAt(int fd, const char* bytes, std::size_t length, std::uint64_t offset) {
-  while (length > 0) {
-    const ssize_t done = ::pwrite(fd, bytes, length, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0) return errno;
-    if (done == 0) return ENOSPC;
-    bytes += done;
-    length -= static_cast<std::size_t>(done);
-    offset += static_cast<std::uint64_t>(done);
-  }
-  return 0;
-}
-
 }  // namespace diskcat::cmd

@@ -17,7 +17,4 @@ int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& si
 
 inline constexpr std::uint64_t kNoLimit = UINT64_MAX;
 
-// Writes all of `bytes` at `offset` (pwrite); 0 or errno.
-int WriteAllAt(int fd, const char* bytes, std::size_t length, std::uint64_t offset);
-
 }  // namespace diskcat::cmd

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "services/ascii.h"
+
 namespace diskcat::cmd {
 namespace {
 
@@ -17,7 +19,7 @@ std::variant<std::string, LabelProblem> CheckLabel(std::string_view answer) {
   while (!label.empty() && label.back() == ' ') label.pop_back();
   for (char& c : label) {
     if (IsForbidden(static_cast<unsigned char>(c))) return LabelProblem::kInvalidCharacters;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = AsciiUpper(c);
   }
   if (label.size() > kMaxLabelLength) return LabelProblem::kTooLong;
   return label;

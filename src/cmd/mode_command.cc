@@ -21,7 +21,7 @@ int RunMode(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.out, args.empty() ? "Required parameter missing" : "Invalid parameter - " + args.back());
     return 1;
   }
-  return WriteAll(io.out, "\f") ? 0 : 1;
+  return WriteAll(io.out, "\f") == 0 ? 0 : 1;
 }
 
 }  // namespace diskcat::cmd

@@ -2,14 +2,9 @@
 #include "dialogue/cataloguer.h"
 #include "services/steps.h"
 #include "services/system_error.h"
+#include "services/text_limit.h"
 
 namespace diskcat {
-namespace {
-
-constexpr std::size_t kLongestText = 32767;
-
-}  // namespace
-
 void Cataloguer::ExtractVolumeName() {
   std::string& line = state_.ListingLines[0];
   std::size_t cut = 0, marker = 0;

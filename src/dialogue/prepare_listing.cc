@@ -1,7 +1,7 @@
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
-#include "dialogue/keys.h"
+#include "services/ascii.h"
 #include "services/steps.h"
 
 namespace diskcat {

@@ -1,5 +1,7 @@
 #include "services/command_tail.h"
 
+#include "services/ascii.h"
+
 namespace diskcat {
 
 std::string MakeCommandTail(std::string_view raw) {
@@ -9,7 +11,7 @@ std::string MakeCommandTail(std::string_view raw) {
   std::string tail;
   for (char c : raw.substr(start)) {
     if (c == '\r' || c == '\0' || tail.size() == kLongestTail) break;
-    tail.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+    tail.push_back(AsciiUpper(c));
   }
   return tail;
 }

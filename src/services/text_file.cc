@@ -6,13 +6,14 @@
 
 #include "services/line_scanner.h"
 #include "services/system_error.h"
+#include "services/text_limit.h"
+#include "services/write_all.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::size_t kOutputBuffer = 512;     // write-out happens in blocks of this size
 constexpr std::size_t kInputBuffer = 1 << 16;  // reading ahead is invisible to the caller
-constexpr std::size_t kLongestText = 32767;
 constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 26;
 
 }  // namespace
@@ -122,13 +123,8 @@ void TextFile::WriteOut() {
     if (::ftruncate(fd_, 0) != 0) Fail(errno);
     truncate_pending_ = false;
   }
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t wrote = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) Fail(wrote < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(wrote);
-  }
+  const int err = WriteAll(fd_, std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
+  if (err != 0) Fail(err);
   buffer_.clear();
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "services/exec_vectors.h"
+#include "services/write_all.h"
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
 
@@ -27,7 +28,7 @@ constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, S
   sigprocmask(SIG_SETMASK, &none, nullptr);
   execve(argv[0], argv, envp);
   const int error = errno;
-  (void)!write(error_pipe, &error, sizeof error);
+  SignalSafeWriteAll(error_pipe, reinterpret_cast<const char*>(&error), sizeof error);
   _exit(127);
 }
 

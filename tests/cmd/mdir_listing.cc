@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cmd_test_support.h"
+#include "services/ascii.h"
 
 namespace diskcat::cmd::testing {
 namespace {
@@ -15,12 +16,7 @@ std::string Trimmed(std::string text) {
   return start == std::string::npos ? "" : text.substr(start);
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
+std::string Upper(std::string text) { return Capitalised(std::move(text)); }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "services/screen_model.h"
+#include "services/write_all.h"
 
 namespace diskcat {
 namespace {
@@ -39,16 +40,6 @@ struct Saved {
 Saved saved;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-void WriteAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    ssize_t written = ::write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
-  }
-}
-
 int DrawnRows(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return ScreenModel::kRows;
@@ -59,7 +50,7 @@ int DrawnRows(int fd) {
 void GiveBack() {
   int saved_errno = errno;
   char text[kRestoreTextSize];
-  WriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
+  SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
   ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
   errno = saved_errno;
 }
@@ -102,7 +93,7 @@ void OnContinue(int) {
   if (!OwnsTerminal()) return;
   int saved_errno = errno;
   ::tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
-  WriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
+  SignalSafeWriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
   if (saved.resized != nullptr) saved.resized->Raise();  // a full redraw
   errno = saved_errno;
 }
@@ -188,7 +179,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   RegisterAtExitOnce();
   saved.active.store(true);
   ::tcsetattr(in_fd, TCSANOW, &saved.raw);
-  WriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
+  SignalSafeWriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
 }
 
 TerminalSession::~TerminalSession() { Restore(); }

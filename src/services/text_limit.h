@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+
+namespace diskcat {
+
+// The longest text the system holds; a longer one fails with error 14 "Out of string space".
+constexpr std::size_t kLongestText = 32767;
+
+}  // namespace diskcat
