@@ -1,4 +1,5 @@
-// Go-to labels, repetition and the end of a routine written as numbered steps.
+// Go-to labels, repetition, the end of a routine written as numbered steps, and the checks made
+// when a table of steps is built.
 
 #include <stdexcept>
 #include <string>
