@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::size_t kLongestCommand = 124;
 constexpr char kDefaultInterpreter[] = "diskcat-cmd";
+// The status of a command whose interpreter never ran: a failure.
+constexpr int kNotRun = 1;
 // Short enough that echo and output follow a key press without a visible lag.
 constexpr std::chrono::milliseconds kPollInterval{15};
 
@@ -32,6 +34,8 @@ std::string CommandBridge::InterpreterPath() {
 }
 
 void CommandBridge::RunCommand(std::string_view text) {
+  last_exit_status_ = kNotRun;
+  last_line_.Clear();
   if (text.size() > kLongestCommand) throw SystemError(kIllegalFunctionCall);
   int error = 0;
   std::unique_ptr<ChildProcess> child = starter_.Start({InterpreterPath(), "/C", std::string(text)}, error);
@@ -40,6 +44,7 @@ void CommandBridge::RunCommand(std::string_view text) {
   console_.SetCursorVisible(true);
   console_.Refresh();
   Converse(*child);
+  last_exit_status_ = child->ExitStatus();
   // Reaped before the cataloguer goes on.
   child.reset();
   console_.NewLineIfOnLastRow();
@@ -51,6 +56,7 @@ void CommandBridge::Converse(ChildProcess& child) {
   while (!child.Finished()) {
     const std::string output = child.ReadOutput(kPollInterval);
     if (!output.empty()) {
+      last_line_.Follow(output);
       console_.Teletype(output);
       console_.Refresh();
     }
