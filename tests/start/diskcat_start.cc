@@ -54,7 +54,8 @@ std::string ReadUntilEnd(int fd, pid_t child, bool& ended) {
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + kLongestStart;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    using std::chrono::milliseconds;
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd wait{fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&wait, 1, static_cast<int>(left.count())) == 0) {
       ::kill(child, SIGKILL);
@@ -105,7 +106,9 @@ DiskcatEnd StartDiskcat(const std::string& directory, const DiskcatStart& start)
   if (pty.terminal < 0 || ::pipe2(error_pipe, O_CLOEXEC) != 0) return end;
   const pid_t child = ::fork();
   if (child < 0) return end;
-  if (child == 0) BecomeDiskcat(pty, error_pipe[1], directory, start.as_nobody, argv.data(), envp.data(), nobody, nogroup);
+  if (child == 0) {
+    BecomeDiskcat(pty, error_pipe[1], directory, start.as_nobody, argv.data(), envp.data(), nobody, nogroup);
+  }
   ::close(error_pipe[1]);
   ::close(pty.terminal);
   bool ended = true;
