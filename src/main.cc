@@ -59,8 +59,8 @@ int main(int argc, char** argv) {
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;
   diskcat::DirectoryLock lock;
-  // In this order, so that each refusal is told before anything that depends on it; every check
-  // before the backup leaves all files as they were.
+  // Each check may rely on the ones before it. All but the last only look; the backup comes last,
+  // once nothing else can refuse, so that a refused start has changed no file.
   const std::function<diskcat::Refusal()> start_checks[] = {
       [&] { return diskcat::CheckArgumentCount(arguments); },
       [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
