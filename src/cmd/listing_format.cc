@@ -66,7 +66,10 @@ std::string SerialLine(std::uint32_t serial) {
 
 std::string DirectoryLine(const std::vector<std::string>& path) {
   std::string line = " Directory of A:\\";
-  for (std::size_t i = 0; i < path.size(); ++i) line += (i > 0 ? "\\" : "") + LineSafe(path[i]);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (i > 0) line += '\\';
+    line += LineSafe(path[i]);
+  }
   return line;
 }
 
