@@ -23,6 +23,17 @@ std::uint64_t EntryOffset(FatType type, std::uint64_t cluster) {
 // The widest entry: a FAT12 entry may start in one block and end in the next.
 constexpr std::uint64_t kEntryOverlap = 4;
 
+// FAT12 packs two entries in three bytes; a FAT12 FAT is at most 6 KiB, read at once.
+std::uint32_t CountFreeFat12(const std::vector<std::uint8_t>& bytes, std::uint32_t cluster_count) {
+  std::uint32_t free = 0;
+  for (std::uint32_t cluster = kFirstDataCluster; cluster < cluster_count + 2; ++cluster) {
+    const std::size_t at = cluster + cluster / 2;
+    const std::uint32_t pair = bytes[at] | (bytes[at + 1] << 8);
+    free += ((cluster & 1) ? pair >> 4 : pair & 0x0FFF) == kFreeCluster;
+  }
+  return free;
+}
+
 // Free entries in whole FAT16 (width 2) or FAT32 (width 4) entries.
 std::uint32_t CountFreeEntries(const std::vector<std::uint8_t>& bytes, unsigned width) {
   std::uint32_t free = 0;
@@ -92,13 +103,7 @@ std::uint32_t FatTable::Next(std::uint32_t cluster) {
 }
 
 std::uint32_t FatTable::CountFree() {
-  if (type_ == FatType::kFat12) {  // at most 4084 clusters, packed in pairs
-    std::uint32_t free = 0;
-    for (std::uint32_t cluster = kFirstDataCluster; cluster < cluster_count_ + 2; ++cluster) {
-      if (Entry(cluster) == kFreeCluster) ++free;
-    }
-    return free;
-  }
+  if (type_ == FatType::kFat12) return CountFreeFat12(medium_.Read(fat_offset_, used_bytes_), cluster_count_);
   const unsigned width = type_ == FatType::kFat16 ? 2 : 4;
   const std::uint64_t end = (std::uint64_t{cluster_count_} + 2) * width;
   std::uint32_t free = 0;
