@@ -7,8 +7,8 @@
 namespace diskcat::fat {
 namespace {
 
-std::string TrimTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 
@@ -19,10 +19,8 @@ struct Waiting {
   std::uint32_t first_cluster;
 
   std::string Component() const {
-    DirectoryEntry entry;
-    entry.name.assign(name.data(), kNameLength);
-    entry.extension.assign(name.data() + kNameLength, kExtensionLength);
-    return PathComponent(entry);
+    const std::string_view stored(name.data(), name.size());
+    return PathComponent(stored.substr(0, kNameLength), stored.substr(kNameLength));
   }
 };
 
@@ -58,9 +56,11 @@ bool IsWalkedInto(const DirectoryEntry& entry) {
   return entry.IsDirectory() && !entry.IsVolumeLabel() && !entry.IsHiddenOrSystem() && !entry.IsDotEntry();
 }
 
-std::string PathComponent(const DirectoryEntry& entry) {
-  const std::string extension = TrimTrailingBlanks(entry.extension);
-  return TrimTrailingBlanks(entry.name) + (extension.empty() ? "" : "." + extension);
+std::string PathComponent(std::string_view name, std::string_view extension) {
+  std::string component(TrimTrailingBlanks(name));
+  extension = TrimTrailingBlanks(extension);
+  if (!extension.empty()) component.append(".").append(extension);
+  return component;
 }
 
 void WalkSubdirectories(Volume& volume, const DirectoryContents& root, TreeVisitor& visitor) {

@@ -2,6 +2,7 @@
 // The subdirectories below the root, depth first in directory order.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cmd/fat/directory_entry.h"
@@ -23,8 +24,8 @@ class TreeVisitor {
 // "." and "..".
 bool IsWalkedInto(const DirectoryEntry& entry);
 
-// "NAME.EXT", or "NAME" without an extension: a short name as a path component.
-std::string PathComponent(const DirectoryEntry& entry);
+// "NAME.EXT", or "NAME" without an extension: a short name's 8 and 3 stored bytes as a path component.
+std::string PathComponent(std::string_view name, std::string_view extension);
 
 // Visits every subdirectory below `root` that can be entered (see Volume::ReadSubdirectory), each
 // once, and stops kMaxTreeDepth levels down.
