@@ -36,7 +36,10 @@ void WriteTreeListing(fat::Medium& medium, ListingWriter& out) {
   ListedTotals all;
   const std::string lines = EntryLines(root.entries, all);
   out.Add(ListingHeading(root.label, volume.serial()));
-  if (all.count == 0) return out.Add(kFileNotFoundLine);
+  if (all.count == 0) {
+    out.Add(kFileNotFoundLine);
+    return;
+  }
   out.Add(lines);
   out.Add(CountLine(all));
   SubdirectoryLister lister(out, all);

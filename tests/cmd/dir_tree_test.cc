@@ -1,6 +1,8 @@
 // `dir A: /s` through the real diskcat-cmd on trees made by mformat, mkfs.fat, mmd and mcopy,
 // checked against `mdir -/` on the same image.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -163,6 +165,32 @@ TEST(DirTreeTest, AnEmptyRootListsFileNotFoundAsWithoutTheSwitch) {
   const std::string image = MakeWithMformat(dir, "a.img", 1440, {"-v", "EMPTY"});
   EXPECT_EQ(Interpreter("dir A: /s", image).out, Interpreter("dir A:", image).out);
   EXPECT_EQ(ListingLines(Interpreter("dir A: /s", image).out).back(), "File not found");
+}
+
+TEST(DirTreeTest, ATreeListingThatCannotBeWrittenWholeIsTakenBack) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  ASSERT_EQ(::mkdir(dir.File("files").c_str(), 0755), 0);
+  std::vector<std::string> copy = {"mcopy", "-i", image};
+  for (int i = 0; i < 200; ++i) {
+    copy.push_back(dir.File("files/F" + std::to_string(i)));
+    WriteFile(copy.back(), "");
+  }
+  copy.push_back("");
+  for (int d = 0; d < 8; ++d) {
+    AddDirectory(image, "D" + std::to_string(d));
+    copy.back() = "::D" + std::to_string(d) + "/";
+    Tool(copy);
+  }
+  ASSERT_GT(Interpreter("dir A: /s", image).out.size(), 64u * 1024) << "more than one block of output";
+  RunOptions options;
+  options.cwd = dir.path();
+  options.file_size_limit = 30000;
+  const RunResult run = Interpreter("dir A: /s >list.txt", image, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(run.signalled);
+  EXPECT_EQ(run.err, "Insufficient disk space\r\n");
+  EXPECT_EQ(ReadFile(dir.File("list.txt")), "");
 }
 
 TEST(DirTreeTest, NestingStopsThirtyTwoLevelsDown) {
