@@ -61,8 +61,8 @@ FatTable::FatTable(Medium& medium, const VolumeLayout& layout)
 const std::uint8_t* FatTable::Bytes(std::uint64_t at) {
   if (block_.empty() || at < block_start_ || at + kEntryOverlap > block_start_ + block_.size()) {
     block_.clear();
-    block_start_ = at / kBlockBytes * kBlockBytes;
-    const std::uint64_t length = std::min(kBlockBytes + kEntryOverlap, used_bytes_ - block_start_);
+    block_start_ = at / kChainBlockBytes * kChainBlockBytes;
+    const std::uint64_t length = std::min(kChainBlockBytes + kEntryOverlap, used_bytes_ - block_start_);
     block_ = medium_.Read(fat_offset_ + block_start_, length);
     // The last entries may sit closer to the end than the overlap.
     block_.resize(block_.size() + kEntryOverlap, 0);

@@ -12,8 +12,11 @@ namespace diskcat::fat {
 
 class FatTable {
  public:
-  // The most of the FAT held in memory at once.
+  // The most of the FAT held in memory at once: the free count streams the FAT in blocks of this.
   static constexpr std::uint64_t kBlockBytes = 64 * 1024;
+  // Chains are followed through smaller blocks: a damaged chain that jumps about the FAT then costs
+  // a few sectors a link, not a whole block.
+  static constexpr std::uint64_t kChainBlockBytes = 4 * 1024;
 
   FatTable(Medium& medium, const VolumeLayout& layout);
 
