@@ -114,7 +114,7 @@ void BM_HugeFat(benchmark::State& state, std::string image, bool whole_tree) {
     }
     added_kib = std::max(added_kib, StatusKiB("VmHWM") - before);
   }
-  state.counters["peak_added_MiB"] = static_cast<double>(added_kib) / 1024;
+  state.counters["peak_added_KiB"] = static_cast<double>(added_kib);
 }
 
 void RegisterHugeFatImages() {

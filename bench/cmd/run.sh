@@ -69,8 +69,9 @@ print(f"append 4 KB: 1 MiB destination {small:.1f} us, 1 GiB destination {large:
       f"ratio {large / small:.2f} (target <= 1.20)")
 for r in runs:
     if r["run_name"].startswith("BM_HugeFat/") and r.get("aggregate_name") == "median":
-        print(f"{r['run_name'][11:]}: {r['real_time'] / 1000:.2f} s, "
-              f"memory added at the peak {r['peak_added_MiB']:.1f} MiB (target: the process under 64 MiB)")
+        image, part = r["run_name"].split("/")[1:3]
+        print(f"huge claimed FAT, {image}, {'dir A: /s' if part == 'tree' else 'dir A:'}: {r['real_time']:.1f} ms, "
+              f"resident memory added at the peak {r['peak_added_KiB']:.0f} KiB (target: under 64 MiB)")
 PY
 
 echo "== dir A: and dir A: /s against mdir, whole processes"
