@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/append_rollback.h"
+#include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "services/channels.h"
 #include "services/command_tail.h"
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
   }
   const std::string tail = diskcat::MakeCommandTail(diskcat::JoinArguments(arguments));
   if (!MasterCatalogueReadable(tail)) return kCannotStart;
+  if (const auto problem = diskcat::RollBackUnfinishedAppend(diskcat::kOutputCatalogue)) {
+    std::fprintf(stderr, "diskcat: %s\n", problem->c_str());
+    return kCannotStart;
+  }
   if (auto problem = diskcat::CheckTerminal()) {
     std::fprintf(stderr, "%s\n", problem->c_str());
     return kCannotStart;

@@ -9,18 +9,34 @@
 #include <cstring>
 #include <vector>
 
+#include "services/code_page_437.h"
 #include "services/exec_vectors.h"
 
 namespace diskcat::cmd {
 namespace {
 
+// Bytes that mlabel turns into others, whatever its code page: "^" it takes for a forbidden
+// character, and these letters it capitalises into a byte of their own or into "_".
+constexpr std::string_view kChangedByMlabel = "^\x9F\xE0\xE3\xE5\xE6\xE7\xEB\xED\xEE";
+
+// mlabel reads its argument in the character set of its locale and writes it in its DOS code
+// page: the label goes in as the UTF-8 of each byte's code page 437 character, read in a UTF-8
+// locale, written in code page 437.
+std::string LabelArgument(const std::string& label) {
+  std::string text = "::";
+  for (char c : label) text += EncodeUtf8(Cp437CodePoint(static_cast<std::uint8_t>(c)));
+  return text;
+}
+
 std::vector<std::string> LabelArguments(const std::string& drive_path, const std::string& label) {
   if (label.empty()) return {"mlabel", "-i", drive_path, "-c", "::"};
-  return {"mlabel", "-i", drive_path, "::" + label};
+  return {"mlabel", "-i", drive_path, LabelArgument(label)};
 }
 
 // mtools refuses images whose geometry it cannot match to a drive unless told not to check.
-std::vector<std::string> LabelEnvironment() { return EnvironmentWith({{"MTOOLS_SKIP_CHECK", "1"}}); }
+std::vector<std::string> LabelEnvironment() {
+  return EnvironmentWith({{"MTOOLS_SKIP_CHECK", "1"}, {"DEFAULT_CODEPAGE", "437"}, {"LC_ALL", "C.UTF-8"}});
+}
 
 std::string ReadAll(int fd) {
   std::string text;
@@ -47,6 +63,13 @@ std::string ExitCause(int status, const std::string& errors) {
 }
 
 }  // namespace
+
+std::optional<char> FirstCharacterMlabelChanges(const std::string& label) {
+  for (char c : label) {
+    if (kChangedByMlabel.find(c) != std::string_view::npos) return c;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> WriteVolumeLabel(const std::string& drive_path, const std::string& label) {
   std::vector<std::string> args = LabelArguments(drive_path, label);
