@@ -40,7 +40,7 @@ TEST(LabelDialogTest, TypedLabelIsWrittenInCapitals) {
   session.Type("my disk\r");
   std::string rest;
   EXPECT_EQ(session.Finish(&rest), 0);
-  EXPECT_EQ(rest, "my disk\r\n");  // the terminal's echo, nothing more
+  EXPECT_EQ(Shown(rest), "my disk\r\n");  // the interpreter's own echo, nothing more
   EXPECT_EQ(Mdir(image).label, "MY DISK");
   EXPECT_EQ(Mdir(image).serial, "2EA0-8AF6");
   EXPECT_NE(Interpreter("dir A:", image).out.find(" Volume in drive A is MY DISK\r\n"), std::string::npos);
