@@ -102,7 +102,10 @@ std::optional<int> KeyRequestFd() {
     return std::nullopt;
   }
   const int fd = std::atoi(text);
-  if (::fcntl(fd, F_GETFD) == -1) return std::nullopt;
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags == -1) return std::nullopt;
+  // The programs this interpreter starts (mlabel) have no business asking for keys.
+  ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
   return fd;
 }
 

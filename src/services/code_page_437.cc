@@ -71,8 +71,6 @@ const GlyphTable& Table() {
 
 }  // namespace
 
-char32_t Cp437CodePoint(std::uint8_t code) { return CodePointOf(code); }
-
 std::string EncodeUtf8(char32_t code_point) {
   std::string bytes;
   auto put = [&bytes](unsigned value) { bytes.push_back(static_cast<char>(value)); };

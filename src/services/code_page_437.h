@@ -12,10 +12,6 @@ namespace diskcat {
 // The UTF-8 bytes that draw `code` on a terminal. Codes 0 and 255 draw as a blank.
 std::string_view Cp437Glyph(std::uint8_t code);
 
-// The Unicode character of `code`'s glyph, as it is meant (code 255 is U+00A0, the no-break
-// space, and code 0 is U+0000): what another program that reads Unicode is to be given.
-char32_t Cp437CodePoint(std::uint8_t code);
-
 // The code page 437 code whose glyph is the Unicode `code_point`, if there is one. Control
 // characters and DEL have none: they arrive from a keyboard as keys, not as glyphs.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point);
