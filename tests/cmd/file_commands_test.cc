@@ -210,5 +210,39 @@ TEST(InterpreterArgumentsTest, WithoutSlashCItRefusesToRun) {
   EXPECT_NE(run.err.find("/C"), std::string::npos);
 }
 
+TEST(InterpreterArgumentsTest, HelpAndVersionPrintAndSucceed) {
+  const RunResult help = testing::Run({DISKCAT_CMD_PATH, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: diskcat-cmd /C COMMAND\n", 0), 0u) << help.out;
+  for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+  }
+  const RunResult version = testing::Run({DISKCAT_CMD_PATH, "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "diskcat-cmd 1.0.0\n");
+  EXPECT_EQ(testing::Run({DISKCAT_CMD_PATH}).status, 2);
+}
+
+TEST_F(FileCommandsTest, OutputThatCannotBeKeptFailsTheCommand) {
+  WriteFile(Path("a.txt"), "A");
+  const struct {
+    const char* text;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"mode co80>/dev/full", 1, "Insufficient disk space\r\n"},
+      {"copy a.txt b.txt>/dev/full", 1, "Insufficient disk space\r\n"},  // copied, but the report is lost
+      {"copy a.txt b.txt>nul", 0, ""},
+      {"mode co80>out.txt", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Cmd(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text;
+    EXPECT_EQ(run.err, c.err) << c.text;
+  }
+  EXPECT_EQ(ReadFile(Path("b.txt")), "A");
+  EXPECT_EQ(ReadFile(Path("out.txt")), "\f");
+}
+
 }  // namespace
 }  // namespace diskcat::cmd::testing
