@@ -1,6 +1,7 @@
 #include "catalogue/append_rollback.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +40,17 @@ std::string_view BaseNameOf(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The record's bytes; empty with `err` set when it cannot be read, or EWOULDBLOCK when the append
+// it belongs to is still under way.
 std::optional<std::string> ReadRecordFile(const std::string& record_path, int& err) {
   const int fd = ::open(record_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     err = errno;
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    err = errno;
+    ::close(fd);
     return std::nullopt;
   }
   std::string bytes(kRecordSize + 1, '\0');
@@ -119,19 +127,22 @@ int SyncDirectoryOf(std::string_view path) {
   return err;
 }
 
-int WriteRollbackRecord(std::string_view path, const AppendRollback& record) {
+int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd) {
   const std::string temporary = RollbackRecordTemporaryPath(path);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
-  int err = WriteAll(fd, EncodeRollback(record));
+  int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+  if (err == 0) err = WriteAll(fd, EncodeRollback(record));
   if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && ::rename(temporary.c_str(), RollbackRecordPath(path).c_str()) != 0) err = errno;
+  if (err == 0) err = SyncDirectoryOf(path);
   if (err != 0) {
     ::unlink(temporary.c_str());
+    ::close(fd);
     return err;
   }
-  return SyncDirectoryOf(path);
+  held_fd = fd;
+  return 0;
 }
 
 int RemoveRollbackRecord(std::string_view path) {
@@ -152,6 +163,7 @@ std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
   ::unlink(RollbackRecordTemporaryPath(path).c_str());
   int err = 0;
   const std::optional<std::string> bytes = ReadRecordFile(RollbackRecordPath(path), err);
+  if (!bytes && err == EWOULDBLOCK) return std::string(path) + ": another process is appending to it";
   if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
   const std::optional<AppendRollback> record = DecodeRollback(*bytes);
   if (!record) return Problem(path, "is damaged or not a rollback record");

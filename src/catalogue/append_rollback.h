@@ -33,8 +33,10 @@ std::string EncodeRollback(const AppendRollback& record);
 std::optional<AppendRollback> DecodeRollback(std::string_view bytes);
 
 // Writes the record for `path` and makes it durable (the record synced, renamed into place, the
-// directory synced). Returns 0 or the errno of the failure.
-int WriteRollbackRecord(std::string_view path, const AppendRollback& record);
+// directory synced). The record stays locked (flock) through `held_fd` for as long as the append
+// runs, so that nobody rolls back an append still under way; the lock dies with its holder.
+// Returns 0 or the errno of the failure.
+int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd);
 // Removes the record for `path` and syncs the directory. Returns 0 or the errno.
 int RemoveRollbackRecord(std::string_view path);
 

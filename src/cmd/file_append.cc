@@ -83,7 +83,8 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
   const int directory_fd = ::open(DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd < 0) return errno;
   AppendSignalGuard guard;
-  int err = WriteRollbackRecord(dest, record);
+  int record_fd = -1;
+  int err = WriteRollbackRecord(dest, record, record_fd);
   if (err == 0) {
     guard.Arm(fd, record, record_path, directory_fd);
     err = AppendSources(fd, info, record, sources);
@@ -91,6 +92,7 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
     if (err == 0) err = RemoveRollbackRecord(dest);
     // Undone from the record in memory: the one on the disk may already be gone.
     if (err != 0 && ApplyRollback(fd, record) == 0) (void)RemoveRollbackRecord(dest);
+    ::close(record_fd);
   }
   ::close(directory_fd);
   return err;

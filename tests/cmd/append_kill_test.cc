@@ -162,6 +162,28 @@ TEST(AppendKillTest, AKilledCopyLeavesNoTemporaryFileAfterTheNextCopy) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dirx.txt", "diry.txt"}));
 }
 
+TEST(AppendKillTest, AnAppendUnderWayIsNeverRolledBackByAnotherProcess) {
+  TempDir dir;
+  const std::string listing = BigListing(6 << 20, 'N');
+  WriteFile(dir.File("dirx.txt"), listing);
+  WriteFile(dir.File("dirz.udt"), "[OLD]\r\n");
+  const pid_t pid = StartInterpreter(kAppend, dir.path());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!SizeOf(dir.File(".dirz.udt.rollback")) && std::chrono::steady_clock::now() < give_up) ::sched_yield();
+  ::kill(pid, SIGSTOP);  // held inside its append
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "the append ended before it could be held";
+  const RunResult touch = Interpreter("copy dirz.udt seen.txt>nul", dir.File("none.img"), InDir(dir));
+  EXPECT_EQ(touch.status, 1);
+  EXPECT_EQ(touch.err, "dirz.udt: another process is appending to it\r\n");
+  ::kill(pid, SIGCONT);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadFile(dir.File("dirz.udt")), "[OLD]\r\n" + listing);
+  EXPECT_FALSE(SizeOf(dir.File(".dirz.udt.rollback")));
+}
+
 class RollbackRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
