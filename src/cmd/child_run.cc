@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "services/exec_vectors.h"
@@ -44,30 +45,51 @@ int PlanDescriptors(posix_spawn_file_actions_t& actions, int errors) {
   return err;
 }
 
+// Starts `args` with the ending signals held back (the caller holds them back too); 0 or the error.
+int Start(const std::vector<std::string>& args, const std::vector<std::string>& env, int errors, const sigset_t& held,
+          pid_t& pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  int err = PlanDescriptors(actions, errors);
+  if (err == 0) err = posix_spawnattr_setsigmask(&attributes, &held);
+  if (err == 0) err = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  if (err == 0) {
+    err = ::posix_spawnp(&pid, args.front().c_str(), &actions, &attributes, ExecPointers(args).data(),
+                         ExecPointers(env).data());
+  }
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return err;
+}
+
+int WaitFor(pid_t pid, int errors_fd, std::string& messages) {
+  messages = ReadAll(errors_fd);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 }  // namespace
 
 ChildOutcome RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   const std::string& program = args.front();
   int errors[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) return {false, "cannot start " + program + ": " + std::strerror(errno)};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
+  ::sigprocmask(SIG_BLOCK, &held, &before);
   pid_t pid = -1;
-  int spawned = PlanDescriptors(actions, errors[1]);
-  if (spawned == 0) {
-    spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, ExecPointers(args).data(), ExecPointers(env).data());
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  const int spawned = Start(args, env, errors[1], held, pid);
   ::close(errors[1]);
-  if (spawned != 0) {
-    ::close(errors[0]);
-    return {false, "cannot start " + program + ": " + std::strerror(spawned)};
-  }
-  const std::string messages = ReadAll(errors[0]);
+  std::string messages;
+  const int status = spawned == 0 ? WaitFor(pid, errors[0], messages) : 0;
   ::close(errors[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (spawned != 0) return {false, "cannot start " + program + ": " + std::strerror(spawned)};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, ""};
   return {false, ExitCause(program, status, messages)};
 }
