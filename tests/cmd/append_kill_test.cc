@@ -128,14 +128,49 @@ TEST(AppendKillTest, EveryKillLeavesTheOldFileOrTheWholeAppend) {
   EXPECT_GE(finished, 8);  // and the appends left alone did finish
 }
 
+// Starts `text` and stops the process (SIGSTOP) as soon as `due` holds. Empty when the process
+// ended before it could be stopped (a fast machine): the caller tries again.
+template <typename Due>
+std::optional<pid_t> StartAndStopWhen(const std::string& text, const TempDir& dir, Due due) {
+  const pid_t pid = StartInterpreter(text, dir.path());
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (!due(pid) && std::chrono::steady_clock::now() < give_up) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return std::nullopt;
+    ::sched_yield();
+  }
+  ::kill(pid, SIGSTOP);
+  if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return std::nullopt;
+  return pid;
+}
+
+// `prepare` puts the files in place before each attempt.
+template <typename Prepare, typename Due>
+pid_t HeldWhen(const std::string& text, const TempDir& dir, Prepare prepare, Due due) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    prepare();
+    if (const std::optional<pid_t> pid = StartAndStopWhen(text, dir, due)) return *pid;
+  }
+  ADD_FAILURE() << "the command always ended before it could be held";
+  return -1;
+}
+
+int ReapAfter(pid_t pid, int signal_number) {
+  ::kill(pid, signal_number);
+  ::kill(pid, SIGCONT);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
 TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
   TempDir dir;
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     const std::string old = "[OLD]\r\nline\r\n\x1A";
-    WriteFile(dir.File("dirz.udt"), old);
-    const int status =
-        KillAt(StartInterpreter(kAppend, dir.path()), {signal_number, Moment::kGrownTo, static_cast<off_t>(1 << 20)}, dir);
+    const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), old); }, [&](pid_t) { return SizeOf(dir.File("dirz.udt")).value_or(0) >= 1 << 20; });
+    ASSERT_GT(pid, 0);
+    const int status = ReapAfter(pid, signal_number);
     ASSERT_TRUE(WIFEXITED(status)) << signal_number;
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
     EXPECT_EQ(ReadFile(dir.File("dirz.udt")), old);  // before anything else touched it
@@ -146,16 +181,14 @@ TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
 TEST(AppendKillTest, AKilledCopyLeavesNoTemporaryFileAfterTheNextCopy) {
   TempDir dir;
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
-  WriteFile(dir.File("diry.txt"), "previous");
-  const pid_t pid = StartInterpreter("copy dirx.txt diry.txt>nul", dir.path());
-  const std::string temporary = dir.File(".diry.txt." + std::to_string(pid) + ".copy");
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (SizeOf(temporary).value_or(0) == 0 && std::chrono::steady_clock::now() < give_up) ::sched_yield();
-  ::kill(pid, SIGKILL);
-  int status;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before the kill";
+  const pid_t pid = HeldWhen("copy dirx.txt diry.txt>nul", dir, [&] { WriteFile(dir.File("diry.txt"), "previous"); },
+                             [&](pid_t child) {
+    return SizeOf(dir.File(".diry.txt." + std::to_string(child) + ".copy")).value_or(0) > 0;
+  });
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WIFSIGNALED(ReapAfter(pid, SIGKILL)));
   EXPECT_EQ(ReadFile(dir.File("diry.txt")), "previous");
+  EXPECT_TRUE(SizeOf(dir.File(".diry.txt." + std::to_string(pid) + ".copy")));  // left behind, for now
   WriteFile(dir.File("dirx.txt"), "small");
   EXPECT_EQ(Interpreter("copy dirx.txt diry.txt>nul", dir.File("none.img"), InDir(dir)).status, 0);
   EXPECT_EQ(ReadFile(dir.File("diry.txt")), "small");
@@ -166,19 +199,14 @@ TEST(AppendKillTest, AnAppendUnderWayIsNeverRolledBackByAnotherProcess) {
   TempDir dir;
   const std::string listing = BigListing(6 << 20, 'N');
   WriteFile(dir.File("dirx.txt"), listing);
-  WriteFile(dir.File("dirz.udt"), "[OLD]\r\n");
-  const pid_t pid = StartInterpreter(kAppend, dir.path());
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!SizeOf(dir.File(".dirz.udt.rollback")) && std::chrono::steady_clock::now() < give_up) ::sched_yield();
-  ::kill(pid, SIGSTOP);  // held inside its append
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "the append ended before it could be held";
+  const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), "[OLD]\r\n"); }, [&](pid_t) {
+    return SizeOf(dir.File("dirz.udt")).value_or(0) > static_cast<off_t>(std::string_view("[OLD]\r\n").size());
+  });
+  ASSERT_GT(pid, 0);
   const RunResult touch = Interpreter("copy dirz.udt seen.txt>nul", dir.File("none.img"), InDir(dir));
   EXPECT_EQ(touch.status, 1);
   EXPECT_EQ(touch.err, "dirz.udt: another process is appending to it\r\n");
-  ::kill(pid, SIGCONT);
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const int status = ReapAfter(pid, SIGCONT);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(ReadFile(dir.File("dirz.udt")), "[OLD]\r\n" + listing);
   EXPECT_FALSE(SizeOf(dir.File(".dirz.udt.rollback")));
