@@ -64,7 +64,9 @@ std::optional<std::string> ReadRecordFile(const std::string& record_path, int& e
 
 // Why `record` cannot be applied to the file `info` describes, or empty when it fits.
 std::optional<std::string> MismatchOf(const AppendRollback& record, const struct stat& info) {
-  if (record.device != static_cast<std::uint64_t>(info.st_dev) || record.inode != static_cast<std::uint64_t>(info.st_ino)) {
+  const bool same_file = record.device == static_cast<std::uint64_t>(info.st_dev) &&
+                         record.inode == static_cast<std::uint64_t>(info.st_ino);
+  if (!same_file) {
     return std::string("belongs to another file");
   }
   if (record.original_length > static_cast<std::uint64_t>(info.st_size)) {

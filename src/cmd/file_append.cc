@@ -64,7 +64,8 @@ std::uint64_t LimitFor(const std::string& source, const struct stat& dest) {
   return kNoLimit;
 }
 
-int AppendSources(int fd, const struct stat& dest, const AppendRollback& record, const std::vector<std::string>& sources) {
+int AppendSources(int fd, const struct stat& dest, const AppendRollback& record,
+                  const std::vector<std::string>& sources) {
   InPlaceAppender appender(fd, record);
   for (const std::string& source : sources) {
     const int err = ReadChunks(source, LimitFor(source, dest),
@@ -76,7 +77,8 @@ int AppendSources(int fd, const struct stat& dest, const AppendRollback& record,
 
 // The record is in force from before the first appended byte until the bytes are on the disk;
 // any failure on the way is undone from it.
-int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, const std::vector<std::string>& sources) {
+int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info,
+                      const std::vector<std::string>& sources) {
   const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                               static_cast<std::uint64_t>(info.st_size), EndsWithMark(fd, info.st_size)};
   const std::string record_path = RollbackRecordPath(dest);

@@ -114,7 +114,9 @@ std::optional<int> KeyRequestFd() {
 std::unique_ptr<KeySource> KeysFor(int in_fd) {
   // Input redirected from a file is read as it is, whoever runs the interpreter.
   if (in_fd == STDIN_FILENO) {
-    if (const std::optional<int> request_fd = KeyRequestFd()) return std::make_unique<RequestedKeys>(*request_fd, in_fd);
+    if (const std::optional<int> request_fd = KeyRequestFd()) {
+      return std::make_unique<RequestedKeys>(*request_fd, in_fd);
+    }
   }
   if (::isatty(in_fd) == 1) return std::make_unique<TerminalKeys>(in_fd);
   return std::make_unique<StreamKeys>(in_fd);
