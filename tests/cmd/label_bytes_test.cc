@@ -3,6 +3,8 @@
 // may hold; and the Label dialog's keys as the cataloguer's console and a terminal of its own
 // hand them over.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "cmd/label_rules.h"
@@ -182,6 +184,21 @@ TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
   const termios modes = session.Modes();
   EXPECT_TRUE(modes.c_lflag & ICANON);  // given back as it was found
   EXPECT_TRUE(modes.c_lflag & ECHO);
+}
+
+TEST(LabelBytesTest, ASignalDuringTheQuestionGivesTheTerminalBack) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
+    session.WaitFor(kQuestion);
+    EXPECT_FALSE(session.Modes().c_lflag & ICANON);  // keys one at a time while it asks
+    session.Signal(signal_number);
+    EXPECT_EQ(session.Finish(), -1);  // ended by the signal
+    EXPECT_TRUE(session.Modes().c_lflag & ICANON);
+    EXPECT_TRUE(session.Modes().c_lflag & ECHO);
+  }
 }
 
 }  // namespace

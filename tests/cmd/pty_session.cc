@@ -106,6 +106,8 @@ std::string PtySession::WaitFor(const std::string& marker, int timeout_seconds) 
   return text;
 }
 
+void PtySession::Signal(int signal_number) { ::kill(pid_, signal_number); }
+
 void PtySession::Type(const std::string& keys) {
   ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }

@@ -25,6 +25,8 @@ class PtySession {
   // Everything shown so far once `marker` has appeared after the last call; fails the test on
   // timeout.
   std::string WaitFor(const std::string& marker, int timeout_seconds = 10);
+  // Sends `signal_number` to the interpreter.
+  void Signal(int signal_number);
   // Types text; "\r" is the Enter key.
   void Type(const std::string& keys);
   // Console mode: waits for the interpreter to ask for a key, then hands `key` over. False (and a
