@@ -26,7 +26,6 @@ void Cataloguer::RunCatalogue() {
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("Creating temp files for program use......"); }),
     Do([&] { c.Pause(2); }),
-    Do([&] { BackUpOutputCatalogue(); }),
     Do([&] { channels_.OpenForOutput(1, kOutputCatalogue); }),
     Do([&] { channels_.OpenForOutput(2, kPreviousListingFile); }),
     Do([&] { s.ListingLines[0] = ""; }),
