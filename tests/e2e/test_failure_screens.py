@@ -1,31 +1,45 @@
 """Failures named on the screen: a catalogue that cannot be written, and the cause of a failed read."""
 
 import os
+import pwd
+import shutil
 import stat
 import unittest
 
 import screens
-from diskcat_run import DISKCAT, DiskcatRun, program_env
+from diskcat_run import DISKCAT, DISKCAT_CMD, DiskcatRun, program_env
 
 NOT_WRITTEN = "The catalogue could not be written: dirz.udt"
 NOT_CATALOGUED = "This diskette was not catalogued."
 PRESS_ANY_KEY = "Press any key to continue."
 DRIVE_HINT = "There is no /dev/fd0: set DISKCAT_DRIVE_A to the drive or disk image."
+NOBODY = pwd.getpwnam("nobody").pw_uid
+NOGROUP = pwd.getpwnam("nobody").pw_gid
 
 
 def as_unprivileged(run):
-    """The argument vector that starts diskcat without root's power over file permissions.
+    """The argument vector and environment that start diskcat without root's power over file
+    permissions.
 
-    As root the run goes to nobody, in a directory that nobody may use; otherwise it is the caller's.
+    As root the run goes to nobody, in a directory that nobody may use, with copies of both
+    programs there (the build tree may lie where nobody may not go); otherwise it is the caller's.
     """
+    env = program_env(run.drive)
     if os.geteuid() != 0:
-        return [DISKCAT, run.master_name]
+        return [DISKCAT, run.master_name], env
+    programs = os.path.join(run.dir, "programs")
+    os.mkdir(programs)
+    for program in (DISKCAT, DISKCAT_CMD):
+        shutil.copy(program, os.path.join(programs, os.path.basename(program)))
+    env.pop("COMSPEC", None)  # diskcat-cmd is beside the copy of diskcat
     for path, _, files in os.walk(run.dir):
-        os.chown(path, 65534, 65534)
+        os.chown(path, NOBODY, NOGROUP)
         for name in files:
-            os.chown(os.path.join(path, name), 65534, 65534, follow_symlinks=False)
+            os.chown(os.path.join(path, name), NOBODY, NOGROUP, follow_symlinks=False)
     os.chmod(run.dir, 0o755)
-    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", DISKCAT, run.master_name]
+    argv = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+            os.path.join(programs, os.path.basename(DISKCAT)), run.master_name]
+    return argv, env
 
 
 def make_read_only(path):
@@ -51,8 +65,8 @@ class CatalogueNotWritten(unittest.TestCase):
                 first = run.image("first.img", label="FIRST")
                 second = run.image("second.img", label="SECOND")
                 run.insert(first)
-                # The binaries must be reachable for nobody: the build tree is world-readable.
-                run.term.start(as_unprivileged(run), program_env(run.drive), run.dir)
+                argv, env = as_unprivileged(run)
+                run.term.start(argv, env, run.dir)
                 screens.wait_first_prompt(run.term)
                 before = b""
                 if position == "later":
