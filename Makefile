@@ -27,11 +27,14 @@ test: deps all
 	$(MAKE) unit-asan fuzz-replay
 
 # The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
+# Left out there: the test that uses up every file descriptor, because the sanitizer's own type
+# check needs a pipe whenever an exception is looked at, and fails with none free.
+ASAN_SKIPPED = ^ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles$$
 unit-asan:
 	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) $(GENERATOR) \
 	  -DCMAKE_BUILD_TYPE=Debug -DDISKCAT_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(CTEST)
+	cd $(ASAN_BUILD) && $(CTEST) -E '$(ASAN_SKIPPED)'
 
 # The FAT reader's fuzzer, built with clang in its own build: fixed inputs in `make test`, a random
 # run of FUZZ_SECONDS in `make fuzz`.
