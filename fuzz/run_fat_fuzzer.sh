@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the FAT reader's fuzzer with clang in its own build directory, makes the seed images with
 # mkfs.fat and mtools, and then either
-#   replay BUILD_DIR          runs every seed and every input in fuzz/regressions once, then a short
-#                             mutation run with a fixed seed: the same inputs on every run (make test);
+#   replay BUILD_DIR          runs every seed and every input in fuzz/regressions once: the same
+#                             inputs on every run (make test; libFuzzer's mutations are not
+#                             repeatable even with a fixed -seed, so the replay makes none);
 #   fuzz BUILD_DIR [SECONDS]  fuzzes at random for SECONDS (default 600) (make fuzz).
-# An input that crashes goes into BUILD_DIR/artifacts; once the fault is fixed, keep it in
-# fuzz/regressions.
+# An input that crashes goes into BUILD_DIR/artifacts; once the fault is fixed, add it to
+# fuzz/regressions (the folder exists once it holds one), which the replay runs too.
 set -euo pipefail
 
 mode=$1
@@ -26,8 +27,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target fat_reader_fuzzer
 
-# Fixed serial numbers and, through SOURCE_DATE_EPOCH (honoured by mkfs.fat and mtools), fixed
-# timestamps: the seeds are the same bytes on every run.
+# Fixed serial numbers and fixed timestamps (mtools takes them from SOURCE_DATE_EPOCH, mkfs.fat's
+# volume label entry from --invariant): the seeds are the same bytes on every run.
 export SOURCE_DATE_EPOCH=946684800 MTOOLS_SKIP_CHECK=1
 images=$build/images
 corpus=$build/corpus
@@ -55,11 +56,11 @@ seed() {
   head -c "$bytes" "$image" >"$corpus/$(basename "$image")"
 }
 
-mkfs.fat -C -i 2EA08AF6 -n "MY DISK" "$images/f12-720.img" 720 >/dev/null
-mkfs.fat -C -i 12345678 "$images/f12-1440.img" 1440 >/dev/null
+mkfs.fat --invariant -C -i 2EA08AF6 -n "MY DISK" "$images/f12-720.img" 720 >/dev/null
+mkfs.fat --invariant -C -i 12345678 "$images/f12-1440.img" 1440 >/dev/null
 mformat -C -i "$images/f12-2880.img" -f 2880 -N 0BADF00D -v BIG ::
-mkfs.fat -C -i 16161616 -F 16 -n SIXTEEN "$images/f16.img" 20000 >/dev/null
-mkfs.fat -C -i 32323232 -F 32 -s 1 -n THIRTYTWO "$images/f32.img" 40000 >/dev/null
+mkfs.fat --invariant -C -i 16161616 -F 16 -n SIXTEEN "$images/f16.img" 20000 >/dev/null
+mkfs.fat --invariant -C -i 32323232 -F 32 -s 1 -n THIRTYTWO "$images/f32.img" 40000 >/dev/null
 for image in "$images"/*.img; do populate "$image"; done
 seed "$images/f12-720.img" 16384
 seed "$images/f12-1440.img" 20480
@@ -69,6 +70,24 @@ seed "$images/f32.img" 700000
 cp "$images/f12-720.img" "$corpus/whole-720"
 printf 'x' >"$corpus/one-byte"
 
+# Damaged copies of the seeds: the faults a reader must survive, as starting points.
+# damage SEED NAME OFFSET BYTES: SEED's copy NAME with BYTES (printf escapes) at OFFSET.
+damage() {
+  local seed=$1 name=$2 offset=$3 bytes=$4
+  cp "$corpus/$seed" "$corpus/$name"
+  printf "$bytes" | dd of="$corpus/$name" bs=1 seek="$offset" conv=notrunc status=none
+}
+u16_at() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
+damage f12-1440.img bytes-per-sector-0 11 '\x00\x00'
+damage f12-1440.img sectors-per-cluster-0 13 '\x00'
+damage f12-1440.img no-fats 16 '\x00'
+damage f12-1440.img root-past-the-end 17 '\xff\xff'
+damage f12-1440.img fat-of-one-sector 22 '\x01\x00'
+# FAT32: the root directory's cluster (2) chained to itself, and to a cluster past the volume.
+fat32=$(( $(u16_at "$corpus/f32.img" 14) * 512 ))
+damage f32.img root-chain-loops $(( fat32 + 8 )) '\x02\x00\x00\x00'
+damage f32.img root-chain-outside $(( fat32 + 8 )) '\xf0\xff\xff\x0f'
+
 fuzzer=$build/fat_reader_fuzzer
 options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/")
 mkdir -p "$build/artifacts"
@@ -76,10 +95,6 @@ case $mode in
   replay)
     shopt -s nullglob
     "$fuzzer" "${options[@]}" "$corpus"/* "$source_dir"/regressions/*
-    scratch=$build/scratch-corpus
-    rm -rf "$scratch"
-    mkdir -p "$scratch"
-    "$fuzzer" "${options[@]}" -seed=1 -runs=20000 -print_final_stats=1 "$scratch" "$corpus"
     ;;
   fuzz)
     "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
