@@ -97,7 +97,9 @@ case $mode in
     "$fuzzer" "${options[@]}" "$corpus"/* "$source_dir"/regressions/*
     ;;
   fuzz)
-    "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+    # New inputs go to BUILD_DIR/found, kept from run to run; the seeds are made afresh.
+    mkdir -p "$build/found"
+    "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$build/found" "$corpus"
     ;;
   *)
     echo "usage: run_fat_fuzzer.sh replay|fuzz BUILD_DIR [SECONDS]" >&2
