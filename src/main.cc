@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "dialogue/cataloguer.h"
@@ -20,6 +23,7 @@
 namespace {
 
 constexpr int kCannotStart = 2;
+constexpr int kFatalFailure = 1;
 
 void PrintUsage() {
   std::puts(
@@ -53,25 +57,41 @@ bool MasterCatalogueReadable(const std::string& tail) {
   return false;
 }
 
+// Where the catalogue is, for the line a signal that ends the run leaves on standard error.
+std::string CatalogueNote() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return "the catalogue so far is in " + (error ? std::string("dirz.udt") : (here / "dirz.udt").string());
+}
+
 int RunCataloguer(const std::string& tail) {
-  diskcat::TerminalPlatform platform;
-  diskcat::Console console(platform.display(), platform.keyboard(), platform.clock());
+  std::unique_ptr<diskcat::TerminalPlatform> platform;
+  try {
+    platform = std::make_unique<diskcat::TerminalPlatform>();
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "diskcat: cannot take the terminal over: %s\n", failure.what());
+    return kCannotStart;
+  }
+  platform->SetEndingNote(CatalogueNote());
+  diskcat::Console console(platform->display(), platform->keyboard(), platform->clock());
   diskcat::PtyProcessStarter starter;
   diskcat::ProcessEnvironment environment;
   diskcat::CommandBridge shell(console, starter, environment, diskcat::OwnDirectory());
   diskcat::Cataloguer cataloguer(console, shell, tail);
+  int status = 0;
   try {
     cataloguer.ProgramMain();
   } catch (const diskcat::ProgramEnded&) {
   } catch (const diskcat::FatalError& fatal) {
     diskcat::ShowFatalReport(console, fatal);
+    status = kFatalFailure;
     try {
       cataloguer.EndProgram();
     } catch (const diskcat::ProgramEnded&) {
     }
   }
-  platform.Restore();
-  return 0;
+  platform->Restore();
+  return status;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "services/terminal/size_notice.h"
+
 namespace diskcat {
 
 TerminalDisplay::TerminalDisplay(ByteSink& out, std::function<TerminalSize()> size, ResizeFlag& resized)
@@ -11,6 +13,11 @@ void TerminalDisplay::Show(const ScreenModel& screen) {
   Frame next = Frame::Of(screen);
   if (resized_.TakeRaised() || !drawn_) {
     DrawFull(next);
+    return;
+  }
+  if (too_small_) {
+    // Kept for the redraw once the terminal is large enough again.
+    drawn_ = next;
     return;
   }
   std::string changes = RenderChanges(*drawn_, next, area_);
@@ -29,9 +36,14 @@ void TerminalDisplay::RedrawIfResized() {
 
 void TerminalDisplay::DrawFull(const Frame& frame) {
   TerminalSize size = size_();
+  drawn_ = frame;
+  too_small_ = !LargeEnough(size);
+  if (too_small_) {
+    out_.Write(RenderSizeNotice(size));
+    return;
+  }
   area_ = DrawArea::ForTerminal(size.rows, size.columns);
   out_.Write(RenderFull(frame, area_));
-  drawn_ = frame;
 }
 
 }  // namespace diskcat

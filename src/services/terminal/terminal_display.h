@@ -1,8 +1,9 @@
 #pragma once
 // Draws the screen model on a terminal with ANSI/xterm sequences, in the terminal's top-left
 // corner. It keeps the frame it drew last and sends only what changed; after a resize it draws
-// everything again. It never uses the alternate screen, so the last screen stays when the
-// program ends.
+// everything again. A terminal smaller than 80x24 gets a notice asking for a larger one instead
+// of a cut screen, until a resize makes it large enough. It never uses the alternate screen, so
+// the last screen stays when the program ends.
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,7 @@ class TerminalDisplay : public Display {
   ResizeFlag& resized_;
   DrawArea area_;
   std::optional<Frame> drawn_;
+  bool too_small_ = false;
 };
 
 }  // namespace diskcat

@@ -36,9 +36,19 @@ struct Saved {
   struct sigaction winch;
   struct sigaction stop;
   struct sigaction resume;
+  char note[kLongestEndingNote];
+  std::size_t note_length = 0;
 };
 Saved saved;
 static_assert(std::atomic<bool>::is_always_lock_free);
+
+// Async-signal-safe; 0 or -1 as tcsetattr, retried when a signal broke it off.
+int SetModes(int fd, const termios& modes) {
+  int result;
+  while ((result = ::tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
+  }
+  return result;
+}
 
 int DrawnRows(int fd) {
   winsize size{};
@@ -51,7 +61,7 @@ void GiveBack() {
   int saved_errno = errno;
   char text[kRestoreTextSize];
   SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
-  ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
+  SetModes(saved.in_fd, saved.modes);
   errno = saved_errno;
 }
 
@@ -65,8 +75,20 @@ void RestoreTerminal() {
   GiveBack();
 }
 
+// Async-signal-safe: after the terminal is given back, a line on standard error with the note.
+void WriteEndingNote(int signal_number) {
+  if (saved.note_length == 0) return;
+  const char* why = signal_number == SIGINT ? "diskcat: interrupted; " : "diskcat: ended by a signal; ";
+  SignalSafeWriteAll(STDERR_FILENO, why, std::strlen(why));
+  SignalSafeWriteAll(STDERR_FILENO, saved.note, saved.note_length);
+  SignalSafeWriteAll(STDERR_FILENO, "\n", 1);
+}
+
 void OnEndingSignal(int signal_number) {
-  RestoreTerminal();
+  if (OwnsTerminal()) {
+    RestoreTerminal();
+    WriteEndingNote(signal_number);
+  }
   // Ends the process by the same signal once this handler returns, so whoever waits for it
   // sees how it ended.
   struct sigaction fallback {};
@@ -92,7 +114,12 @@ void OnStop(int) {
 void OnContinue(int) {
   if (!OwnsTerminal()) return;
   int saved_errno = errno;
-  ::tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
+  if (SetModes(saved.in_fd, saved.raw) != 0) {
+    // The run cannot go on in the terminal's own modes: it ends as a lost terminal ends it.
+    ::raise(SIGHUP);
+    errno = saved_errno;
+    return;
+  }
   SignalSafeWriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
   if (saved.resized != nullptr) saved.resized->Raise();  // a full redraw
   errno = saved_errno;
@@ -178,17 +205,32 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   InstallHandlers();
   RegisterAtExitOnce();
   saved.active.store(true);
-  ::tcsetattr(in_fd, TCSANOW, &saved.raw);
+  if (SetModes(in_fd, saved.raw) != 0) {
+    // A run in the terminal's own modes would echo keys and wait for whole lines.
+    const int error = errno;
+    saved.active.store(false);
+    SetModes(in_fd, original);
+    RemoveHandlers();
+    saved.resized = nullptr;
+    throw std::system_error(error, std::generic_category(), "terminal modes");
+  }
   SignalSafeWriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
 }
 
 TerminalSession::~TerminalSession() { Restore(); }
+
+void TerminalSession::SetEndingNote(std::string_view note) {
+  const std::size_t length = std::min(note.size(), sizeof saved.note);
+  std::memcpy(saved.note, note.data(), length);
+  saved.note_length = length;
+}
 
 void TerminalSession::Restore() {
   if (!saved.active.load()) return;
   RestoreTerminal();
   RemoveHandlers();
   saved.resized = nullptr;
+  saved.note_length = 0;
 }
 
 }  // namespace diskcat

@@ -8,10 +8,13 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string_view>
 
 #include "services/terminal/resize_flag.h"
 
 namespace diskcat {
+
+constexpr std::size_t kLongestEndingNote = 4200;
 
 class TerminalSession {
  public:
@@ -26,6 +29,10 @@ class TerminalSession {
   // Terminal modes as they were, colours reset, cursor shown on the line below the drawn screen,
   // signal handlers as they were. Only the first call does anything.
   void Restore();
+  // A signal that ends the run writes "diskcat: interrupted; NOTE" (SIGINT) or "diskcat: ended
+  // by a signal; NOTE" on standard error once the terminal is given back; cut to
+  // kLongestEndingNote bytes. No line while no note is set.
+  void SetEndingNote(std::string_view note);
 };
 
 // The modes of the run, made from the terminal's own.
