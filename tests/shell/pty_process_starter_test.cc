@@ -69,6 +69,8 @@ struct KeyCase {
   std::string line_read;  // as the probe shows it
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
+
 class RawKeysTest : public ::testing::TestWithParam<KeyCase> {};
 
 // The probe echoes each key itself: anything more on the screen would be the terminal's own echo.

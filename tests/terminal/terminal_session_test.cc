@@ -162,7 +162,7 @@ TEST(TerminalSession, StopFromOutsideGivesTheTerminalBackUntilContinued) {
     new TerminalSession(pty.terminal_fd(), pty.terminal_fd(), *resized);
     for (;;) ::pause();
   }
-  pty.ReadOutput();
+  pty.ReadUntil("\x1b[2J");
   ::kill(child, SIGTSTP);
   int status = 0;
   ASSERT_EQ(child, ::waitpid(child, &status, WUNTRACED));
@@ -171,7 +171,7 @@ TEST(TerminalSession, StopFromOutsideGivesTheTerminalBackUntilContinued) {
   EXPECT_EQ(RestoreSeen(25), pty.ReadOutput());
 
   ::kill(child, SIGCONT);
-  EXPECT_EQ("\x1b[?25l", pty.ReadOutput());  // read once the child has taken the terminal again
+  EXPECT_EQ("\x1b[?25l", pty.ReadUntil("\x1b[?25l"));  // written once the child has taken the terminal again
   EXPECT_TRUE(SameModes(RawModeOf(original), ModesOf(pty.terminal_fd())));
 
   ::kill(child, SIGTERM);
