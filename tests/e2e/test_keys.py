@@ -4,6 +4,7 @@ import os
 import signal
 import unittest
 
+import images
 import screens
 from diskcat_run import DISKCAT, DiskcatRun, program_env
 
@@ -49,6 +50,16 @@ class TypeAhead(unittest.TestCase):
         # S skips the diskette; C answers the next prompt, which reads it again.
         run.term.wait_for_row(2, screens.NO_LABEL)
         run.term.wait_for_row(3, screens.NO_LABEL_CHOICES)
+
+    def test_a_and_a_label_typed_together_at_the_no_label_dialog_label_the_diskette(self):
+        run = DiskcatRun(self)
+        image = run.image("nolabel.img", label=None)
+        run.read_as(image, "first")
+        run.term.wait_for_row(12, screens.NO_LABEL)
+        run.term.type("Afoo\r")
+        screens.wait_next_prompt(run.term, "[FOO]")
+        self.assertEqual("FOO", images.volume_label(image))
+        self.assertTrue(run.read("dirz.udt").startswith(b"[FOO]\r\n"))
 
 
 class CtrlC(unittest.TestCase):
