@@ -149,7 +149,8 @@ TEST(TerminalPlatform, DrawsTheModelAndRedrawsOnAResizeWhileWaitingForAKey) {
   EXPECT_EQ("Insert diskette", resized.RowText(1).substr(0, 15));
 
   terminal.Restore();
-  EXPECT_EQ("\x1b[0m\x1b[?25h\x1b[24;1H\r\n", pty.ReadOutput());
+  // The model shows row 1 only: the shell goes on right below it, nothing scrolls.
+  EXPECT_EQ("\x1b[0m\x1b[?25h\x1b[2;1H", pty.ReadOutput());
 }
 
 }  // namespace

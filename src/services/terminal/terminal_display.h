@@ -18,8 +18,10 @@ namespace diskcat {
 
 class TerminalDisplay : public Display {
  public:
-  // `size` is asked before the first drawing and after every resize.
-  TerminalDisplay(ByteSink& out, std::function<TerminalSize()> size, ResizeFlag& resized);
+  // `size` is asked before the first drawing and after every resize. `on_drawn`, when given, is
+  // told after each drawing how many rows from the top now show something.
+  TerminalDisplay(ByteSink& out, std::function<TerminalSize()> size, ResizeFlag& resized,
+                  std::function<void(int used_rows)> on_drawn = {});
 
   void Show(const ScreenModel& screen) override;
   void Bell() override;
@@ -32,10 +34,12 @@ class TerminalDisplay : public Display {
 
  private:
   void DrawFull(const Frame& frame);
+  void TellUsedRows(int rows);
 
   ByteSink& out_;
   std::function<TerminalSize()> size_;
   ResizeFlag& resized_;
+  std::function<void(int)> on_drawn_;
   DrawArea area_;
   std::optional<Frame> drawn_;
   bool too_small_ = false;

@@ -26,6 +26,8 @@ constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // What the handlers need, kept where a signal handler can reach it without allocating.
 struct Saved {
   std::atomic<bool> active{false};
+  // Until the display tells otherwise, the whole screen counts as used.
+  std::atomic<int> used_rows{ScreenModel::kRows};
   pid_t owner = 0;
   int in_fd = -1;
   int out_fd = -1;
@@ -50,17 +52,17 @@ int SetModes(int fd, const termios& modes) {
   return result;
 }
 
-int DrawnRows(int fd) {
+int TerminalRows(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return ScreenModel::kRows;
-  return std::min<int>(size.ws_row, ScreenModel::kRows);
+  return size.ws_row;
 }
 
 // Async-signal-safe.
 void GiveBack() {
   int saved_errno = errno;
   char text[kRestoreTextSize];
-  SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
+  SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, saved.used_rows.load(), TerminalRows(saved.out_fd)));
   SetModes(saved.in_fd, saved.modes);
   errno = saved_errno;
 }
@@ -166,27 +168,29 @@ termios RawModeOf(const termios& original) {
   return raw;
 }
 
-std::size_t FormatRestoreText(char* buffer, int drawn_rows) {
-  // Colours reset, cursor shown, then onto the row below the screen: a line feed from the last
-  // drawn row rather than a cursor move, so a terminal with no row below scrolls and the last
-  // row stays visible. Column 1 comes from the cursor move, whether or not the terminal adds a
-  // carriage return to the line feed.
+std::size_t FormatRestoreText(char* buffer, int used_rows, int terminal_rows) {
+  // Colours reset, cursor shown, then onto the row below the last one the screen used: the
+  // screen stays where it is. Only when it used the terminal's last row does a line feed from
+  // there make the row below, scrolling by one. Column 1 comes from the cursor move, whether or
+  // not the terminal adds a carriage return to the line feed.
   char* out = buffer;
   auto put = [&out](const char* text) {
     std::size_t length = std::strlen(text);
     std::memcpy(out, text, length);
     out += length;
   };
+  terminal_rows = std::clamp(terminal_rows, 1, 9999);
+  const bool full = used_rows >= terminal_rows;
   put("\x1b[0m\x1b[?25h\x1b[");
   char digits[12];
   int count = 0;
-  unsigned value = static_cast<unsigned>(std::clamp(drawn_rows, 1, 9999));
+  unsigned value = static_cast<unsigned>(full ? terminal_rows : std::max(used_rows, 0) + 1);
   do {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
   while (count > 0) *out++ = digits[--count];
-  put(";1H\n");
+  put(full ? ";1H\n" : ";1H");
   return static_cast<std::size_t>(out - buffer);
 }
 
@@ -202,6 +206,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   saved.modes = original;
   saved.raw = RawModeOf(original);
   saved.resized = &resized;
+  saved.used_rows.store(ScreenModel::kRows);
   InstallHandlers();
   RegisterAtExitOnce();
   saved.active.store(true);
@@ -218,6 +223,8 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
 }
 
 TerminalSession::~TerminalSession() { Restore(); }
+
+void TerminalSession::SetUsedRows(int rows) { saved.used_rows.store(rows); }
 
 void TerminalSession::SetEndingNote(std::string_view note) {
   const std::size_t length = std::min(note.size(), sizeof saved.note);
