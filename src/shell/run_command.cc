@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "services/system_error.h"
+#include "shell/interpreter_path.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::size_t kLongestCommand = 124;
-constexpr char kDefaultInterpreter[] = "diskcat-cmd";
 // The status of a command whose interpreter never ran: a failure.
 constexpr int kNotRun = 1;
 // Never a key for a command: it interrupts it.
@@ -25,12 +25,7 @@ CommandBridge::CommandBridge(Console& console, ProcessStarter& starter, Environm
                              std::string own_directory)
     : console_(console), starter_(starter), environment_(environment), own_directory_(std::move(own_directory)) {}
 
-std::string CommandBridge::InterpreterPath() {
-  if (auto comspec = environment_.Get("COMSPEC"); comspec && !comspec->empty()) return *comspec;
-  if (own_directory_.empty()) return kDefaultInterpreter;
-  if (own_directory_.back() == '/') return own_directory_ + kDefaultInterpreter;
-  return own_directory_ + "/" + kDefaultInterpreter;
-}
+std::string CommandBridge::InterpreterPath() { return diskcat::InterpreterPath(environment_, own_directory_); }
 
 void CommandBridge::RunCommand(std::string_view text) {
   last_exit_status_ = kNotRun;

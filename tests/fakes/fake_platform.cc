@@ -48,6 +48,7 @@ std::uint8_t FakeKeyboard::Deliver() {
 void FakeDisplay::Show(const ScreenModel& screen) {
   last_ = screen;
   ++frames_;
+  if (on_show) on_show(screen);
 }
 
 void FakeDisplay::Bell() {
