@@ -1,0 +1,105 @@
+#include "catalogue/line_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "services/line_scanner.h"
+#include "services/text_limit.h"
+
+namespace diskcat {
+namespace {
+
+// Large enough that a read costs little per byte, small enough for a small resident size.
+constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 26;
+
+}  // namespace
+
+LineStream::LineStream(int fd) : fd_(fd), block_(kBlockSize) {
+  (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+bool LineStream::Next(std::string_view& line) {
+  held_nul_ = too_long_ = false;
+  // Nearly every line ends in CR LF inside the block: it is handed out where it lies.
+  if (!end_met_) {
+    const std::uint8_t* start = block_.data() + position_;
+    const std::size_t available = fill_ - position_;
+    const std::size_t span = FindLineControl(start, available);
+    if (span + 1 < available && start[span] == kCarriageReturn && start[span + 1] == kLineFeed &&
+        span <= kLongestText) {
+      line = std::string_view(reinterpret_cast<const char*>(start), span);
+      position_ += span + 2;
+      ++number_;
+      return true;
+    }
+  }
+  return NextAcrossBlocks(line);
+}
+
+// The general case: a line that crosses a block, holds LF or NUL, or ends the file.
+bool LineStream::NextAcrossBlocks(std::string_view& line) {
+  if (PeekByte() < 0) return false;
+  scratch_.clear();
+  bool after_line_feed = false;
+  for (int next = PeekByte(); next >= 0; next = PeekByte()) {
+    const std::uint8_t* start = block_.data() + position_;
+    const std::size_t span = FindLineControl(start, fill_ - position_);
+    if (span > 0) {
+      Keep(start, span);
+      position_ += span;
+      after_line_feed = false;
+      continue;
+    }
+    const auto control = static_cast<std::uint8_t>(next);
+    ++position_;
+    if (control == kNul) {
+      held_nul_ = true;
+      continue;
+    }
+    if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
+      Keep(&control, 1);
+      after_line_feed = control == kLineFeed;
+      continue;
+    }
+    if (PeekByte() == kLineFeed) ++position_;  // the LF after a CR belongs to the line end
+    break;
+  }
+  ++number_;
+  line = scratch_;
+  return true;
+}
+
+void LineStream::Keep(const std::uint8_t* bytes, std::size_t count) {
+  const std::size_t room = kLongestText - std::min(scratch_.size(), kLongestText);
+  if (count > room) too_long_ = true;
+  scratch_.append(reinterpret_cast<const char*>(bytes), std::min(count, room));
+}
+
+// The next byte without taking it, or -1 at the end of the data (physical end or Ctrl-Z).
+int LineStream::PeekByte() {
+  if (end_met_) return -1;
+  if (position_ == fill_ && !Refill()) return -1;
+  if (block_[position_] == kCtrlZ) {
+    end_met_ = true;
+    return -1;
+  }
+  return block_[position_];
+}
+
+bool LineStream::Refill() {
+  ssize_t got;
+  do {
+    got = ::read(fd_, block_.data(), block_.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw std::system_error(errno, std::generic_category());
+  position_ = 0;
+  fill_ = static_cast<std::size_t>(got);
+  if (got == 0) end_met_ = true;
+  return got > 0;
+}
+
+}  // namespace diskcat

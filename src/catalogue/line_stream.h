@@ -1,0 +1,45 @@
+#pragma once
+// The lines of a catalogue file, read in large blocks with the text channels' rules: CR ends a
+// line and takes one LF after it, a lone LF stays inside the line (and so does a CR right after
+// it), NUL bytes are dropped, and Ctrl-Z or the physical end ends the file. Memory stays bounded
+// whatever the file holds: one block and one line of at most kLongestText bytes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace diskcat {
+
+class LineStream {
+ public:
+  // Reads from `fd`, which stays the caller's.
+  explicit LineStream(int fd);
+
+  // The next line into `line`, valid until the next call; false at the end of the file.
+  // Throws std::system_error when a read fails.
+  bool Next(std::string_view& line);
+
+  // The 1-based number of the line last returned.
+  std::uint64_t number() const { return number_; }
+  // The line last returned held NUL bytes (dropped from it): a sign of binary data.
+  bool held_nul() const { return held_nul_; }
+  // The line last returned was longer than kLongestText; `line` holds its start only.
+  bool too_long() const { return too_long_; }
+
+ private:
+  bool NextAcrossBlocks(std::string_view& line);
+  int PeekByte();
+  bool Refill();
+  void Keep(const std::uint8_t* bytes, std::size_t count);
+
+  int fd_;
+  std::vector<std::uint8_t> block_;
+  std::size_t position_ = 0, fill_ = 0;
+  bool end_met_ = false;
+  std::string scratch_;
+  std::uint64_t number_ = 0;
+  bool held_nul_ = false, too_long_ = false;
+};
+
+}  // namespace diskcat
