@@ -132,6 +132,31 @@ class Search(unittest.TestCase):
         self.assertEqual((1, ""), (status, out))
 
 
+class Subdirectories(unittest.TestCase):
+    """Listings of whole trees (`dir A: /s`): each entry with its path; `.` and `..` are no hits."""
+
+    def test_entries_of_subdirectories_carry_their_path(self):
+        if not c.lists_subdirectories():
+            self.skipTest("this diskcat-cmd does not list subdirectories (dir A: /s)")
+        work = c.work_dir(self)
+        image = c.make_diskette(os.path.join(work, "tree.img"), "TREE", [
+            ("HELLO.TXT", b"h" * 6, "1996-01-02 03:04"),
+            ("LETTERS/MUM.TXT", b"m" * 120, "1996-01-02 03:05"),
+            ("LETTERS/OLD/Dear John.txt", b"d" * 7, "1996-01-02 03:06"),
+        ], dirs=("LETTERS", "LETTERS/OLD", "EMPTY"))
+        catalogue = c.write(os.path.join(work, "TREE.CAT"), c.catalogue_of(image, "dir A: /s"))
+        status, out, err = c.find("--format=csv", "*", catalogue)
+        self.assertEqual((0, ""), (status, err))
+        found = [(r["path"], r["name"], r["long_name"], r["type"]) for r in csv_rows(out)]
+        # Directory order: the subdirectories were made before the files were copied.
+        self.assertEqual([("", "LETTERS", "", "directory"), ("", "EMPTY", "", "directory"),
+                          ("", "HELLO.TXT", "", "file"), ("LETTERS", "OLD", "", "directory"),
+                          ("LETTERS", "MUM.TXT", "", "file"), ("LETTERS\\OLD", "DEARJO~1.TXT", "Dear John.txt", "file")],
+                         found)
+        _, out, _ = c.find("mum.txt", catalogue)
+        self.assertEqual("[TREE]        LETTERS\\MUM.TXT           120  1996-01-02 03:05\n", out)
+
+
 class Damaged(unittest.TestCase):
     """Hand-made damage around real listing lines: what is reported, and what is still found."""
 
