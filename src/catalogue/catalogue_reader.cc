@@ -1,7 +1,10 @@
 #include "catalogue/catalogue_reader.h"
 
+#include "catalogue/entry_shape.h"
+
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -12,7 +15,7 @@ namespace {
 // Columns of an entry line: name 8, blank, extension 3, the 14-column size field, blank, date
 // MM-DD-YY, two blanks, time h:mm and a or p right-aligned in 6 columns, then " LONG NAME".
 constexpr std::size_t kExtensionAt = 9, kSizeAt = 12, kSizeWidth = 14, kDateAt = 27, kTimeAt = 37;
-constexpr std::size_t kEntryWidth = 43;
+constexpr std::size_t kEntryWidth = kEntryLineWidth;
 constexpr std::string_view kDirField = "    <DIR>     ";
 constexpr std::string_view kDirectoryHeading = " Directory of A:\\";
 
@@ -70,12 +73,30 @@ bool ParseSizeField(std::string_view field, EntryFields& entry) {
     entry.size = 0;
     return true;
   }
-  SkipBlanks(field);
-  return TakeGroupedNumber(field, &entry.size) && field.empty();
+  // Right-aligned: blanks, then digits with a comma every three, up to the field's end.
+  std::size_t at = field.size();
+  std::uint64_t size = 0, scale = 1;
+  for (int digits = 0; at > 0 && field[at - 1] != ' '; --at) {
+    const char c = field[at - 1];
+    if (digits == 3 && c == ',') {
+      digits = 0;
+      continue;
+    }
+    if (!IsDigit(c) || digits == 3) return false;
+    size += static_cast<std::uint64_t>(c - '0') * scale;
+    scale *= 10;
+    ++digits;
+  }
+  if (at == field.size() || field[at] == ',') return false;
+  for (; at > 0; --at) {
+    if (field[at - 1] != ' ') return false;
+  }
+  entry.is_directory = false;
+  entry.size = size;
+  return true;
 }
 
 bool ParseDate(std::string_view line, EntryFields& entry) {
-  if (line[kDateAt + 2] != '-' || line[kDateAt + 5] != '-') return false;
   entry.month = TwoDigits(line, kDateAt);
   entry.day = TwoDigits(line, kDateAt + 3);
   const int year = TwoDigits(line, kDateAt + 6);
@@ -95,20 +116,14 @@ bool ParseTime(std::string_view line, EntryFields& entry) {
   return true;
 }
 
-bool ParseEntry(std::string_view line, EntryFields& entry) {
-  if (line.size() < kEntryWidth || line[8] != ' ' || line[kSizeAt + kSizeWidth] != ' ' ||
-      line[kDateAt + 8] != ' ' || line[kDateAt + 9] != ' ') {
-    return false;
-  }
-  if (line.size() > kEntryWidth && (line.size() == kEntryWidth + 1 || line[kEntryWidth] != ' ')) return false;
-  if (!ParseSizeField(line.substr(kSizeAt, kSizeWidth), entry) || !ParseDate(line, entry) ||
-      !ParseTime(line, entry)) {
-    return false;
-  }
+// The shape is checked for every line; the values are worked out only when wanted.
+bool ParseEntry(std::string_view line, EntryFields& entry, bool with_values) {
+  if (!HasEntryShape(line.data(), line.size(), &entry.is_directory)) return false;
   entry.name = TrimRight(line.substr(0, 8));
   entry.extension = TrimRight(line.substr(kExtensionAt, 3));
   entry.long_name = line.size() > kEntryWidth ? line.substr(kEntryWidth + 1) : std::string_view();
-  return true;
+  if (!with_values) return true;
+  return ParseSizeField(line.substr(kSizeAt, kSizeWidth), entry) && ParseDate(line, entry) && ParseTime(line, entry);
 }
 
 bool IsSummary(std::string_view line) {
@@ -125,13 +140,11 @@ bool IsFreeBytes(std::string_view line) {
 
 }  // namespace
 
-LineKind ClassifyLine(std::string_view line, EntryFields* entry) {
+LineKind ClassifyLine(std::string_view line, EntryFields* entry, bool with_values) {
   if (line.empty()) return LineKind::kEmpty;
-  EntryFields fields;
-  if (ParseEntry(line, fields)) {
-    if (entry != nullptr) *entry = fields;
-    return LineKind::kEntry;
-  }
+  // Parsed in place: this runs for every line of catalogues of any size.
+  EntryFields scratch;
+  if (ParseEntry(line, entry != nullptr ? *entry : scratch, with_values && entry != nullptr)) return LineKind::kEntry;
   if (line.size() >= 2 && line.front() == '[' && line.back() == ']') return LineKind::kVolume;
   if (line.substr(0, kDirectoryHeading.size()) == kDirectoryHeading) return LineKind::kDirectoryHeading;
   if (IsSummary(line)) return LineKind::kSummary;
@@ -139,6 +152,10 @@ LineKind ClassifyLine(std::string_view line, EntryFields* entry) {
   if (line == "Total files listed:") return LineKind::kTotalHeading;
   if (line == "File not found") return LineKind::kFileNotFound;
   return LineKind::kUnreadable;
+}
+
+std::string_view DirectoryPathOf(std::string_view heading_line) {
+  return heading_line.substr(std::min(kDirectoryHeading.size(), heading_line.size()));
 }
 
 CatalogueReader::CatalogueReader(int fd, ReadDetail detail) : lines_(fd), detail_(detail) {
@@ -172,7 +189,7 @@ bool CatalogueReader::Next(CatalogueLine& line) {
       volume_seen_ = true;
       break;
     case LineKind::kDirectoryHeading:
-      path_.assign(line.text.substr(kDirectoryHeading.size()));
+      path_.assign(DirectoryPathOf(line.text));
       break;
     case LineKind::kEmpty:
       break;

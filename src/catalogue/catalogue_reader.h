@@ -41,14 +41,19 @@ struct EntryFields {
   bool IsDotEntry() const { return is_directory && extension.empty() && (name == "." || name == ".."); }
 };
 
-// What one line of a catalogue is. `entry` is filled for an entry line only. A line that could
-// be read both as an entry and as a bracketed name is an entry.
-LineKind ClassifyLine(std::string_view line, EntryFields* entry);
+// What one line of a catalogue is. `entry` is filled for an entry line (and may be changed for
+// others). A line that could be read both as an entry and as a bracketed name is an entry.
+// Without `with_values`, an entry's shape is checked whole but only its names and whether it is a
+// directory are filled in.
+LineKind ClassifyLine(std::string_view line, EntryFields* entry, bool with_values = true);
 
 // The name inside a volume line's brackets.
 inline std::string_view VolumeNameOf(std::string_view volume_line) {
   return volume_line.substr(1, volume_line.size() - 2);
 }
+
+// The path of a " Directory of A:\PATH" line: "PATH".
+std::string_view DirectoryPathOf(std::string_view heading_line);
 
 // The file is no catalogue (a listing line before the first bracketed name, binary data, a
 // directory) or could not be read. `line` is the 1-based line it was found at.

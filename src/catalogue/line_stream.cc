@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -12,8 +13,9 @@
 namespace diskcat {
 namespace {
 
-// Large enough that a read costs little per byte, small enough for a small resident size.
-constexpr std::size_t kBlockSize = 1 << 20;
+// Large enough that a read costs little per byte, small enough that the block stays in the
+// processor's cache between the kernel's copy and the line scan.
+constexpr std::size_t kBlockSize = 1 << 17;
 constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 26;
 
 }  // namespace
@@ -21,6 +23,9 @@ constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 
 LineStream::LineStream(int fd) : fd_(fd), block_(kBlockSize) {
   (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
+
+LineStream::LineStream(int fd, std::uint64_t start, std::uint64_t end)
+    : fd_(fd), ranged_(true), offset_(start), end_(end), block_(kBlockSize) {}
 
 bool LineStream::Next(std::string_view& line) {
   held_nul_ = too_long_ = false;
@@ -84,7 +89,7 @@ int LineStream::PeekByte() {
   if (end_met_) return -1;
   if (position_ == fill_ && !Refill()) return -1;
   if (block_[position_] == kCtrlZ) {
-    end_met_ = true;
+    end_met_ = ctrl_z_met_ = true;
     return -1;
   }
   return block_[position_];
@@ -93,13 +98,43 @@ int LineStream::PeekByte() {
 bool LineStream::Refill() {
   ssize_t got;
   do {
-    got = ::read(fd_, block_.data(), block_.size());
+    if (!ranged_) {
+      got = ::read(fd_, block_.data(), block_.size());
+    } else {
+      const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), end_ - offset_);
+      got = wanted == 0 ? 0 : ::pread(fd_, block_.data(), wanted, static_cast<off_t>(offset_));
+      if (got > 0) offset_ += static_cast<std::uint64_t>(got);
+    }
   } while (got < 0 && errno == EINTR);
   if (got < 0) throw std::system_error(errno, std::generic_category());
   position_ = 0;
   fill_ = static_cast<std::size_t>(got);
   if (got == 0) end_met_ = true;
   return got > 0;
+}
+
+std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
+  std::vector<std::uint8_t> window(4096);
+  // `before` is the byte at at - 1, carried from one window to the next.
+  std::uint64_t at = offset - 1;
+  int before = -1;
+  while (at < size) {
+    const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::generic_category());
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got; ++i, ++at) {
+      const std::uint8_t byte = window[static_cast<std::size_t>(i)];
+      if (byte == kCarriageReturn && before >= 0 && before != kLineFeed && before != kNul) {
+        if (i + 1 < got) return at + 1 + (window[static_cast<std::size_t>(i) + 1] == kLineFeed ? 1 : 0);
+        std::uint8_t next = 0;
+        const ssize_t one = ::pread(fd, &next, 1, static_cast<off_t>(at + 1));
+        return at + 1 + (one == 1 && next == kLineFeed ? 1 : 0);
+      }
+      before = byte;
+    }
+  }
+  return size;
 }
 
 }  // namespace diskcat

@@ -15,6 +15,9 @@ class LineStream {
  public:
   // Reads from `fd`, which stays the caller's.
   explicit LineStream(int fd);
+  // Reads bytes [start, end) of the regular file `fd` with pread, as if they were the whole
+  // file: one of the ranges that SafeLineStart splits a file into.
+  LineStream(int fd, std::uint64_t start, std::uint64_t end);
 
   // The next line into `line`, valid until the next call; false at the end of the file.
   // Throws std::system_error when a read fails.
@@ -26,6 +29,8 @@ class LineStream {
   bool held_nul() const { return held_nul_; }
   // The line last returned was longer than kLongestText; `line` holds its start only.
   bool too_long() const { return too_long_; }
+  // The end came from a Ctrl-Z byte, after which nothing of the file counts.
+  bool ended_by_ctrl_z() const { return ctrl_z_met_; }
 
  private:
   bool NextAcrossBlocks(std::string_view& line);
@@ -34,6 +39,9 @@ class LineStream {
   void Keep(const std::uint8_t* bytes, std::size_t count);
 
   int fd_;
+  bool ranged_ = false;
+  std::uint64_t offset_ = 0, end_ = 0;  // for a range: where the next read starts, and stops
+  bool ctrl_z_met_ = false;
   std::vector<std::uint8_t> block_;
   std::size_t position_ = 0, fill_ = 0;
   bool end_met_ = false;
@@ -41,5 +49,11 @@ class LineStream {
   std::uint64_t number_ = 0;
   bool held_nul_ = false, too_long_ = false;
 };
+
+// The first offset at or after `offset` (0 < offset <= size) where a line of the regular file
+// `fd` starts whatever the bytes before it hold: just past a CR whose byte before is no LF or
+// NUL (such a CR always ends a line), and past the LF after it. `size` when there is none.
+// Throws std::system_error when a read fails.
+std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size);
 
 }  // namespace diskcat

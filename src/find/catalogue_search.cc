@@ -1,21 +1,46 @@
 #include "find/catalogue_search.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/line_stream.h"
 #include "find/duplicate_groups.h"
 #include "find/printed_hits.h"
+#include "find/range_pool.h"
 
 namespace diskcat {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
+// Each range is large enough to be worth handing to a thread.
+constexpr std::uint64_t kRangeBytes = 4 << 20;
+constexpr unsigned kMostThreads = 8;
+
+unsigned ThreadsFor(std::uint64_t size) {
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<std::uint64_t>({processors, kMostThreads, size / kRangeBytes + 1}));
+}
+
+// The starts of the ranges of a file and the end of the last one: whole lines, about
+// kRangeBytes each.
+std::vector<std::uint64_t> RangeBounds(int fd, std::uint64_t size) {
+  std::vector<std::uint64_t> bounds{0};
+  while (bounds.back() < size) {
+    const std::uint64_t cut = bounds.back() + kRangeBytes;
+    bounds.push_back(cut >= size ? size : SafeLineStart(fd, cut, size));
+  }
+  return bounds;
+}
 
 }  // namespace
 
@@ -30,9 +55,14 @@ bool CatalogueSearch::Search(const std::string& file) {
     std::fprintf(errors_, "diskcat-find: %s: %s\n", file.c_str(), std::strerror(errno));
     return false;
   }
+  file_ = file;
+  volume_.clear();
+  path_.clear();
+  volume_seen_ = false;
+  volume_wanted_ = true;
   bool whole = true;
   try {
-    SearchOpen(file, fd);
+    SearchOpen(fd);
   } catch (const CatalogueError& failure) {
     std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file.c_str(),
                  static_cast<unsigned long long>(failure.line()), failure.what());
@@ -42,39 +72,108 @@ bool CatalogueSearch::Search(const std::string& file) {
   return whole;
 }
 
-void CatalogueSearch::SearchOpen(const std::string& file, int fd) {
+void CatalogueSearch::SearchOpen(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return SearchRanges(fd, static_cast<std::uint64_t>(info.st_size));
+  }
+  SearchStream(fd);  // a pipe or a device, or a directory (which the reader refuses)
+}
+
+void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {
+  std::vector<std::uint64_t> bounds;
+  try {
+    bounds = RangeBounds(fd, size);
+  } catch (const std::system_error& failure) {
+    throw CatalogueError(1, std::strerror(failure.code().value()));
+  }
+  RangePool pool(fd, std::move(bounds), pattern_, ThreadsFor(size));
+  std::uint64_t first_line = 1;
+  for (std::size_t index = 0; index < pool.ranges(); ++index) {
+    const RangeFindings findings = pool.Take(index);
+    if (!TakeFindings(findings, first_line)) return;
+    first_line += findings.lines;
+  }
+}
+
+bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t first_line) {
+  using Kind = RangeFindings::Kind;
+  for (const RangeFindings::Event& event : findings.events) {
+    const std::uint64_t line = first_line + event.line - 1;
+    switch (event.kind) {
+      case Kind::kOrphan:
+        if (!volume_seen_) throw CatalogueError(line, "not a catalogue: no bracketed volume name before this line");
+        break;
+      case Kind::kVolume:
+        StartVolume(findings.TextOf(event));
+        break;
+      case Kind::kHeading:
+        path_.assign(DirectoryPathOf(findings.TextOf(event)));
+        break;
+      case Kind::kHit:
+        TakeHit(findings.TextOf(event));
+        break;
+      case Kind::kUnreadable:
+        ReportUnreadable(line);
+        break;
+      case Kind::kBinary:
+        throw CatalogueError(line, "binary data, not a catalogue");
+    }
+  }
+  if (findings.read_error != 0) throw CatalogueError(first_line + findings.lines, std::strerror(findings.read_error));
+  return !findings.ctrl_z;
+}
+
+void CatalogueSearch::StartVolume(std::string_view volume_line) {
+  volume_seen_ = true;
+  volume_.assign(volume_line);
+  path_.clear();
+  const std::string_view name = VolumeNameOf(volume_);
+  volume_wanted_ = !volume_pattern_ || volume_pattern_->Matches(name);
+  sink_.StartDiskette(name);
+}
+
+void CatalogueSearch::TakeHit(std::string_view line) {
+  if (!volume_wanted_) return;
+  Hit hit;
+  hit.catalogue = file_;
+  hit.volume = VolumeNameOf(volume_);
+  hit.path = path_;
+  ClassifyLine(line, &hit.entry);
+  sink_.Take(hit);
+}
+
+void CatalogueSearch::ReportUnreadable(std::uint64_t line) {
+  std::fprintf(errors_, "%s:%llu: cannot read this line; skipped\n", file_.c_str(),
+               static_cast<unsigned long long>(line));
+}
+
+// The same search, one line after another, for what cannot be read in ranges.
+void CatalogueSearch::SearchStream(int fd) {
   CatalogueReader reader(fd);
   CatalogueLine line;
-  bool volume_wanted = true;
-  Hit hit;
-  hit.catalogue = file;
   while (reader.Next(line)) {
     switch (line.kind) {
       case LineKind::kVolume:
-        hit.volume = VolumeNameOf(reader.volume());
-        volume_wanted = !volume_pattern_ || volume_pattern_->Matches(hit.volume);
-        sink_.StartDiskette(hit.volume);
+        StartVolume(line.text);
+        break;
+      case LineKind::kDirectoryHeading:
+        path_.assign(reader.path());
         break;
       case LineKind::kEntry:
-        if (!volume_wanted || !Wanted(line.entry)) break;
-        hit.path = reader.path();
-        hit.entry = line.entry;
-        sink_.Take(hit);
+        if (!line.entry.IsDotEntry() && (pattern_.MatchesShortName(line.entry.name, line.entry.extension) ||
+                                         (!line.entry.long_name.empty() && pattern_.Matches(line.entry.long_name)))) {
+          TakeHit(line.text);
+        }
         break;
       case LineKind::kUnreadable:
-        std::fprintf(errors_, "%s:%llu: cannot read this line; skipped\n", file.c_str(),
-                     static_cast<unsigned long long>(line.number));
+        ReportUnreadable(line.number);
         break;
       default:
         break;
     }
   }
-}
-
-bool CatalogueSearch::Wanted(const EntryFields& entry) const {
-  if (entry.IsDotEntry()) return false;
-  if (pattern_.MatchesShortName(entry.name, entry.extension)) return true;
-  return !entry.long_name.empty() && pattern_.Matches(entry.long_name);
 }
 
 int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {

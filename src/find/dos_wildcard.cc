@@ -27,10 +27,13 @@ std::size_t DecodeUtf8(std::string_view text, char32_t* code_point) {
 }  // namespace
 
 DosWildcard::DosWildcard(std::string_view pattern)
-    : pattern_(Capitalised(std::string(pattern))), everything_(pattern_.find_first_not_of('*') == std::string::npos) {}
+    : pattern_(Capitalised(std::string(pattern))),
+      everything_(pattern_.find_first_not_of('*') == std::string::npos),
+      first_(pattern_.empty() || pattern_[0] == '*' || pattern_[0] == '?' ? '\0' : pattern_[0]) {}
 
 bool DosWildcard::Matches(std::string_view name) const {
   if (everything_) return true;
+  if (first_ != '\0' && (name.empty() || AsciiUpper(name[0]) != first_)) return false;
   if (MatchesExactly(name)) return true;
   if (name.find('.') != std::string_view::npos) return false;
   std::string dotted(name);
@@ -40,6 +43,7 @@ bool DosWildcard::Matches(std::string_view name) const {
 
 bool DosWildcard::MatchesShortName(std::string_view name, std::string_view extension) const {
   if (everything_) return true;
+  if (first_ != '\0' && (name.empty() || AsciiUpper(name[0]) != first_)) return false;
   char joined[32];  // a short name has at most 8 + 1 + 3 bytes
   if (name.size() + extension.size() + 1 > sizeof joined) return false;
   std::size_t length = name.copy(joined, name.size());

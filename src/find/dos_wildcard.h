@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/ascii.h"
+
 namespace diskcat {
 
 class DosWildcard {
@@ -17,12 +19,15 @@ class DosWildcard {
   // NAME.EXT of a short name, or NAME when the extension is empty.
   bool MatchesShortName(std::string_view name, std::string_view extension) const;
   bool MatchesEverything() const { return everything_; }
+  // False when no name that starts with `first` can match: a quick test before the full one.
+  bool MayStartWith(char first) const { return first_ == '\0' || AsciiUpper(first) == first_; }
 
  private:
   bool MatchesExactly(std::string_view name) const;
 
   std::string pattern_;  // in capitals
   bool everything_;
+  char first_;  // the first character when it is no wildcard, else NUL: most names fail on it
 };
 
 // The command line's pattern, typed in UTF-8, in code page 437. A character the code page lacks

@@ -57,7 +57,8 @@ TEST(LineStreamTest, SplitsLinesAsTheTextChannelsDo) {
   for (const LineCase& c : cases) EXPECT_EQ(c.lines, LinesOf(c.bytes)) << c.name;
 }
 
-// Reads happen in blocks of 1 MiB: a CR as the last byte of one block, its LF the first of the next.
+// Reads happen in blocks of a power of two up to 1 MiB: a CR as the last byte of one block, its LF
+// the first of the next.
 TEST(LineStreamTest, ALineEndSplitAcrossBlocksIsOneLineEnd) {
   std::string bytes;
   while (bytes.size() + 100 <= 1048500) bytes += std::string(98, 'x') + "\r\n";

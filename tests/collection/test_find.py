@@ -4,6 +4,7 @@ import csv
 import io
 import json
 import os
+import subprocess
 import unittest
 
 import collection as c
@@ -203,6 +204,37 @@ class Damaged(unittest.TestCase):
         self.assertIn(work + ":1: is a directory", err)
         self.assertIn("MISSING.CAT: No such file or directory", err)
         self.assertIn("BUDGET.WK1", out)
+
+
+class LargeCatalogues(unittest.TestCase):
+    """A large file is searched in ranges side by side: the output, line numbers included, is the
+    same as from reading it in one pass through a pipe."""
+
+    def test_ranges_give_what_one_pass_gives(self):
+        work = c.work_dir(self)
+        listing = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK", [
+            ("BUDGET.WK1", b"b" * 5, "1995-03-31 17:40"), ("Holiday plans.txt", b"h", None)], ("LETTERS",)))
+        parts = []
+        for n in range(60000):  # about 20 MiB: several ranges, with range ends inside diskettes
+            parts.append(listing.replace(b"[DISK]", b"[DISK%05d]" % n))
+            if n in (12345, 59998):
+                parts.append(b"a damaged line\r\n")
+        data = b"".join(parts) + b"\x1a[AFTER]\r\n"
+        big = c.write(os.path.join(work, "BIG.CAT"), data)
+        for args in (["--format=csv", "*"], ["--volume=DISK5999?", "budget.*"], ["--duplicates", "HOLIDAY*"]):
+            with self.subTest(" ".join(args)):
+                ranged = subprocess.run([c.DISKCAT_FIND, *args, big], capture_output=True)
+                piped = subprocess.run([c.DISKCAT_FIND, *args, "/dev/stdin"], input=data, capture_output=True)
+                self.assertEqual(piped.returncode, ranged.returncode)
+                self.assertEqual(piped.stdout.replace(b"/dev/stdin", big.encode()), ranged.stdout)
+                self.assertEqual(piped.stderr.replace(b"/dev/stdin", big.encode()), ranged.stderr)
+        lines_per_listing = listing.count(b"\r\n")
+        first_damage = 12346 * lines_per_listing + 1
+        self.assertIn(("%s:%d: cannot read this line" % (big, first_damage)).encode(), ranged.stderr)
+        self.assertEqual(2, ranged.stderr.count(b"cannot read"))
+        status, out, _ = c.find("--format=csv", "--volume=DISK5999?", "budget.*", big)
+        self.assertEqual(["DISK59990", "DISK59991", "DISK59992", "DISK59993", "DISK59994", "DISK59995",
+                          "DISK59996", "DISK59997", "DISK59998", "DISK59999"], [r["volume"] for r in csv_rows(out)])
 
 
 class CommandLine(unittest.TestCase):
