@@ -86,6 +86,8 @@ class CatalogueReader {
   // follow ("" for the root, "LETTERS\OLD" after " Directory of A:\LETTERS\OLD").
   const std::string& volume() const { return volume_; }
   const std::string& path() const { return path_; }
+  // Where the line last returned lies in the file, and whether it lies there as it was returned.
+  const LineStream& lines() const { return lines_; }
 
  private:
   LineKind KindOf(std::string_view text, EntryFields* entry) const;

@@ -25,10 +25,12 @@ LineStream::LineStream(int fd) : fd_(fd), block_(kBlockSize) {
 }
 
 LineStream::LineStream(int fd, std::uint64_t start, std::uint64_t end)
-    : fd_(fd), ranged_(true), offset_(start), end_(end), block_(kBlockSize) {}
+    : fd_(fd), ranged_(true), offset_(start), end_(end), block_(kBlockSize), block_start_(start) {}
 
 bool LineStream::Next(std::string_view& line) {
   held_nul_ = too_long_ = false;
+  plain_ = true;
+  line_start_ = block_start_ + position_;
   // Nearly every line ends in CR LF inside the block: it is handed out where it lies.
   if (!end_met_) {
     const std::uint8_t* start = block_.data() + position_;
@@ -48,8 +50,9 @@ bool LineStream::Next(std::string_view& line) {
 // The general case: a line that crosses a block, holds LF or NUL, or ends the file.
 bool LineStream::NextAcrossBlocks(std::string_view& line) {
   if (PeekByte() < 0) return false;
+  line_start_ = block_start_ + position_;
   scratch_.clear();
-  bool after_line_feed = false;
+  bool after_line_feed = false, ended_by_crlf = false;
   for (int next = PeekByte(); next >= 0; next = PeekByte()) {
     const std::uint8_t* start = block_.data() + position_;
     const std::size_t span = FindLineControl(start, fill_ - position_);
@@ -68,11 +71,16 @@ bool LineStream::NextAcrossBlocks(std::string_view& line) {
     if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
       Keep(&control, 1);
       after_line_feed = control == kLineFeed;
+      plain_ = false;
       continue;
     }
-    if (PeekByte() == kLineFeed) ++position_;  // the LF after a CR belongs to the line end
+    if (PeekByte() == kLineFeed) {
+      ++position_;  // the LF after a CR belongs to the line end
+      ended_by_crlf = true;
+    }
     break;
   }
+  plain_ = plain_ && ended_by_crlf && !held_nul_ && !too_long_;
   ++number_;
   line = scratch_;
   return true;
@@ -107,6 +115,7 @@ bool LineStream::Refill() {
     }
   } while (got < 0 && errno == EINTR);
   if (got < 0) throw std::system_error(errno, std::generic_category());
+  block_start_ += fill_;
   position_ = 0;
   fill_ = static_cast<std::size_t>(got);
   if (got == 0) end_met_ = true;

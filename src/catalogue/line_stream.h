@@ -31,6 +31,12 @@ class LineStream {
   bool too_long() const { return too_long_; }
   // The end came from a Ctrl-Z byte, after which nothing of the file counts.
   bool ended_by_ctrl_z() const { return ctrl_z_met_; }
+  // The file offset of the line last returned, and of the byte after its line end.
+  std::uint64_t line_start() const { return line_start_; }
+  std::uint64_t line_end() const { return block_start_ + position_; }
+  // The line last returned is its bytes and CR LF exactly, as it lies in the file: no NUL, LF or
+  // extra CR inside, not cut, and not ended by the end of the file.
+  bool line_plain() const { return plain_; }
 
  private:
   bool NextAcrossBlocks(std::string_view& line);
@@ -47,7 +53,8 @@ class LineStream {
   bool end_met_ = false;
   std::string scratch_;
   std::uint64_t number_ = 0;
-  bool held_nul_ = false, too_long_ = false;
+  bool held_nul_ = false, too_long_ = false, plain_ = true;
+  std::uint64_t block_start_ = 0, line_start_ = 0;  // file offsets (from the stream's start)
 };
 
 // The first offset at or after `offset` (0 < offset <= size) where a line of the regular file

@@ -14,9 +14,9 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
+#include "catalogue/range_pool.h"
 #include "find/duplicate_groups.h"
 #include "find/printed_hits.h"
-#include "find/range_pool.h"
 
 namespace diskcat {
 namespace {
@@ -24,23 +24,6 @@ namespace {
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
 // Each range is large enough to be worth handing to a thread.
 constexpr std::uint64_t kRangeBytes = 4 << 20;
-constexpr unsigned kMostThreads = 8;
-
-unsigned ThreadsFor(std::uint64_t size) {
-  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::uint64_t>({processors, kMostThreads, size / kRangeBytes + 1}));
-}
-
-// The starts of the ranges of a file and the end of the last one: whole lines, about
-// kRangeBytes each.
-std::vector<std::uint64_t> RangeBounds(int fd, std::uint64_t size) {
-  std::vector<std::uint64_t> bounds{0};
-  while (bounds.back() < size) {
-    const std::uint64_t cut = bounds.back() + kRangeBytes;
-    bounds.push_back(cut >= size ? size : SafeLineStart(fd, cut, size));
-  }
-  return bounds;
-}
 
 }  // namespace
 
@@ -84,11 +67,13 @@ void CatalogueSearch::SearchOpen(int fd) {
 void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {
   std::vector<std::uint64_t> bounds;
   try {
-    bounds = RangeBounds(fd, size);
+    bounds = RangeBounds(fd, size, kRangeBytes);
   } catch (const std::system_error& failure) {
     throw CatalogueError(1, std::strerror(failure.code().value()));
   }
-  RangePool pool(fd, std::move(bounds), pattern_, ThreadsFor(size));
+  RangePool<RangeFindings> pool(
+      std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return SearchRange(fd, start, end, pattern_); },
+      ThreadsForRanges(size, kRangeBytes));
   std::uint64_t first_line = 1;
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
     const RangeFindings findings = pool.Take(index);

@@ -15,6 +15,7 @@ class BlockWriter {
     if (buffer_.size() >= kBlockSize) Flush();
   }
   void Flush();
+  int fd() const { return fd_; }
 
  private:
   static constexpr std::size_t kBlockSize = 4 << 20;

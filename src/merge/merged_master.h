@@ -1,7 +1,8 @@
 #pragma once
 // The new master catalogue: MASTER's diskettes in their order, each one that a run lists again
-// replaced in place by its newest listing, then the runs' new diskettes. Streams MASTER, so a
-// master of any size takes little memory.
+// replaced in place by its newest listing, then the runs' new diskettes. A first pass over MASTER
+// finds the diskettes that are replaced; the second copies the rest of MASTER as it lies (inside
+// the kernel), so a master of any size takes little memory and little more time than a copy.
 
 #include <cstddef>
 #include <string>

@@ -30,6 +30,8 @@ void NewListings::ReadRun(const std::string& file) {
   CatalogueLine line;
   bool in_diskette = false;
   while (reader.Next(line)) {
+    // A cut line would lose bytes of the run.
+    if (reader.lines().too_long()) throw CatalogueError(line.number, "a line longer than 32767 bytes");
     if (line.kind == LineKind::kVolume) {
       Start(line.text);
       in_diskette = true;
@@ -53,6 +55,10 @@ void NewListings::Start(std::string_view volume_line) {
   }
   current_ = listings_.size();
   listings_.push_back({std::string(volume_line), "", false});
+}
+
+bool NewListings::Lists(std::string_view volume_line) const {
+  return volume_line != kNoName && index_of_name_.find(std::string(volume_line)) != index_of_name_.end();
 }
 
 NewListing* NewListings::ReplacementFor(std::string_view volume_line) {

@@ -25,6 +25,8 @@ class NewListings {
 
   // The listing that takes the place of a MASTER diskette with this volume line, or null.
   NewListing* ReplacementFor(std::string_view volume_line);
+  // Whether a run lists this volume line (never "[]"). Safe to call from several threads.
+  bool Lists(std::string_view volume_line) const;
 
   std::vector<NewListing>& all() { return listings_; }
 

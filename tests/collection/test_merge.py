@@ -82,6 +82,12 @@ class Merging(unittest.TestCase):
         self.assertEqual(0, c.merge(self.master, run)[0])
         self.assertEqual(self.a + self.b_old, c.read(self.master))
 
+    def test_a_master_whose_last_line_has_no_line_end_gets_one(self):
+        c.write(self.master, self.a + self.b_old.rstrip(c.CRLF))
+        run = c.write(self.disks.path("dirz.udt"), self.c)
+        self.assertEqual(0, c.merge(self.master, run)[0])
+        self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
+
     def test_dry_run_tells_what_it_would_do_and_changes_nothing(self):
         run = c.write(self.disks.path("dirz.udt"), self.disks.of("BETA") + self.disks.of("DELTA"))
         before = sorted(os.listdir(self.disks.work))
@@ -132,6 +138,40 @@ class Merging(unittest.TestCase):
                 after = {n: c.read(self.disks.path(n)) for n in os.listdir(self.disks.work)
                          if os.path.isfile(self.disks.path(n))}
                 self.assertEqual(before, after)
+
+
+class LargeMaster(unittest.TestCase):
+    """A master of several ranges (read side by side): replacements at its start, inside, at its end
+    and in a later copy of a name come out as from a master of one range."""
+
+    def test_replacements_anywhere_in_a_large_master(self):
+        disks = Listings(self)
+        listing = disks.of("D", files=8)
+        def named(name):
+            return listing.replace(b"[D]", b"[" + name + b"]", 1)
+        names = [b"D%05d" % n for n in range(30000)]
+        names.insert(20000, b"D12345")  # an older copy of a diskette, joined in by hand
+        new = {name: disks.of(name, files=3) for name in ("D00000", "D12345", "D29999", "NEW")}
+        run = c.write(disks.path("dirz.udt"), b"".join(new.values()))
+        for name, tail in (("plain", b""), ("with a lone LF", b"a line\nwith a lone LF\r\n")):
+            with self.subTest(name):
+                # The odd line goes inside a diskette that stays.
+                master = c.write(disks.path("MASTER.CAT"),
+                                 b"".join(named(n) + (tail if n == b"D00100" else b"") for n in names))
+                parts = []
+                for number, n in enumerate(names):
+                    if n.decode() in new and number != 20000:
+                        parts.append(new[n.decode()])
+                    elif number != 20000:
+                        parts.append(named(n) + (tail if n == b"D00100" else b""))
+                expected = b"".join(parts) + new["NEW"]
+                status, out, err = c.merge(master, run)
+                self.assertEqual((0, ""), (status, err))
+                self.assertIn(": 1 added, 3 replaced, 29997 unchanged (30001 diskettes)", out)
+                self.assertEqual(expected, c.read(master))
+                for leftover in os.listdir(disks.work):
+                    if ".bak" in leftover:
+                        os.remove(disks.path(leftover))
 
 
 class Killed(unittest.TestCase):
