@@ -22,6 +22,7 @@ import time
 SIZE = 1 << 30
 RUN_SIZE = 1 << 20
 RUNS = 5
+GNU_TIME = "/usr/bin/time"
 
 
 def listing(rng, name):
@@ -62,11 +63,18 @@ def make_catalogue(path, size, first, prefix=b"DISK"):
 
 
 def timed(command, **kwargs):
-    """Wall time and peak resident memory (KiB) of one run, and its exit status."""
-    start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, **kwargs)
-    _, status, usage = os.wait4(child.pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    """Wall time and peak resident memory (KiB) of one run, and its exit status.
+
+    The memory comes from GNU time: a child's own rusage would also count this script's memory,
+    which the kernel carries over into the child's peak across fork and exec.
+    """
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command,
+                              stdout=subprocess.DEVNULL, **kwargs)
+        seconds = time.perf_counter() - start
+        peak = int(report.read().split()[-1])
+    return seconds, peak, done.returncode
 
 
 def cache(path):
@@ -124,6 +132,8 @@ def bench_merge(build, big, work, first_new):
 
 
 def main():
+    if not os.access(GNU_TIME, os.X_OK):
+        sys.exit("collection_bench.py needs GNU time (apt-get install time)")
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
     work = tempfile.mkdtemp(prefix="collection-bench-", dir=sys.argv[2] if len(sys.argv) > 2 else build)
     try:

@@ -23,6 +23,21 @@ class LineStream {
   // Throws std::system_error when a read fails.
   bool Next(std::string_view& line);
 
+  // The bytes read ahead and not yet returned (empty once the end has been met), so that a
+  // caller can take a line of a shape it knows at once, with TakePlainLine.
+  std::string_view Buffered() const {
+    return end_met_ ? std::string_view() : std::string_view(reinterpret_cast<const char*>(block_.data()) + position_, fill_ - position_);
+  }
+  // Takes the first `length` bytes of Buffered() and the CR LF after them as the next line; the
+  // caller has checked that they hold no CR, LF, NUL or Ctrl-Z.
+  void TakePlainLine(std::size_t length) {
+    held_nul_ = too_long_ = false;
+    plain_ = true;
+    line_start_ = block_start_ + position_;
+    position_ += length + 2;
+    ++number_;
+  }
+
   // The 1-based number of the line last returned.
   std::uint64_t number() const { return number_; }
   // The line last returned held NUL bytes (dropped from it): a sign of binary data.

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/entry_shape.h"
 #include "catalogue/line_stream.h"
+#include "services/line_scanner.h"
 
 namespace diskcat {
 namespace {
@@ -26,6 +27,27 @@ void Add(RangeFindings& findings, RangeFindings::Kind kind, std::uint64_t line, 
   findings.texts.append(text);
 }
 
+// The commonest line of all, an entry without a long name, taken straight from the stream's
+// buffer: 43 bytes and CR LF. False when the next line is not one.
+bool TakeShortEntry(LineStream& stream, const DosWildcard& pattern, RangeFindings& findings) {
+  const std::string_view ahead = stream.Buffered();
+  if (ahead.size() < kEntryLineWidth + 2 || ahead[kEntryLineWidth] != '\r' || ahead[kEntryLineWidth + 1] != '\n') {
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
+  bool is_directory = false;
+  // The shape leaves no control byte in columns 12 on; the name and extension are looked at here.
+  if (FindLineControl(bytes, 12) != 12 || !HasEntryShape(ahead.data(), kEntryLineWidth, &is_directory)) return false;
+  stream.TakePlainLine(kEntryLineWidth);
+  const std::string_view text = ahead.substr(0, kEntryLineWidth);
+  if (!pattern.MayStartWith(text[0])) return true;
+  EntryFields entry;
+  if (ClassifyLine(text, &entry, false) == LineKind::kEntry && NameMatches(pattern, entry)) {
+    Add(findings, RangeFindings::Kind::kHit, stream.number(), text);
+  }
+  return true;
+}
+
 }  // namespace
 
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
@@ -36,7 +58,9 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
   EntryFields entry;
   bool volume_seen = false;
   try {
-    while (stream.Next(text)) {
+    for (;;) {
+      if (volume_seen && TakeShortEntry(stream, pattern, findings)) continue;
+      if (!stream.Next(text)) break;
       const std::uint64_t number = stream.number();
       if (stream.held_nul()) {
         Add(findings, Kind::kBinary, number);
