@@ -147,10 +147,7 @@ void CatalogueSearch::SearchStream(int fd) {
         path_.assign(reader.path());
         break;
       case LineKind::kEntry:
-        if (!line.entry.IsDotEntry() && (pattern_.MatchesShortName(line.entry.name, line.entry.extension) ||
-                                         (!line.entry.long_name.empty() && pattern_.Matches(line.entry.long_name)))) {
-          TakeHit(line.text);
-        }
+        if (EntryMatches(pattern_, line.entry)) TakeHit(line.text);
         break;
       case LineKind::kUnreadable:
         ReportUnreadable(line.number);

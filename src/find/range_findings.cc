@@ -10,12 +10,6 @@
 namespace diskcat {
 namespace {
 
-bool NameMatches(const DosWildcard& pattern, const EntryFields& entry) {
-  if (entry.IsDotEntry()) return false;
-  if (pattern.MatchesShortName(entry.name, entry.extension)) return true;
-  return !entry.long_name.empty() && pattern.Matches(entry.long_name);
-}
-
 // Whether the short name or the long name of an entry line may match, by first characters.
 bool MayMatch(const DosWildcard& pattern, std::string_view line) {
   return pattern.MayStartWith(line[0]) || (line.size() > kEntryLineWidth + 1 && pattern.MayStartWith(line[kEntryLineWidth + 1]));
@@ -42,13 +36,19 @@ bool TakeShortEntry(LineStream& stream, const DosWildcard& pattern, RangeFinding
   const std::string_view text = ahead.substr(0, kEntryLineWidth);
   if (!pattern.MayStartWith(text[0])) return true;
   EntryFields entry;
-  if (ClassifyLine(text, &entry, false) == LineKind::kEntry && NameMatches(pattern, entry)) {
+  if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
     Add(findings, RangeFindings::Kind::kHit, stream.number(), text);
   }
   return true;
 }
 
 }  // namespace
+
+bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
+  if (entry.IsDotEntry()) return false;
+  if (pattern.MatchesShortName(entry.name, entry.extension)) return true;
+  return !entry.long_name.empty() && pattern.Matches(entry.long_name);
+}
 
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
   using Kind = RangeFindings::Kind;
@@ -70,7 +70,7 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
       if (!stream.too_long() && volume_seen && HasEntryShape(text.data(), text.size(), &is_directory)) {
         // Most lines are entries that fail the pattern at their first character.
         if (MayMatch(pattern, text) && ClassifyLine(text, &entry, false) == LineKind::kEntry &&
-            NameMatches(pattern, entry)) {
+            EntryMatches(pattern, entry)) {
           Add(findings, Kind::kHit, number, text);
         }
         continue;
@@ -90,7 +90,7 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
           Add(findings, Kind::kHeading, number, text);
           break;
         case LineKind::kEntry:
-          if (NameMatches(pattern, entry)) Add(findings, Kind::kHit, number, text);
+          if (EntryMatches(pattern, entry)) Add(findings, Kind::kHit, number, text);
           break;
         case LineKind::kUnreadable:
           Add(findings, Kind::kUnreadable, number);

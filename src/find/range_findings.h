@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/catalogue_reader.h"
 #include "find/dos_wildcard.h"
 
 namespace diskcat {
@@ -36,6 +37,9 @@ struct RangeFindings {
   bool ctrl_z = false;    // a Ctrl-Z ended the file inside this range
   int read_error = 0;     // errno of a failed read after `lines` lines
 };
+
+// Whether an entry is a hit: its NAME.EXT or its long name matches; "." and ".." never are.
+bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry);
 
 // Searches bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern);
