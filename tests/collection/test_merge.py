@@ -111,6 +111,26 @@ class Merging(unittest.TestCase):
         self.assertEqual(self.a, c.read(new_master))
         self.assertFalse(os.path.exists(new_master + ".bak"))
 
+    def test_a_master_in_a_directory_it_may_not_write_is_left_as_it_was(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        os.chmod(self.disks.work, 0o755)
+        for name in os.listdir(self.disks.work):
+            os.chmod(self.disks.path(name), 0o644)
+
+        def as_nobody():  # root may write anywhere: the merge runs as a user who may not
+            if os.getuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+
+        if os.getuid() != 0:
+            os.chmod(self.disks.work, 0o555)
+            self.addCleanup(os.chmod, self.disks.work, 0o755)
+        done = subprocess.run([c.DISKCAT_MERGE, self.master, run], capture_output=True, preexec_fn=as_nobody)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"Permission denied; nothing changed", done.stderr)
+        self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
+        self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".bak" in n or ".merge-" in n])
+
     def test_refusals_change_nothing(self):
         good_run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
         os.link(self.master, self.disks.path("other-name.cat"))
