@@ -1,7 +1,8 @@
 #pragma once
 // Reads the ranges of one catalogue file on several threads and hands over what each range held
 // in file order. A thread takes the next range as soon as it is free, up to a window ahead of the
-// range being handed over, so what is held at any time stays bounded.
+// range being handed over and while what waits to be handed over stays within a budget of bytes,
+// so the memory held at any time stays bounded, also when nearly every line is a hit.
 
 #include <condition_variable>
 #include <cstdint>
@@ -24,10 +25,13 @@ template <typename Findings>
 class RangePool {
  public:
   using Reader = std::function<Findings(std::uint64_t start, std::uint64_t end)>;
+  // The bytes that one range's findings take.
+  using Weigher = std::function<std::size_t(const Findings&)>;
 
   // `bounds` are the starts of the ranges and the end of the last one; `read` runs on the threads.
-  RangePool(std::vector<std::uint64_t> bounds, Reader read, unsigned threads)
-      : bounds_(std::move(bounds)), read_(std::move(read)), window_(2 * threads), done_(ranges()) {
+  RangePool(std::vector<std::uint64_t> bounds, Reader read, Weigher weigh, unsigned threads)
+      : bounds_(std::move(bounds)), read_(std::move(read)), weigh_(std::move(weigh)), window_(2 * threads),
+        done_(ranges()), weights_(ranges()) {
     for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { Work(); });
   }
   // Stops the threads, also when the caller leaves early.
@@ -50,6 +54,7 @@ class RangePool {
     changed_.wait(lock, [&] { return done_[index].has_value(); });
     Findings findings = std::move(*done_[index]);
     done_[index].reset();
+    held_ -= weights_[index];
     taken_ = index + 1;
     changed_.notify_all();
     return findings;
@@ -59,24 +64,34 @@ class RangePool {
   void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return stopping_ || next_ >= ranges() || next_ < taken_ + window_; });
+      // The range to be handed over next is always read, so the budget never stops the pool.
+      changed_.wait(lock, [this] {
+        return stopping_ || next_ >= ranges() || next_ == taken_ || (next_ < taken_ + window_ && held_ < kBudget);
+      });
       if (stopping_ || next_ >= ranges()) return;
       const std::size_t index = next_++;
       lock.unlock();
       Findings findings = read_(bounds_[index], bounds_[index + 1]);
+      const std::size_t weight = weigh_(findings);
       lock.lock();
       done_[index] = std::move(findings);
+      weights_[index] = weight;
+      held_ += weight;
       changed_.notify_all();
     }
   }
 
+  static constexpr std::size_t kBudget = 16 << 20;
+
   std::vector<std::uint64_t> bounds_;
   Reader read_;
+  Weigher weigh_;
   std::size_t window_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<Findings>> done_;
-  std::size_t next_ = 0, taken_ = 0;
+  std::vector<std::size_t> weights_;
+  std::size_t next_ = 0, taken_ = 0, held_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -73,6 +73,9 @@ void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {
   }
   RangePool<RangeFindings> pool(
       std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return SearchRange(fd, start, end, pattern_); },
+      [](const RangeFindings& findings) {
+        return findings.texts.capacity() + findings.events.capacity() * sizeof(RangeFindings::Event);
+      },
       ThreadsForRanges(size, kRangeBytes));
   std::uint64_t first_line = 1;
   for (std::size_t index = 0; index < pool.ranges(); ++index) {

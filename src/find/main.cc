@@ -1,5 +1,7 @@
 // diskcat-find: which diskette holds a file, from the catalogues that diskcat writes.
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 
@@ -23,5 +25,8 @@ int main(int argc, char** argv) {
   }
   // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
   std::signal(SIGPIPE, SIG_IGN);
+  // The findings of a range are large blocks that threads hand over to each other: each is mapped
+  // on its own and given back to the system when freed, not kept in the allocator's pools.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   return diskcat::RunFind(command.options, 1, stderr);
 }

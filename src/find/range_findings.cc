@@ -53,6 +53,10 @@ bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
   using Kind = RangeFindings::Kind;
   RangeFindings findings;
+  // Room for a range where every line is a hit. Pages that are never written cost no memory,
+  // and the room is not grown by doubling, which would hold up to twice what is used.
+  findings.texts.reserve(end - start);
+  findings.events.reserve((end - start) / 32);
   LineStream stream(fd, start, end);
   std::string_view text;
   EntryFields entry;

@@ -145,6 +145,7 @@ MasterPlan ScanMaster(int master_fd, NewListings& listings, MergeOutcome& outcom
   RangePool<RangeScan> pool(
       std::move(bounds),
       [&](std::uint64_t start, std::uint64_t end) { return ScanRange(master_fd, start, end, listings); },
+      [](const RangeScan& scan) { return scan.listed_again.size() * sizeof(RangeScan::Volume); },
       ThreadsForRanges(size, kRangeBytes));
   PlanBuilder builder(listings, outcome);
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
