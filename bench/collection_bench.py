@@ -96,6 +96,9 @@ def bench_find(build, big):
     (ours, peak), (grep, _) = best["find"], best["grep"]
     print("find 'NOSUCH.*' in 1 GiB: diskcat-find %.3f s (peak %.1f MiB), grep -c %.3f s, ratio %.2f" % (
         ours, peak / 1024, grep, ours / grep))
+    # For the record: a search that lists every entry is bound by writing its output.
+    seconds, every_peak, _ = timed([find, "*", big], env=env)
+    print("find '*' in 1 GiB (every entry, output discarded): %.1f s, peak %.1f MiB" % (seconds, every_peak / 1024))
     return ours <= grep and peak < 16 * 1024
 
 

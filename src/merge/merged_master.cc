@@ -1,6 +1,9 @@
 #include "merge/merged_master.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdint>
@@ -25,13 +28,26 @@ Fate FateOf(std::string_view volume_line, NewListings& listings, NewListing** re
   return Fate::kReplaced;
 }
 
+constexpr std::uint64_t kWritebackStep = 64 << 20;
+
+// Starts writing back to the disk what was copied so far, so that the sync at the end has little
+// left to wait for. Only a hint: the sync at the end is what makes the new master durable.
+void StartWriteback(int out_fd) {
+  const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
+  if (written > 0) (void)::sync_file_range(out_fd, 0, written, SYNC_FILE_RANGE_WRITE);
+}
+
 // Copies MASTER's bytes [start, end) to the output, inside the kernel where it can.
 void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out) {
   out.Flush();
   auto offset = static_cast<off_t>(start);
   while (static_cast<std::uint64_t>(offset) < end) {
-    const ssize_t copied = ::copy_file_range(master_fd, &offset, out.fd(), nullptr, end - offset, 0);
-    if (copied > 0) continue;
+    const std::uint64_t step = std::min<std::uint64_t>(end - offset, kWritebackStep);
+    const ssize_t copied = ::copy_file_range(master_fd, &offset, out.fd(), nullptr, step, 0);
+    if (copied > 0) {
+      StartWriteback(out.fd());
+      continue;
+    }
     if (copied == 0) Fail(EIO);  // MASTER became shorter while it was being merged
     if (errno == EINTR) continue;
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(errno);
