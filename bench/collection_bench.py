@@ -142,6 +142,7 @@ def main():
     try:
         big = os.path.join(work, "BIG.CAT")
         next_number = make_catalogue(big, SIZE, 0)
+        subprocess.run(["sync"], check=True)  # no writeback of the new file during the timings
         cache(big)
         find_met = bench_find(build, big)
         merge_met = bench_merge(build, big, work, next_number)
