@@ -87,6 +87,8 @@ def bench_find(build, big):
     find = os.path.join(build, "diskcat-find")
     best = {"find": (1e9, 0), "grep": (1e9, 0)}
     env = dict(os.environ, LC_ALL="C")
+    for command in ([find, "NOSUCH.*", big], ["grep", "-c", "NOSUCH", big]):
+        timed(command, env=env)  # one untimed run each: the first reads of the cached pages cost more
     for _ in range(RUNS):
         for name, command in (("find", [find, "NOSUCH.*", big]), ("grep", ["grep", "-c", "NOSUCH", big])):
             seconds, peak, status = timed(command, env=env)
