@@ -143,6 +143,37 @@ TEST(LabelBytesTest, ARefusedCharacterIsAskedForAgain) {
   EXPECT_EQ(FieldsOf(image).root, Padded("A~B"));
 }
 
+// A label given after the command word comes from a Linux command line, in UTF-8; on the
+// cataloguer's console it is code page 437 already.
+TEST(LabelBytesTest, ALabelGivenOnTheCommandLineIsReadAsUtf8OutsideTheConsole) {
+  const struct {
+    const char* title;
+    std::string given;
+    std::map<std::string, std::string> env;
+    int status;
+    std::string label;  // empty: left as it was
+    std::string told;
+  } cases[] = {
+      {"accented letters in UTF-8", "\xC3\xA4\xC3\xB6\xC3\xBC#&", {}, 0, "\x8E\x99\x9A#&", ""},
+      {"a character with no code page 437 code", "a\xE2\x82\xAC" "b", {}, 1, "", "volume label - \xE2\x82\xAC\r\n"},
+      {"bytes that are not UTF-8", "a\xFF" "b", {}, 1, "", "volume label - \\xFF\r\n"},
+      {"code page 437 on the console", "caf\x82", {{"DISKCAT_CONSOLE", "cp437"}}, 0, "CAF\x90", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string image = MakeWithMformat(dir, "a.img", 1440);
+    RunOptions options;
+    options.env = c.env;
+    const RunResult run = Interpreter("label A: " + c.given, image, options);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_EQ(FieldsOf(image).root, c.label.empty() ? "" : Padded(c.label));
+    if (!c.told.empty()) {
+      EXPECT_NE(run.out.find(c.told), std::string::npos) << run.out;
+    }
+  }
+}
+
 // Shown as the teletype shows it: the terminal makes each line feed CR LF.
 std::string Shown(std::string text) {
   for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
@@ -152,7 +183,7 @@ std::string Shown(std::string text) {
 TEST(LabelBytesTest, OnTheCataloguersConsoleEachKeyIsAskedForAndEchoedRaw) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440);
-  ASSERT_EQ(Interpreter("label A:\x8E" "B", image).status, 0);
+  ASSERT_EQ(Interpreter("label A:\xC3\x84" "B", image).status, 0);  // ÄB, given in UTF-8
   PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}},
                      PtySession::Mode::kCataloguerConsole);
   EXPECT_NE(session.WaitFor(kQuestion).find(" Volume in drive A is \x8E" "B\r"), std::string::npos);
@@ -169,7 +200,7 @@ TEST(LabelBytesTest, OnTheCataloguersConsoleEachKeyIsAskedForAndEchoedRaw) {
 TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440);
-  ASSERT_EQ(Interpreter("label A:\x8E" "B", image).status, 0);
+  ASSERT_EQ(Interpreter("label A:\xC3\x84" "B", image).status, 0);  // ÄB, given in UTF-8
   PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
   EXPECT_NE(session.WaitFor(kQuestion).find(" Volume in drive A is \xC3\x84" "B\r"), std::string::npos);
   session.Type("wrong");
