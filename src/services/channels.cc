@@ -109,6 +109,12 @@ void Channels::ReadLine(int channel, std::string& target) {
   open.ReadLine(target);
 }
 
+bool Channels::FindLine(int channel, std::string_view text, std::string& line) {
+  TextFile& open = Find(channel);
+  if (open.mode() == Mode::kOutput) throw SystemError(kBadFileMode);  // as AtEnd would
+  return open.FindLine(text, line);
+}
+
 void Channels::WriteLine(int channel, std::string_view text) {
   TextFile& open = Find(channel);
   if (open.mode() == Mode::kInput) throw SystemError(kBadFileMode);
