@@ -41,8 +41,8 @@ inline std::size_t FindLineControl(const std::uint8_t* data, std::size_t size) {
 struct PlainLines {
   std::size_t stop;         // offset of the first byte not taken
   bool found;               // the last line taken equals the text; `stop` is just past it
-  std::size_t lines;        // lines taken
-  std::size_t last_start;   // the last line taken, when `lines` is not 0
+  bool took_lines;          // at least one line was taken: the last one follows
+  std::size_t last_start;
   std::size_t last_length;
 };
 
@@ -54,5 +54,9 @@ struct PlainLines {
 // the line. The bytes up to `fill` rounded up to a multiple of 64 must be readable (the unused
 // tail of a read buffer whose size is a multiple of 64).
 PlainLines ScanPlainLines(const std::uint8_t* data, std::size_t from, std::size_t fill, std::string_view text);
+
+// The same scan with only the instructions that every machine of the kind has, where
+// ScanPlainLines takes wider ones when the processor offers them.
+PlainLines ScanPlainLinesBaseline(const std::uint8_t* data, std::size_t from, std::size_t fill, std::string_view text);
 
 }  // namespace diskcat

@@ -67,7 +67,7 @@ bool TextFile::FindLine(std::string_view text, std::string& line) {
         return true;
       }
       // The line that a failure below must leave in `line`.
-      if (scan.lines > 0) line.assign(reinterpret_cast<const char*>(buffer_.data() + scan.last_start), scan.last_length);
+      if (scan.took_lines) line.assign(reinterpret_cast<const char*>(buffer_.data() + scan.last_start), scan.last_length);
     }
     // A line that is not plain, or the buffer's end: one line the ordinary way.
     if (AtEnd()) return false;
