@@ -69,7 +69,9 @@ bool TextFile::FindLine(std::string_view text, std::string& line) {
       // The line that a failure below must leave in `line`.
       if (scan.took_lines) line.assign(reinterpret_cast<const char*>(buffer_.data() + scan.last_start), scan.last_length);
     }
-    // A line that is not plain, or the buffer's end: one line the ordinary way.
+    // A line that is not plain, or the buffer's end: one line the ordinary way. Every read from
+    // the file happens here, once `line` holds the last line taken, so a failing read leaves it as
+    // the loop would.
     if (AtEnd()) return false;
     ReadLine(line);
     if (line == text) return true;
