@@ -1,5 +1,8 @@
-// libFuzzer target: the FAT reader and the listing it gives, on any bytes. A drive error is the
-// expected answer to most inputs; a crash, a sanitizer report or a hang is a fault.
+// libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
+// any bytes. A drive error is the expected answer to most inputs; a crash, a sanitizer report or a
+// hang is a fault.
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +13,8 @@
 #include "cmd/fat/medium.h"
 #include "cmd/fat/root_directory.h"
 #include "cmd/listing_format.h"
+#include "cmd/listing_writer.h"
+#include "cmd/tree_listing.h"
 
 namespace {
 
@@ -42,6 +47,17 @@ void ListVolume(diskcat::fat::Medium& medium) {
   }
 }
 
+void ListTree(diskcat::fat::Medium& medium) {
+  static const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  diskcat::cmd::ListingWriter out(null_fd);
+  try {
+    diskcat::cmd::WriteTreeListing(medium, out);
+  } catch (const diskcat::fat::DriveError&) {
+    out.Abandon();
+  }
+  out.Finish();
+}
+
 constexpr std::uint64_t kPaddedSize = 48ull << 20;
 
 }  // namespace
@@ -49,7 +65,9 @@ constexpr std::uint64_t kPaddedSize = 48ull << 20;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   diskcat::fat::MemoryMedium exact(std::vector<std::uint8_t>(data, data + size));
   ListVolume(exact);
+  ListTree(exact);
   ZeroPaddedMedium padded(data, size, std::max<std::uint64_t>(kPaddedSize, size));
   ListVolume(padded);
+  ListTree(padded);
   return 0;
 }

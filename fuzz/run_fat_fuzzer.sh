@@ -30,6 +30,8 @@ populate() {
   mcopy -i "$image" "$images/hello.txt" ::GONE.TXT
   mdel -i "$image" ::GONE.TXT
   mmd -i "$image" "::A directory"
+  mmd -i "$image" "::A directory/Inner"
+  mcopy -i "$image" "$images/hello.txt" "::A directory/Inner/Deep file.txt"
 }
 
 # Each seed is the start of an image, up to a little past its root directory; the fuzzer pads

@@ -1,17 +1,18 @@
 // diskcat: catalogues diskettes into dirz.udt, checking each against a master catalogue.
 
 #include <cstdio>
-#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "catalogue/start_checks.h"
 #include "dialogue/cataloguer.h"
-#include "services/channels.h"
 #include "services/command_tail.h"
+#include "services/directory_lock.h"
 #include "services/fatal_report.h"
-#include "services/system_error.h"
 #include "services/terminal/terminal_check.h"
 #include "services/terminal/terminal_platform.h"
+#include "shell/interpreter_path.h"
 #include "shell/own_directory.h"
 #include "shell/process_environment.h"
 #include "shell/pty_process_starter.h"
@@ -20,38 +21,6 @@
 namespace {
 
 constexpr int kCannotStart = 2;
-
-void PrintUsage() {
-  std::puts(
-      "usage: diskcat MASTER-CATALOGUE\n"
-      "\n"
-      "Catalogues diskettes one after another into dirz.udt in the current directory.\n"
-      "Each diskette's volume name is checked against MASTER-CATALOGUE (a catalogue made\n"
-      "earlier; an empty file starts a new collection) and against this run's catalogue.\n"
-      "\n"
-      "Drive A: is the device or image named by DISKCAT_DRIVE_A (default /dev/fd0).\n"
-      "COMSPEC names the command interpreter (default: diskcat-cmd beside diskcat).");
-}
-
-// The master catalogue must be readable before the screen is taken over.
-bool MasterCatalogueReadable(const std::string& tail) {
-  std::string reason;
-  if (tail.empty()) {
-    reason = "no name given";
-  } else {
-    try {
-      diskcat::Channels channels;
-      channels.OpenForInput(1, tail);
-      return true;
-    } catch (const diskcat::SystemError& failure) {
-      reason = failure.what();
-    }
-  }
-  std::fprintf(stderr, "diskcat: cannot open master catalogue %s: %s\n", tail.c_str(), reason.c_str());
-  std::fprintf(stderr, "(to start a new collection, give the name of an empty file: touch %s)\n",
-               tail.empty() ? "MASTER.CAT" : tail.c_str());
-  return false;
-}
 
 int RunCataloguer(const std::string& tail) {
   diskcat::TerminalPlatform platform;
@@ -79,18 +48,34 @@ int RunCataloguer(const std::string& tail) {
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    PrintUsage();
+    std::fputs(diskcat::Usage().data(), stdout);
     return 0;
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
     std::puts("diskcat 1.0.0");
     return 0;
   }
-  const std::string tail = diskcat::MakeCommandTail(diskcat::JoinArguments(arguments));
-  if (!MasterCatalogueReadable(tail)) return kCannotStart;
-  if (auto problem = diskcat::CheckTerminal()) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
-    return kCannotStart;
+  const std::string typed = arguments.empty() ? "" : arguments[0];
+  const std::string tail = diskcat::MakeCommandTail(typed);
+  diskcat::ProcessEnvironment environment;
+  diskcat::DirectoryLock lock;
+  // Each check may rely on the ones before it. All but the last only look; the backup comes last,
+  // once nothing else can refuse, so that a refused start has changed no file.
+  const std::function<diskcat::Refusal()> start_checks[] = {
+      [&] { return diskcat::CheckArgumentCount(arguments); },
+      [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
+      [&] { return diskcat::CheckCurrentDirectoryWritable(); },
+      [&] { return diskcat::LockCurrentDirectory(lock); },
+      [&] { return diskcat::CheckWorkingFilesAreFiles(); },
+      [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
+      [&] { return diskcat::CheckTerminal(); },
+      [&] { return diskcat::KeepEarlierCatalogue(); },
+  };
+  for (const auto& check : start_checks) {
+    if (diskcat::Refusal refusal = check()) {
+      std::fprintf(stderr, "%s\n", refusal->c_str());
+      return kCannotStart;
+    }
   }
   return RunCataloguer(tail);
 }

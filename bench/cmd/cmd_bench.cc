@@ -1,17 +1,24 @@
 // The in-place append must take the same time whatever the destination's size; the FAT reader's
-// own cost on a 1.44 MB floppy image (DISKCAT_BENCH_IMAGE) without process start-up.
+// own cost on a 1.44 MB floppy image (DISKCAT_BENCH_IMAGE) and on a full tree
+// (DISKCAT_BENCH_TREE_IMAGE) without process start-up; and on images whose boot sector claims a huge
+// FAT (DISKCAT_BENCH_HUGE_IMAGES, separated by ':'), its time and the memory it adds at its peak.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "cmd/fat/medium.h"
 #include "cmd/fat/root_directory.h"
 #include "cmd/file_append.h"
 #include "cmd/listing_format.h"
+#include "cmd/listing_writer.h"
+#include "cmd/tree_listing.h"
 
 namespace {
 
@@ -65,6 +72,72 @@ void BM_ListFloppy(benchmark::State& state) {
 }
 BENCHMARK(BM_ListFloppy)->Unit(benchmark::kMicrosecond);
 
+void ListTree(const char* image) {
+  static const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  auto medium = diskcat::fat::OpenDrive(image);
+  diskcat::cmd::ListingWriter out(null_fd);
+  diskcat::cmd::WriteTreeListing(*medium, out);
+  out.Finish();
+}
+
+void BM_ListTree(benchmark::State& state) {
+  const char* image = std::getenv("DISKCAT_BENCH_TREE_IMAGE");
+  if (image == nullptr) return state.SkipWithError("DISKCAT_BENCH_TREE_IMAGE not set");
+  for (auto _ : state) ListTree(image);
+}
+BENCHMARK(BM_ListTree)->Unit(benchmark::kMicrosecond);
+
+// A field of /proc/self/status, in KiB.
+long StatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+// Writing 5 to clear_refs sets the peak resident size back to the present one, so that the peak
+// afterwards is the listing's own.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void BM_HugeFat(benchmark::State& state, std::string image, bool whole_tree) {
+  long added_kib = 0;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    const long before = StatusKiB("VmRSS");
+    if (whole_tree) {
+      ListTree(image.c_str());
+    } else {
+      auto medium = diskcat::fat::OpenDrive(image);
+      benchmark::DoNotOptimize(diskcat::cmd::FormatListing(diskcat::fat::ReadVolumeDirectory(*medium)));
+    }
+    added_kib = std::max(added_kib, StatusKiB("VmHWM") - before);
+  }
+  state.counters["peak_added_KiB"] = static_cast<double>(added_kib);
+}
+
+void RegisterHugeFatImages() {
+  const char* images = std::getenv("DISKCAT_BENCH_HUGE_IMAGES");
+  std::istringstream paths(images != nullptr ? images : "");
+  std::string image;
+  while (std::getline(paths, image, ':')) {
+    const std::string name = image.substr(image.rfind('/') + 1);
+    for (const bool tree : {false, true}) {
+      benchmark::RegisterBenchmark(("BM_HugeFat/" + name + (tree ? "/tree" : "/root")).c_str(), BM_HugeFat, image, tree)
+          ->Iterations(1)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterHugeFatImages();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

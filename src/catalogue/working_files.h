@@ -1,6 +1,7 @@
 #pragma once
 // The working files of a cataloguing run, all in the current directory.
 
+#include <string>
 #include <string_view>
 
 namespace diskcat {
@@ -11,11 +12,23 @@ inline constexpr std::string_view kListingFile = "dirx.txt";
 inline constexpr std::string_view kPreviousListingFile = "diry.txt";
 // The output catalogue, the product of the run.
 inline constexpr std::string_view kOutputCatalogue = "dirz.udt";
-// The previous run's output catalogue, kept when a new run starts.
-inline constexpr std::string_view kOutputCatalogueBackup = "dirz.bak";
 
-// Renames a non-empty output catalogue to the backup name, replacing an older backup, so that
-// starting a run never destroys the last run's work. Fails with the system's error.
-void BackUpOutputCatalogue();
+enum class BackupOutcome {
+  kNothingToKeep,  // no output catalogue, or an empty one
+  kKept,           // renamed to `name`, and the rename is on the disk
+  kNoFreeName,     // every backup name is taken; nothing was changed
+  kFailed,         // `error` says why; the output catalogue is as it was unless `name` is set
+};
+
+struct Backup {
+  BackupOutcome outcome = BackupOutcome::kNothingToKeep;
+  std::string name;  // the backup name used (set for kKept, and for kFailed once renamed)
+  int error = 0;     // errno of the failed step (kFailed)
+};
+
+// Renames a non-empty output catalogue to the first free backup name, never replacing an older
+// backup even when another process takes the name meanwhile, then syncs the directory, so that
+// starting a run never destroys earlier work.
+Backup BackUpOutputCatalogue();
 
 }  // namespace diskcat

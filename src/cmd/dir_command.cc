@@ -1,39 +1,59 @@
 #include "cmd/dir_command.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdlib>
 
-#include <cerrno>
-
+#include "cmd/dir_switches.h"
 #include "cmd/dos_messages.h"
 #include "cmd/drive_letter.h"
 #include "cmd/fat/drive_error.h"
 #include "cmd/fat/root_directory.h"
 #include "cmd/listing_format.h"
+#include "cmd/listing_writer.h"
+#include "cmd/tree_listing.h"
 
 namespace diskcat::cmd {
 namespace {
 
-// A listing cut short in a file would read as a whole one, so a failed write takes back what
-// it put there.
-// Returns 0 or the errno of the failed write.
-int WriteWholeOrNothing(int fd, const std::string& text) {
-  const off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (WriteAll(fd, text) == 0) return 0;
-  const int err = errno;
-  struct stat info;
-  if (start >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) (void)::ftruncate(fd, start);
-  return err;
+std::string_view DirCmd() {
+  const char* dircmd = std::getenv("DIRCMD");
+  return dircmd != nullptr ? dircmd : "";
+}
+
+// Writes the listing of drive A:; a drive that cannot be read leaves nothing written.
+int WriteListing(bool whole_tree, const CommandIo& io) {
+  ListingWriter out(io.out);
+  try {
+    std::unique_ptr<fat::Medium> medium = fat::OpenDrive(DriveAPath());
+    if (whole_tree) {
+      WriteTreeListing(*medium, out);
+    } else {
+      out.Add(FormatListing(fat::ReadVolumeDirectory(*medium)));
+    }
+  } catch (const fat::DriveError& error) {
+    out.Abandon();
+    SayLine(io.err, error.what());
+    return 1;
+  }
+  if (const int err = out.Finish(); err != 0) {
+    SayLine(io.err, MessageForErrno(err));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int RunDir(const std::vector<std::string>& args, const CommandIo& io) {
-  if (args.size() > 1) {
-    SayLine(io.err, "Too many parameters - " + args[1]);
+  const DirArguments parsed = ParseDirArguments(args, DirCmd());
+  if (parsed.bad_switch) {
+    SayLine(io.err, "Invalid switch - " + *parsed.bad_switch);
     return 1;
   }
-  const DriveArg drive = args.empty() ? DriveArg::kDriveA : ClassifyDrive(args[0]);
+  if (parsed.operands.size() > 1) {
+    SayLine(io.err, "Too many parameters - " + parsed.operands[1]);
+    return 1;
+  }
+  const DriveArg drive = parsed.operands.empty() ? DriveArg::kDriveA : ClassifyDrive(parsed.operands[0]);
   if (drive == DriveArg::kOtherDrive) {
     SayLine(io.err, kInvalidDrive);
     return 1;
@@ -42,19 +62,7 @@ int RunDir(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.out, "File not found");
     return 1;
   }
-  std::string listing;
-  try {
-    std::unique_ptr<fat::Medium> medium = fat::OpenDrive(DriveAPath());
-    listing = FormatListing(fat::ReadVolumeDirectory(*medium));
-  } catch (const fat::DriveError& error) {
-    SayLine(io.err, error.what());
-    return 1;
-  }
-  if (const int err = WriteWholeOrNothing(io.out, listing); err != 0) {
-    SayLine(io.err, MessageForErrno(err));
-    return 1;
-  }
-  return 0;
+  return WriteListing(parsed.whole_tree, io);
 }
 
 }  // namespace diskcat::cmd

@@ -7,7 +7,8 @@
 
 namespace diskcat::cmd {
 
-// `dir [A:]`: lists the root directory of drive A:. Returns the exit status.
+// `dir [A:] [/S]`: lists the root directory of drive A:, or with /S (also from DIRCMD) the whole
+// tree. Returns the exit status.
 int RunDir(const std::vector<std::string>& args, const CommandIo& io);
 
 }  // namespace diskcat::cmd

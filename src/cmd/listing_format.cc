@@ -18,11 +18,7 @@ std::string SizeField(const fat::DirectoryEntry& entry) {
   return RightAlign(GroupThousands(entry.size), 14);
 }
 
-std::string Summary(unsigned listed, std::uint64_t listed_bytes, std::uint64_t free_bytes) {
-  return RightAlign(GroupThousands(listed), 9) + " file(s)" + RightAlign(GroupThousands(listed_bytes), 15) +
-         " bytes" + kLineEnd + std::string(23, ' ') + RightAlign(GroupThousands(free_bytes), 9) + " bytes free" +
-         kLineEnd;
-}
+bool BreaksLines(char c) { return c == '\0' || c == '\n' || c == '\r' || c == '\x1A'; }
 
 }  // namespace
 
@@ -49,9 +45,17 @@ std::string FormatTime(std::uint16_t packed) {
   return RightAlign(Printf("%u:%02u%c", shown_hour, minute, hour < 12 ? 'a' : 'p'), 6);
 }
 
+std::string LineSafe(std::string_view bytes) {
+  std::string text(bytes);
+  for (char& c : text) {
+    if (BreaksLines(c)) c = '_';
+  }
+  return text;
+}
+
 std::string VolumeLine(const std::optional<std::string>& label) {
   if (!label) return " Volume in drive A has no label";
-  return " Volume in drive A is " + *label;
+  return " Volume in drive A is " + LineSafe(*label);
 }
 
 std::string SerialLine(std::uint32_t serial) {
@@ -60,29 +64,56 @@ std::string SerialLine(std::uint32_t serial) {
   return buffer;
 }
 
-bool IsListed(const fat::DirectoryEntry& entry) { return !entry.IsVolumeLabel() && !entry.IsHiddenOrSystem(); }
-
-std::string EntryLine(const fat::DirectoryEntry& entry) {
-  std::string line = entry.name + " " + entry.extension + SizeField(entry) + " " + FormatDate(entry.date) + "  " +
-                     FormatTime(entry.time);
-  if (entry.long_name) line += " " + *entry.long_name;
+std::string DirectoryLine(const std::vector<std::string>& path) {
+  std::string line = " Directory of A:\\";
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (i > 0) line += '\\';
+    line += LineSafe(path[i]);
+  }
   return line;
 }
 
-std::string FormatListing(const fat::VolumeDirectory& volume) {
-  std::string text = kLineEnd + VolumeLine(volume.label) + kLineEnd;
-  if (volume.serial) text += SerialLine(*volume.serial) + kLineEnd;
-  text += std::string(" Directory of A:\\") + kLineEnd + kLineEnd;
-  unsigned listed = 0;
-  std::uint64_t listed_bytes = 0;
-  for (const fat::DirectoryEntry& entry : volume.entries) {
+bool IsListed(const fat::DirectoryEntry& entry) { return !entry.IsVolumeLabel() && !entry.IsHiddenOrSystem(); }
+
+std::string EntryLine(const fat::DirectoryEntry& entry) {
+  std::string line = LineSafe(entry.name) + " " + LineSafe(entry.extension) + SizeField(entry) + " " +
+                     FormatDate(entry.date) + "  " + FormatTime(entry.time);
+  if (entry.long_name) line += " " + LineSafe(*entry.long_name);
+  return line;
+}
+
+std::string ListingHeading(const std::optional<std::string>& label, std::optional<std::uint32_t> serial) {
+  std::string text = kLineEnd + VolumeLine(label) + kLineEnd;
+  if (serial) text += SerialLine(*serial) + kLineEnd;
+  return text + DirectoryLine({}) + kLineEnd + kLineEnd;
+}
+
+std::string EntryLines(const std::vector<fat::DirectoryEntry>& entries, ListedTotals& totals) {
+  std::string text;
+  for (const fat::DirectoryEntry& entry : entries) {
     if (!IsListed(entry)) continue;
     text += EntryLine(entry) + kLineEnd;
-    ++listed;
-    if (!entry.IsDirectory()) listed_bytes += entry.size;
+    ++totals.count;
+    if (!entry.IsDirectory()) totals.bytes += entry.size;
   }
-  if (listed == 0) return text + "File not found" + kLineEnd;
-  return text + Summary(listed, listed_bytes, volume.free_bytes);
+  return text;
+}
+
+std::string CountLine(const ListedTotals& totals) {
+  return RightAlign(GroupThousands(totals.count), 9) + " file(s)" + RightAlign(GroupThousands(totals.bytes), 15) +
+         " bytes" + kLineEnd;
+}
+
+std::string FreeLine(std::uint64_t free_bytes) {
+  return std::string(23, ' ') + RightAlign(GroupThousands(free_bytes), 9) + " bytes free" + kLineEnd;
+}
+
+std::string FormatListing(const fat::VolumeDirectory& volume) {
+  ListedTotals totals;
+  const std::string entries = EntryLines(volume.entries, totals);
+  const std::string heading = ListingHeading(volume.label, volume.serial);
+  if (totals.count == 0) return heading + kFileNotFoundLine;
+  return heading + entries + CountLine(totals) + FreeLine(volume.free_bytes);
 }
 
 }  // namespace diskcat::cmd

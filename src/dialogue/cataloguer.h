@@ -3,8 +3,10 @@
 // shared state and the working files. Each routine lives in a file of its own.
 
 #include <string>
+#include <string_view>
 
 #include "dialogue/shared_state.h"
+#include "dialogue/texts.h"
 #include "services/channels.h"
 #include "services/console.h"
 #include "services/steps.h"
@@ -12,6 +14,18 @@
 #include "shell/run_command.h"
 
 namespace diskcat {
+
+// Where the answers to the master-catalogue dialog lead in the routine that shows it.
+struct MasterCatalogueAnswers {
+  // The label the check goes on at once the operator chose to overwrite.
+  std::string_view after_overwrite;
+  // The label the routine goes on at once the diskette has been labelled.
+  std::string_view after_rename;
+  // After labelling, every channel is closed; otherwise only the master catalogue's.
+  bool rename_closes_every_channel = false;
+  // After labelling, Relabelled is raised: the caller reads the diskette again.
+  bool rename_raises_relabelled = false;
+};
 
 class Cataloguer {
  public:
@@ -41,8 +55,11 @@ class Cataloguer {
 
  private:
   std::string CommandTail() const { return command_tail_; }
+  void SetColour(Colour colour) { console_.SetColour(colour.foreground, colour.background); }
   // The master-catalogue dialog, drawn over whatever the screen shows.
   Step DrawMasterCatalogueDialog();
+  // The dialog with its overwrite, skip and rename answers; a skip ends the routine.
+  Step MasterCatalogueDialog(const MasterCatalogueAnswers& answers);
 
   Console& console_;
   CommandBridge& shell_;

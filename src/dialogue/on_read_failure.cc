@@ -1,5 +1,6 @@
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
+#include "dialogue/texts.h"
 #include "services/steps.h"
 
 namespace diskcat {
@@ -13,10 +14,10 @@ void Cataloguer::OnReadFailure() {
     Do([&] { state_.ReadFailed = 1; }),
     Do([&] { console_.ClearScreen(); }),
     Do([&] { console_.MoveCursor(10, 1); }),
-    Do([&] { console_.SetColour(30, 0); }),
+    Do([&] { SetColour(kWarningColour); }),
     Do([&] { console_.PrintLine("There was a problem reading the diskette......."); }),
     Do([&] { console_.Pause(3); }),
-    Do([&] { console_.SetColour(10, 0); }),
+    Do([&] { SetColour(kNormalColour); }),
   });
 }
 

@@ -1,7 +1,6 @@
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
-#include "services/ascii.h"
 #include "services/steps.h"
 
 namespace diskcat {
@@ -13,22 +12,22 @@ void Cataloguer::PrepareListing() {
   Console& c = console_;
   std::vector<std::string>& lines = s.ListingLines;
   std::size_t next_free = 0, kept = 0;
-  std::string master_line, key;
+  std::string master_line;
   // Takes the line by value: it may be lines[0] itself, which growing the table would move.
   auto store = [&](std::string line) {
     if (next_free >= lines.size()) lines.resize(next_free + 1);
     lines[next_free] = std::move(line);
   };
-  RunSteps(trap_, kPrepareListingId, {
+  RunSteps(trap_, kPrepareListingId, {EndsOnFailure(Group({
     Do([&] { next_free = 1; }),
     Do([&] { channels_.OpenForInput(1, kListingFile); }),
     Do([&] { channels_.ReadLine(1, lines[0]); }),
 
-    Label("R"),
-    If([&] { return channels_.AtEnd(1); }, GoTo("W")),
+    Label("read-line"),
+    If([&] { return channels_.AtEnd(1); }, GoTo("write-back")),
     Do([&] { channels_.ReadLine(1, lines[0]); }),
-    If([&] { return lines[0].empty(); }, GoTo("R")),
-    If([&] { return !IsVolumeLine(lines[0]); }, GoTo("K")),
+    If([&] { return lines[0].empty(); }, GoTo("read-line")),
+    If([&] { return !IsVolumeLine(lines[0]); }, GoTo("keep-line")),
     Do([&] { ExtractVolumeName(); }),
     Go([&] {
       if (s.VolumeName != kNoLabel) return Next();
@@ -36,40 +35,23 @@ void Cataloguer::PrepareListing() {
       return Return();
     }),
     Do([&] { store(s.VolumeName); }),
-    If([&] { return s.OverwriteConfirmed != 0; }, GoTo("T")),
+    If([&] { return s.OverwriteConfirmed != 0; }, GoTo("after-master-check")),
     Do([&] { channels_.OpenForInput(3, CommandTail()); }),
-    Label("search"),
-    If([&] { return channels_.AtEnd(3); }, GoTo("E")),
+    Label("master-search"),
+    If([&] { return channels_.AtEnd(3); }, GoTo("end-master-check")),
     Do([&] { channels_.ReadLine(3, master_line); }),
-    If([&] { return s.VolumeName != master_line; }, GoTo("search")),
-    DrawMasterCatalogueDialog(),
-    Label("answer"),
-    Do([&] { key = Capitalised(c.ReadKey()); }),
-    If([&] { return key == "O"; }, GoTo("overwrite")),
-    If([&] { return key == "S"; }, GoTo("skip")),
-    If([&] { return key == "R"; }, GoTo("rename")),
-    Jump("answer"),
-    Label("overwrite"),
-    Do([&] { s.SkipDisk = 0; }),
-    Do([&] { s.OverwriteConfirmed = 1; }),
-    Jump("E"),
-    Label("skip"),
-    Do([&] { s.SkipDisk = 1; }),
-    Do([&] { channels_.CloseAll(); }),
-    Leave(),
-    Label("rename"),
-    Do([&] { s.SkipDisk = 0; }),
-    Do([&] { shell_.RunCommand("Label A:"); }),
-    Do([&] { s.OverwriteConfirmed = 0; }),
-    Do([&] { s.Relabelled = 1; }),
-    Do([&] { channels_.CloseAll(); }),
-    Jump("E"),
+    If([&] { return s.VolumeName != master_line; }, GoTo("master-search")),
+    MasterCatalogueDialog({.after_overwrite = "clear-check-screen",
+                           .after_rename = "end-master-check",
+                           .rename_closes_every_channel = true,
+                           .rename_raises_relabelled = true}),
 
-    Label("E"),
+    Label("end-master-check"),
     Do([&] { channels_.CloseChannel(3); }),
+    Label("clear-check-screen"),
     Do([&] { c.ClearScreen(); }),
 
-    Label("T"),
+    Label("after-master-check"),
     Go([&] {
       // The listing is read again after the relabel: it must not stay open on channel 1.
       if (s.Relabelled == 1) {
@@ -81,16 +63,16 @@ void Cataloguer::PrepareListing() {
     }),
     Do([&] { channels_.ReadLine(1, lines[0]); }),
     Do([&] { channels_.ReadLine(1, lines[0]); }),
-    Jump("R"),
+    Jump("read-line"),
 
-    Label("K"),
+    Label("keep-line"),
     Do([&] {
       store(lines[0]);
       ++next_free;
     }),
-    Jump("R"),
+    Jump("read-line"),
 
-    Label("W"),
+    Label("write-back"),
     Do([&] { channels_.CloseAll(); }),
     Do([&] { kept = next_free - 1; }),
     Do([&] { c.ClearScreen(); }),
@@ -104,7 +86,7 @@ void Cataloguer::PrepareListing() {
     }),
     Do([&] { channels_.CloseAll(); }),
     Do([&] { c.Pause(3); }),
-  }, FailurePolicy::kReturnAfterTrap);
+  }))});
 }
 
 }  // namespace diskcat

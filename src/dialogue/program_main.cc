@@ -1,4 +1,5 @@
 #include "dialogue/cataloguer.h"
+#include "dialogue/texts.h"
 #include "services/steps.h"
 
 namespace diskcat {
@@ -6,13 +7,13 @@ namespace diskcat {
 void Cataloguer::ProgramMain() {
   RunSteps(trap_, kProgramMainId, {
     Do([&] { console_.SelectTextScreen(); }),
-    Do([&] { console_.SetColour(10, 0); }),
+    Do([&] { SetColour(kNormalColour); }),
     Do([&] { trap_.Install([this] { OnReadFailure(); }); }),
     Do([&] { RunCatalogue(); }),
     Do([&] { console_.ClearScreen(); }),
-    Do([&] { shell_.RunCommand("mode co80"); }),
-    Do([&] { shell_.RunCommand("del dirx.txt>nul"); }),
-    Do([&] { shell_.RunCommand("del diry.txt>nul"); }),
+    Do([&] { shell_.RunCommand(kRestoreDisplayMode); }),
+    Do([&] { shell_.RunCommand(kDeleteListing); }),
+    Do([&] { shell_.RunCommand(kDeletePreviousListing); }),
     Do([&] { EndProgram(); }),
   });
 }

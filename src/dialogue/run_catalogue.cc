@@ -1,17 +1,17 @@
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
-#include "services/ascii.h"
+#include "dialogue/answer_step.h"
+#include "dialogue/texts.h"
 #include "services/steps.h"
 
 namespace diskcat {
 void Cataloguer::RunCatalogue() {
   SharedState& s = state_;
   Console& c = console_;
-  std::string key;
   // A failed read forgets the name; the operator goes back to a prompt.
   auto after_failed_read = [&](std::string_view prompt) {
-    return Go([&s, prompt] {
+    return Go({prompt}, [&s, prompt] {
       if (s.ReadFailed != 1) return Next();
       s.ReadFailed = 0;
       s.VolumeName = "";
@@ -19,84 +19,74 @@ void Cataloguer::RunCatalogue() {
     });
   };
   RunSteps(trap_, kRunCatalogueId, {
-    Label("S"),
+    Label("start"),
     Do([&] { s.ReadFailed = s.SkipDisk = s.OverwriteConfirmed = s.Relabelled = 0; }),
     Do([&] { c.ClearScreen(); }),
     Do([&] { c.MoveCursor(10, 1); }),
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("Creating temp files for program use......"); }),
     Do([&] { c.Pause(2); }),
-    Do([&] { BackUpOutputCatalogue(); }),
     Do([&] { channels_.OpenForOutput(1, kOutputCatalogue); }),
     Do([&] { channels_.OpenForOutput(2, kPreviousListingFile); }),
     Do([&] { s.ListingLines[0] = ""; }),
     Do([&] { channels_.WriteLine(2, s.ListingLines[0]); }),
     Do([&] { channels_.CloseAll(); }),
 
-    Label("F"),
+    Label("first-prompt"),
     Do([&] { c.ClearScreen(); }),
     Do([&] { c.MoveCursor(7, 1); }),
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("......Insert diskette into Drive A: and Press C to Continue."); }),
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("......Press E to EXIT."); }),
-    Go([&] {
-      key = Capitalised(c.ReadKey());
-      if (key == "C") return GoTo("P");
-      if (key == "E") return GoTo("X1");
-      return Repeat();
-    }),
+    AnswerStep(c, {{"C", "process-first"}, {"E", "exit-at-first-prompt"}}),
 
-    Label("P"),
+    Label("process-first"),
     Do([&] { c.ClearScreen(); }),
     Do([&] { c.MoveCursor(10, 1); }),
     Do([&] { c.PrintLine("......Processing Disk Information......"); }),
-    Do([&] { shell_.RunCommand("dir A:>dirx.txt"); }),
+    Do([&] { shell_.RunCommand(kListDiskette); }),
     Do([&] { ProbeListing(); }),
-    after_failed_read("F"),
+    after_failed_read("first-prompt"),
     Do([&] { PrepareListing(); }),
-    after_failed_read("F"),
-    Go([&] { return s.VolumeName == kNoLabel ? GoTo("N") : GoTo("A"); }),
+    after_failed_read("first-prompt"),
+    If([&] { return s.VolumeName == kNoLabel; }, GoTo("no-label-dialog")),
+    Jump("accept"),
 
-    Label("N"),
+    Label("no-label-dialog"),
     Do([&] { s.VolumeName = ""; }),
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("This Disk has no label.  Would you like to assign one now?"); }),
     Do([&] { c.PrintLine("Press A to assign volume name or S to skip this Disk."); }),
-    Go([&] {
-      key = Capitalised(c.ReadKey());
-      if (key == "A") return GoTo("N-assign");
-      if (key == "S") return GoTo("N-skip");
-      return Repeat();
-    }),
-    Label("N-assign"),
-    Do([&] { shell_.RunCommand("Label A:"); }),
+    AnswerStep(c, {{"A", "assign-label"}, {"S", "skip-unlabelled"}}),
+    Label("assign-label"),
+    Do([&] { shell_.RunCommand(kLabelDiskette); }),
     Do([&] { s.Relabelled = 1; }),
-    Jump("P"),
-    Label("N-skip"),
-    Do([&] { shell_.RunCommand("del dirx.txt>nul"); }),
+    Jump("process-first"),
+    Label("skip-unlabelled"),
+    Do([&] { shell_.RunCommand(kDeleteListing); }),
     // A label asked for earlier belongs to the diskette given up here; left raised, it would stop
     // the next diskette's preparation early and its raw listing would be appended.
     Do([&] { s.Relabelled = 0; }),
-    Jump("L"),
+    Jump("next-prompt"),
 
-    Label("A"),
-    Go([&] {
+    Label("accept"),
+    Go({"next-prompt"}, [&] {
       if (s.SkipDisk != 1) return Next();
       s.SkipDisk = 0;
-      return GoTo("L");
+      return GoTo("next-prompt");
     }),
     Do([&] { c.Pause(2); }),
-    Go([&] {
+    Go({"process-first"}, [&] {
       if (s.Relabelled != 1) return Next();
       s.Relabelled = 0;
-      return GoTo("P");
+      return GoTo("process-first");
     }),
-    If([&] { return s.VolumeName.empty(); }, GoTo("L")),
-    Do([&] { shell_.RunCommand("copy dirx.txt diry.txt>nul"); }),
-    Do([&] { shell_.RunCommand("copy dirz.udt + dirx.txt dirz.udt>nul"); }),
+    If([&] { return s.VolumeName.empty(); }, GoTo("next-prompt")),
+    Do([&] { shell_.RunCommand(kCopyListingAside); }),
+    Do([&] { shell_.RunCommand(kAppendListing); }),
 
-    Label("L"),
+    Label("next-prompt"),
     Do([&] { c.ClearScreen(); }),
     Do([&] { s.OverwriteConfirmed = 0; }),
     Do([&] { c.MoveCursor(5, 1); }),
@@ -108,31 +98,26 @@ void Cataloguer::RunCatalogue() {
     Do([&] { c.PrintLine("......Insert next diskette into Drive A: and Press C to Continue."); }),
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("......Press E to EXIT."); }),
-    Go([&] {
-      key = Capitalised(c.ReadKey());
-      if (key == "C") return GoTo("Q");
-      if (key == "E") return GoTo("X2");
-      return Repeat();
-    }),
+    AnswerStep(c, {{"C", "process-next"}, {"E", "exit-at-next-prompt"}}),
 
-    Label("Q"),
+    Label("process-next"),
     Do([&] { CheckNextDisk(); }),
-    after_failed_read("L"),
-    If([&] { return s.VolumeName == kNoLabel; }, GoTo("N")),
-    If([&] { return s.VolumeName == "[]"; }, GoTo("L")),
-    If([&] { return s.SkipDisk == 1; }, GoTo("L")),
+    after_failed_read("next-prompt"),
+    If([&] { return s.VolumeName == kNoLabel; }, GoTo("no-label-dialog")),
+    If([&] { return s.VolumeName == "[]"; }, GoTo("next-prompt")),
+    If([&] { return s.SkipDisk == 1; }, GoTo("next-prompt")),
     Do([&] { PrepareListing(); }),
-    after_failed_read("L"),
-    Do([&] { shell_.RunCommand("copy dirx.txt diry.txt>nul"); }),
-    Do([&] { shell_.RunCommand("copy dirz.udt + dirx.txt dirz.udt>nul"); }),
-    Jump("L"),
+    after_failed_read("next-prompt"),
+    Do([&] { shell_.RunCommand(kCopyListingAside); }),
+    Do([&] { shell_.RunCommand(kAppendListing); }),
+    Jump("next-prompt"),
 
-    Label("X1"),
+    Label("exit-at-first-prompt"),
     Do([&] { c.ClearScreen(); }),
-    Do([&] { shell_.RunCommand("mode co80"); }),
+    Do([&] { shell_.RunCommand(kRestoreDisplayMode); }),
     Do([&] { EndProgram(); }),
 
-    Label("X2"),
+    Label("exit-at-next-prompt"),
     Do([&] { c.ClearScreen(); }),
   });
 }

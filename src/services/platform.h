@@ -50,6 +50,8 @@ class ChildProcess {
   virtual void WriteInput(std::string_view keys) = 0;
   // True once the child has ended and everything it wrote has been read.
   virtual bool Finished() = 0;
+  // How it ended, valid once Finished: its exit code, or 128 + the signal that killed it.
+  virtual int ExitStatus() = 0;
 };
 
 class ProcessStarter {

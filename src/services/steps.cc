@@ -1,44 +1,16 @@
 #include "services/steps.h"
 
-#include <map>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 namespace diskcat {
 namespace {
 
-struct Program {
-  std::vector<const Step*> steps;
-  std::map<std::string_view, std::size_t> labels;
-};
-
-void Assemble(const std::vector<Step>& listing, Program& program) {
-  for (const Step& step : listing) {
-    if (step.action) {
-      program.steps.push_back(&step);
-    } else if (!step.group.empty()) {
-      Assemble(step.group, program);
-    } else {
-      program.labels[step.label] = program.steps.size();
-    }
-  }
-}
-
-Program Assemble(const std::vector<Step>& listing) {
-  Program program;
-  Assemble(listing, program);
-  return program;
-}
-
-std::size_t Target(const Program& program, std::string_view label) {
-  auto it = program.labels.find(label);
-  if (it == program.labels.end()) throw std::logic_error("no step labelled " + std::string(label));
-  return it->second;
-}
-
-Step Statement(std::function<Flow()> action) {
+Step Statement(std::function<Flow()> action, std::vector<std::string_view> targets = {}) {
   Step step;
   step.action = std::move(action);
+  step.targets = std::move(targets);
   return step;
 }
 
@@ -59,8 +31,15 @@ Step Do(std::function<void()> action) {
 
 Step Go(std::function<Flow()> action) { return Statement(std::move(action)); }
 
+Step Go(std::vector<std::string_view> targets, std::function<Flow()> action) {
+  return Statement(std::move(action), std::move(targets));
+}
+
 Step If(std::function<bool()> test, Flow then) {
-  return Statement([test = std::move(test), then] { return test() ? then : Next(); });
+  std::vector<std::string_view> targets;
+  if (then.kind == Flow::kGoto) targets.push_back(then.label);
+  return Statement([test = std::move(test), then] { return test() ? then : Next(); },
+                   std::move(targets));
 }
 
 Step Group(std::vector<Step> steps) {
@@ -70,7 +49,7 @@ Step Group(std::vector<Step> steps) {
 }
 
 Step Jump(std::string_view label) {
-  return Statement([label] { return GoTo(label); });
+  return Statement([label] { return GoTo(label); }, {label});
 }
 
 Step Leave() {
@@ -79,29 +58,66 @@ Step Leave() {
 
 Step EndsOnFailure(Step step) {
   step.return_after_failure = true;
+  for (Step& member : step.group) member = EndsOnFailure(std::move(member));
   return step;
 }
 
-void RunSteps(Trap& trap, int routine_id, const std::vector<Step>& listing, FailurePolicy policy) {
-  const Program program = Assemble(listing);
+StepTable::StepTable(const std::vector<Step>& listing) {
+  Add(listing);
+  CheckTargets();
+}
+
+void StepTable::Add(const std::vector<Step>& listing) {
+  for (const Step& step : listing) {
+    if (step.action) {
+      steps_.push_back(&step);
+    } else if (!step.group.empty()) {
+      Add(step.group);
+    } else if (!labels_.emplace(step.label, steps_.size()).second) {
+      throw std::logic_error("label " + std::string(step.label) + " stands twice");
+    }
+  }
+}
+
+void StepTable::CheckTargets() const {
+  for (const Step* step : steps_) {
+    for (std::string_view target : step->targets) {
+      if (!labels_.contains(target)) throw std::logic_error("no step labelled " + std::string(target));
+    }
+  }
+}
+
+std::size_t StepTable::Target(const Step& step, std::string_view label) const {
+  // Only declared targets were checked against the labels; any other is a fault of the step.
+  if (std::find(step.targets.begin(), step.targets.end(), label) == step.targets.end()) {
+    throw std::logic_error("a step goes to " + std::string(label) + " without declaring it");
+  }
+  return labels_.at(label);
+}
+
+void StepTable::Run(Trap& trap, int routine_id) const {
   std::size_t at = 0;
-  while (at < program.steps.size()) {
-    const Step& step = *program.steps[at];
+  while (at < steps_.size()) {
+    const Step& step = *steps_[at];
     Flow flow;
     try {
       flow = step.action();
     } catch (const SystemError& failure) {
       trap.Take(failure, StepLocation{routine_id, static_cast<int>(at + 1)});
-      if (step.return_after_failure || policy == FailurePolicy::kReturnAfterTrap) return;
+      if (step.return_after_failure) return;
       flow = Next();
     }
     switch (flow.kind) {
       case Flow::kNext: ++at; break;
-      case Flow::kGoto: at = Target(program, flow.label); break;
+      case Flow::kGoto: at = Target(step, flow.label); break;
       case Flow::kRepeat: break;
       case Flow::kReturn: return;
     }
   }
+}
+
+void RunSteps(Trap& trap, int routine_id, const std::vector<Step>& steps) {
+  StepTable(steps).Run(trap, routine_id);
 }
 
 }  // namespace diskcat

@@ -25,17 +25,26 @@ void PtyChildProcess::KillAndReap() {
   // The interpreter leads its own session; its group holds whatever it started on the terminal.
   kill(-pid_, SIGKILL);
   kill(pid_, SIGKILL);
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+  int wait_status = 0;
+  pid_t result;
+  while ((result = waitpid(pid_, &wait_status, 0)) < 0 && errno == EINTR) {
   }
-  exited_ = true;
+  NoteEnd(result == pid_ ? wait_status : W_EXITCODE(0, SIGKILL));
 }
 
 bool PtyChildProcess::CheckExited() {
   if (exited_) return true;
-  const pid_t result = waitpid(pid_, nullptr, WNOHANG);
-  // ECHILD: someone else reaped it; either way it is gone.
-  if (result == pid_ || (result < 0 && errno == ECHILD)) exited_ = true;
+  int wait_status = 0;
+  const pid_t result = waitpid(pid_, &wait_status, WNOHANG);
+  if (result == pid_) NoteEnd(wait_status);
+  // ECHILD: someone else reaped it, so how it ended is unknown: a failure.
+  if (result < 0 && errno == ECHILD) NoteEnd(W_EXITCODE(1, 0));
   return exited_;
+}
+
+void PtyChildProcess::NoteEnd(int wait_status) {
+  exited_ = true;
+  exit_status_ = WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
 }
 
 std::string PtyChildProcess::ReadOutput(std::chrono::milliseconds timeout) {

@@ -23,15 +23,18 @@ class PtyChildProcess : public ChildProcess {
   std::string ReadOutput(std::chrono::milliseconds timeout) override;
   void WriteInput(std::string_view keys) override;
   bool Finished() override;
+  int ExitStatus() override { return exit_status_; }
 
  private:
   bool CheckExited();
+  void NoteEnd(int wait_status);
   std::string ReadAvailable();
   void KillAndReap();
 
   pid_t pid_;
   int master_;
   bool exited_ = false;
+  int exit_status_ = 0;
   bool end_of_output_ = false;
   // The child ended but something it started still holds the terminal open and is quiet.
   bool output_abandoned_ = false;

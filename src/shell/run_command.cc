@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "services/system_error.h"
+#include "shell/interpreter_path.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::size_t kLongestCommand = 124;
-constexpr char kDefaultInterpreter[] = "diskcat-cmd";
+// The status of a command whose interpreter never ran: a failure.
+constexpr int kNotRun = 1;
 // Short enough that echo and output follow a key press without a visible lag.
 constexpr std::chrono::milliseconds kPollInterval{15};
 
@@ -24,14 +26,11 @@ CommandBridge::CommandBridge(Console& console, ProcessStarter& starter, Environm
                              std::string own_directory)
     : console_(console), starter_(starter), environment_(environment), own_directory_(std::move(own_directory)) {}
 
-std::string CommandBridge::InterpreterPath() {
-  if (auto comspec = environment_.Get("COMSPEC"); comspec && !comspec->empty()) return *comspec;
-  if (own_directory_.empty()) return kDefaultInterpreter;
-  if (own_directory_.back() == '/') return own_directory_ + kDefaultInterpreter;
-  return own_directory_ + "/" + kDefaultInterpreter;
-}
+std::string CommandBridge::InterpreterPath() { return diskcat::InterpreterPath(environment_, own_directory_); }
 
 void CommandBridge::RunCommand(std::string_view text) {
+  last_exit_status_ = kNotRun;
+  last_line_.Clear();
   if (text.size() > kLongestCommand) throw SystemError(kIllegalFunctionCall);
   int error = 0;
   std::unique_ptr<ChildProcess> child = starter_.Start({InterpreterPath(), "/C", std::string(text)}, error);
@@ -40,6 +39,7 @@ void CommandBridge::RunCommand(std::string_view text) {
   console_.SetCursorVisible(true);
   console_.Refresh();
   Converse(*child);
+  last_exit_status_ = child->ExitStatus();
   // Reaped before the cataloguer goes on.
   child.reset();
   console_.NewLineIfOnLastRow();
@@ -51,6 +51,7 @@ void CommandBridge::Converse(ChildProcess& child) {
   while (!child.Finished()) {
     const std::string output = child.ReadOutput(kPollInterval);
     if (!output.empty()) {
+      last_line_.Follow(output);
       console_.Teletype(output);
       console_.Refresh();
     }

@@ -6,6 +6,7 @@
 
 #include "services/console.h"
 #include "services/platform.h"
+#include "shell/last_line.h"
 
 namespace diskcat {
 
@@ -16,8 +17,15 @@ class CommandBridge {
 
   // Runs "/C text" through the interpreter. Fails with error 5 for a text longer than 124
   // characters or an interpreter that cannot be started (error 7 when memory or processes ran out).
-  // The interpreter's exit status is ignored.
+  // The interpreter's exit status is ignored here; LastExitStatus tells it.
   void RunCommand(std::string_view text);
+
+  // How the last RunCommand's interpreter ended: 0 success, non-zero failure, 128 + the signal
+  // that killed it; 1 when it could not be started. 0 before any command ran.
+  int LastExitStatus() const { return last_exit_status_; }
+  // The last non-empty line the last RunCommand's interpreter wrote to its terminal, as code
+  // page 437 bytes without CR or LF; empty when it wrote none.
+  std::string LastMessage() const { return last_line_.Text(); }
 
   // The interpreter's path: COMSPEC when set and not empty, else diskcat-cmd beside diskcat.
   std::string InterpreterPath();
@@ -29,6 +37,8 @@ class CommandBridge {
   ProcessStarter& starter_;
   Environment& environment_;
   std::string own_directory_;
+  int last_exit_status_ = 0;
+  LastLine last_line_;
 };
 
 }  // namespace diskcat

@@ -63,6 +63,10 @@ void Child(const std::vector<std::string>& argv, const RunOptions& options, int 
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
   }
+  if (options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
+  }
   const std::vector<std::string> env = EnvironmentWith(options.env);
   ::execvpe(argv[0].c_str(), ExecPointers(argv).data(), ExecPointers(env).data());
   ::_exit(127);
@@ -125,6 +129,7 @@ std::string Tool(const std::vector<std::string>& argv) {
 
 RunResult Interpreter(const std::string& text, const std::string& drive, RunOptions options) {
   options.env["DISKCAT_DRIVE_A"] = drive;
+  options.env.try_emplace("DIRCMD", "");  // the tester's own default switches must not count
   return Run({DISKCAT_CMD_PATH, "/C", text}, options);
 }
 

@@ -37,6 +37,7 @@ struct RunOptions {
   std::string input;                       // standard input
   int timeout_seconds = 20;
   std::optional<std::uint64_t> file_size_limit;  // RLIMIT_FSIZE for the child, SIGXFSZ ignored
+  std::optional<std::uint64_t> address_space_limit;  // RLIMIT_AS for the child
 };
 
 // Runs argv[0] (looked up in PATH) with an argument vector; never through a shell.
@@ -73,6 +74,12 @@ struct MdirListing {
   bool empty = false;
 };
 MdirListing Mdir(const std::string& image);
+// What `mdir -/ -a -i IMAGE ::` shows: every directory, depth first, with its entries.
+struct MdirDirectory {
+  std::string path;  // as mdir names it, with long names: "::/LETTERS/Old letters"
+  std::vector<MdirEntry> entries;
+};
+std::vector<MdirDirectory> MdirTree(const std::string& image);
 
 // Splits a listing at CR LF; fails the test on a bare LF.
 std::vector<std::string> ListingLines(const std::string& text);

@@ -18,5 +18,14 @@ TEST(Cp437FromUcs2Test, LongNameCharactersBecomeCodePageBytes) {
   EXPECT_EQ(Cp437FromUcs2({'c', 'a', 'f', 0x00E9}), "caf\x82");
 }
 
+TEST(Cp437FromUcs2Test, ControlCodesNeverReachTheListing) {
+  // Below 20h, and the characters whose code page 437 glyphs sit at control codes (such as U+263A
+  // at 01h and U+2190 at 1Bh), all become '_'.
+  for (std::uint16_t c : {0x01, 0x09, 0x0A, 0x0D, 0x1A, 0x1B, 0x1F, 0x263A, 0x2190, 0x25BA}) {
+    EXPECT_EQ(Cp437FromUcs2({'a', c, 'b'}), "a_b") << std::hex << c;
+  }
+  EXPECT_EQ(Cp437FromUcs2({' ', 0x7F}), " \x7F");
+}
+
 }  // namespace
 }  // namespace diskcat::fat

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace diskcat::cmd::testing {
 
 std::string MakeWithMkfs(const TempDir& dir, const std::string& name, unsigned kilobytes,
@@ -71,6 +73,11 @@ ImageLayout LayoutOf(const std::string& image) {
   const std::uint64_t root_bytes = std::uint64_t{root_entries} * 32;
   layout.data_offset = layout.root_offset +
                        (root_bytes + layout.bytes_per_sector - 1) / layout.bytes_per_sector * layout.bytes_per_sector;
+  const std::uint64_t total16 = GetU16(image, 19);
+  const std::uint64_t total = total16 != 0 ? total16 : GetU32(image, 32);
+  const std::uint64_t clusters =
+      (total * layout.bytes_per_sector - layout.data_offset) / (layout.bytes_per_sector * layout.sectors_per_cluster);
+  layout.fat_bits = layout.fat32 ? 32 : clusters <= 4084 ? 12 : 16;
   return layout;
 }
 
@@ -84,6 +91,60 @@ std::uint64_t FindRootRecord(const std::string& image, const std::string& name_p
   }
   ADD_FAILURE() << "no root record " << name_prefix << " in " << image;
   return 0;
+}
+
+std::uint64_t FindRecordFrom(const std::string& image, std::uint64_t start, const std::string& name11) {
+  const std::string bytes = ReadFile(image);
+  for (std::uint64_t at = start; at + 32 <= bytes.size() && bytes[at] != 0; at += 32) {
+    if (bytes.compare(at, 11, name11) == 0) return at;
+  }
+  ADD_FAILURE() << "no record " << name11 << " from " << start << " in " << image;
+  return 0;
+}
+
+std::uint32_t FirstClusterOf(const std::string& image, std::uint64_t record) {
+  const std::uint32_t high = LayoutOf(image).fat32 ? GetU16(image, record + 20) : 0;
+  return (high << 16) | GetU16(image, record + 26);
+}
+
+void SetFirstCluster(const std::string& image, std::uint64_t record, std::uint32_t cluster) {
+  SetU16(image, record + 26, static_cast<std::uint16_t>(cluster));
+  if (LayoutOf(image).fat32) SetU16(image, record + 20, static_cast<std::uint16_t>(cluster >> 16));
+}
+
+std::uint64_t DirectoryStart(const std::string& image, const std::string& path) {
+  const ImageLayout layout = LayoutOf(image);
+  std::uint64_t start = layout.RootStart();
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    std::string name11 = path.substr(at, end - at);
+    const std::size_t dot = name11.find('.');
+    if (dot != std::string::npos) name11 = name11.substr(0, dot) + std::string(8 - dot, ' ') + name11.substr(dot + 1);
+    name11.resize(11, ' ');
+    start = layout.ClusterOffset(FirstClusterOf(image, FindRecordFrom(image, start, name11)));
+    at = end + 1;
+  }
+  return start;
+}
+
+std::uint32_t FatEntry(const std::string& image, std::uint32_t cluster) {
+  const ImageLayout layout = LayoutOf(image);
+  if (layout.fat_bits == 32) return GetU32(image, layout.fat_offset + 4 * cluster) & 0x0FFFFFFF;
+  if (layout.fat_bits == 16) return GetU16(image, layout.fat_offset + 2 * cluster);
+  const std::uint16_t pair = GetU16(image, layout.fat_offset + cluster + cluster / 2);
+  return (cluster & 1) ? pair >> 4 : pair & 0x0FFF;
+}
+
+void SetFatEntry(const std::string& image, std::uint32_t cluster, std::uint32_t value) {
+  const ImageLayout layout = LayoutOf(image);
+  if (layout.fat_bits == 32) return SetU32(image, layout.fat_offset + 4 * cluster, value);
+  if (layout.fat_bits == 16) return SetU16(image, layout.fat_offset + 2 * cluster, static_cast<std::uint16_t>(value));
+  const std::uint64_t at = layout.fat_offset + cluster + cluster / 2;
+  const std::uint16_t pair = GetU16(image, at);
+  const std::uint16_t entry = value & 0x0FFF;
+  SetU16(image, at, (cluster & 1) ? static_cast<std::uint16_t>((pair & 0x000F) | (entry << 4))
+                                  : static_cast<std::uint16_t>((pair & 0xF000) | entry));
 }
 
 }  // namespace diskcat::cmd::testing

@@ -117,6 +117,33 @@ TEST(FormatListingTest, NoListedEntryGivesFileNotFound) {
             "File not found\r\n");
 }
 
+TEST(LineSafeTest, OnlyTheFourLineBreakingBytesChange) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {std::string("A\0B", 3), "A_B"}, {"A\nB", "A_B"},   {"A\rB", "A_B"},         {"A\x1A" "B", "A_B"},
+      {"\r\n", "__"},                 {"A\x1B[2J", "A\x1B[2J"}, {"\x01\x09\x0C\x7F\xFF", "\x01\x09\x0C\x7F\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LineSafe(c.bytes), c.shown);
+}
+
+TEST(LineSafeTest, EveryPlaceANameReachesALine) {
+  fat::DirectoryEntry entry = File("A\rB", "\n", 1);
+  entry.long_name = std::string("x\x1Ay\0", 4);
+  EXPECT_EQ(EntryLine(entry), "A_B      _               1 12-20-26  10:47p x_y_");
+  EXPECT_EQ(VolumeLine(std::string("EVIL\r\n[X]")), " Volume in drive A is EVIL__[X]");
+  EXPECT_EQ(DirectoryLine({"ONE", "T\rWO"}), " Directory of A:\\ONE\\T_WO");
+}
+
+TEST(TreeLinesTest, HeadingCountAndFreeLines) {
+  EXPECT_EQ(DirectoryLine({}), " Directory of A:\\");
+  EXPECT_EQ(DirectoryLine({"LETTERS", "OLD.DIR"}), " Directory of A:\\LETTERS\\OLD.DIR");
+  EXPECT_EQ(CountLine({5, 126}), "        5 file(s)            126 bytes\r\n");
+  EXPECT_EQ(CountLine({1500, 1234567}), "    1,500 file(s)      1,234,567 bytes\r\n");
+  EXPECT_EQ(FreeLine(1456640), "                       1,456,640 bytes free\r\n");
+}
+
 TEST(FormatListingTest, CodePageBytesPassUnchanged) {
   fat::VolumeDirectory volume;
   volume.label = std::string("\x8E\x1B[2J", 5);

@@ -58,4 +58,19 @@ MdirListing Mdir(const std::string& image) {
   return listing;
 }
 
+std::vector<MdirDirectory> MdirTree(const std::string& image) {
+  const std::string text = Tool({"mdir", "-/", "-a", "-i", image, "::"});
+  std::vector<MdirDirectory> tree;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (StartsWith(line, "Directory for ")) {
+      tree.push_back({line.substr(14), {}});
+    } else if (auto entry = ParseEntry(line); entry && !tree.empty()) {
+      tree.back().entries.push_back(*entry);
+    }
+  }
+  return tree;
+}
+
 }  // namespace diskcat::cmd::testing

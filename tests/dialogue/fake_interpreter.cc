@@ -21,17 +21,6 @@ void WriteAll(const std::string& name, const std::string& bytes, bool append = f
   out << bytes;
 }
 
-class FinishedChild : public ChildProcess {
- public:
-  explicit FinishedChild(std::string output) : output_(std::move(output)) {}
-  std::string ReadOutput(std::chrono::milliseconds) override { return std::exchange(output_, ""); }
-  void WriteInput(std::string_view) override {}
-  bool Finished() override { return output_.empty(); }
-
- private:
-  std::string output_;
-};
-
 }  // namespace
 
 std::string ListingOf(const FakeDiskette& disk) {
@@ -48,16 +37,34 @@ std::string ListingOf(const FakeDiskette& disk) {
 }
 
 std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::string>& argv, int&) {
-  commands.push_back(argv.at(2));
-  return std::make_unique<FinishedChild>(Carry(argv.at(2)));
+  const std::string& command = argv.at(2);
+  commands.push_back(command);
+  const auto outcome = outcomes.find(command);
+  if (outcome == outcomes.end()) {
+    std::string output = Carry(command);
+    return std::make_unique<fakes::FakeChild>(output, carried_status_);
+  }
+  std::string output = outcome->second.status == 0 ? Carry(command) : Fail(command);
+  if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
+  return std::make_unique<fakes::FakeChild>(output, outcome->second.status);
+}
+
+std::string FakeInterpreter::Fail(const std::string& command) {
+  const std::size_t redirection = command.find('>');
+  if (redirection != std::string::npos && command.compare(redirection, 5, ">nul") != 0) {
+    WriteAll(command.substr(redirection + 1), "");
+  }
+  return "";
 }
 
 std::string FakeInterpreter::Carry(const std::string& command) {
+  carried_status_ = 0;
   if (command == "dir A:>dirx.txt") {
     ++listings_;
     if (before_listing) before_listing(listings_);
     if (!disk.readable) {
       WriteAll("dirx.txt", "");
+      carried_status_ = 1;
       return "Not ready reading drive A\r\n";
     }
     WriteAll("dirx.txt", ListingOf(disk));

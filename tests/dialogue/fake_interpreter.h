@@ -4,10 +4,12 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fakes/fake_child.h"
 #include "services/platform.h"
 
 namespace diskcat::testing {
@@ -35,12 +37,19 @@ class FakeInterpreter : public ProcessStarter {
   // Runs before the n-th "dir" (counting from 1) writes its listing: a test swaps the diskette or
   // damages the working files there, as an operator or a failing drive would between reads.
   std::function<void(int listing)> before_listing;
+  // Commands that end otherwise than in success with no message, by command text, for every run
+  // until erased. A command failing with a non-zero status changes nothing, except that a
+  // redirection target is still made (empty), as the interpreter makes it before the command runs.
+  std::map<std::string, fakes::CommandOutcome> outcomes;
   // How many times "dir" has listed the drive.
   int listings() const { return listings_; }
 
  private:
   std::string Carry(const std::string& command);
+  std::string Fail(const std::string& command);
   int listings_ = 0;
+  // How the last command carried out ended: a drive that cannot be read fails "dir".
+  int carried_status_ = 0;
 };
 
 }  // namespace diskcat::testing

@@ -90,30 +90,14 @@ TEST(WholeRunTest, CDuringTheStartPauseCutsItShortAndAnswersTheFirstPrompt) {
   EXPECT_LE(Ticks(run.Bells()[0].at), Ticks(1s) + 55 + 36 + 1) << "the 36-tick start pause was cut short";
 }
 
-TEST(WholeRunTest, AnEarlierCatalogueIsKeptAsTheBackupAndTheNewOneStartsEmpty) {
-  const struct {
-    const char* what;
-    std::optional<std::string> catalogue, backup;  // before the run; none: no such file
-    std::optional<std::string> backup_after;
-  } cases[] = {
-      {"a non-empty catalogue replaces an older backup", CatalogueOf("OLD"), "older", CatalogueOf("OLD")},
-      {"a non-empty catalogue without a backup", CatalogueOf("OLD"), std::nullopt, CatalogueOf("OLD")},
-      {"an empty catalogue leaves the backup alone", "", "older", "older"},
-      {"no catalogue, no backup", std::nullopt, std::nullopt, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    RunHarness run;
-    if (c.catalogue) run.WriteFile("dirz.udt", *c.catalogue);
-    if (c.backup) run.WriteFile("dirz.bak", *c.backup);
-    run.keyboard.Press("E");
-    run.RunProgram();
-    EXPECT_EQ(run.File("dirz.udt"), "") << c.what;
-    EXPECT_EQ(run.Exists("dirz.bak"), c.backup_after.has_value()) << c.what;
-    if (c.backup_after) {
-      EXPECT_EQ(run.File("dirz.bak"), *c.backup_after) << c.what;
-    }
-    EXPECT_EQ(run.ReadFailureReports(), 0) << c.what;
-  }
+// Keeping an earlier catalogue is done before the run, by the program's start checks.
+TEST(WholeRunTest, TheRunStartsWithAnEmptyCatalogueWhateverItHeld) {
+  RunHarness run;
+  run.WriteFile("dirz.udt", CatalogueOf("OLD"));
+  run.keyboard.Press("E");
+  run.RunProgram();
+  EXPECT_EQ(run.File("dirz.udt"), "");
+  EXPECT_EQ(run.ReadFailureReports(), 0);
 }
 
 TEST(WholeRunTest, AFirstDisketteInTheMasterCatalogueIsAskedAboutOverTheProcessingScreen) {

@@ -23,17 +23,17 @@ class StartRefusals(unittest.TestCase):
         self.assertEqual([], run.working_files())
         return run, run.read("stderr.txt").decode()
 
-    def test_a_master_catalogue_that_cannot_be_opened_is_named_on_stderr(self):
+    def test_a_master_catalogue_that_cannot_be_used_is_named_as_typed_on_stderr(self):
         cases = [
-            # (name, arguments, name in the message); master.cat exists and is empty
-            ("missing file", ["nosuch.cat"], "NOSUCH.CAT"),
-            ("no argument", [], ""),
-            ("a directory", ["catdir"], "CATDIR"),
+            # (name, arguments, start of the message); master.cat exists and is empty
+            ("missing file", ["NoSuch.cat"], "diskcat: cannot open master catalogue NoSuch.cat: "),
+            ("no argument", [], "usage: diskcat MASTER-CATALOGUE"),
+            ("a directory", ["CatDir"], "diskcat: the master catalogue CatDir is a directory"),
         ]
         for label, args, shown in cases:
             with self.subTest(label):
-                run, err = self.refused_run(args, prepare=lambda run: os.mkdir(run.path("catdir")))
-                self.assertTrue(err.startswith("diskcat: cannot open master catalogue %s: " % shown), err)
+                run, err = self.refused_run(args, prepare=lambda run: os.mkdir(run.path("CatDir")))
+                self.assertTrue(err.startswith(shown), err)
 
     def test_stdin_that_is_not_a_terminal_is_refused(self):
         _, err = self.refused_run(["master.cat"], stdin=os.devnull)

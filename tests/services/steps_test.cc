@@ -1,7 +1,9 @@
-// Go-to labels, repetition and the end of a routine written as numbered steps.
+// Go-to labels, repetition, the end of a routine written as numbered steps, and the checks made
+// when a table of steps is built.
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "trap_fixture.h"
 
@@ -61,8 +63,53 @@ TEST_F(StepsTest, LeaveEndsTheRoutineAndALabelAtTheEndIsItsEnd) {
   EXPECT_EQ(log(), "a c e");
 }
 
-TEST_F(StepsTest, AGoToAnUnknownLabelIsAProgrammingError) {
-  EXPECT_THROW(RunSteps(trap, 1, {Jump("nowhere")}), std::logic_error);
+// Each table holds one fault on a branch that is never taken: building it must already fail.
+TEST_F(StepsTest, ATableWithAMissingOrDoubleLabelFailsWhenBuiltBeforeAnyStepRuns) {
+  const auto never = [] { return false; };
+  const std::vector<std::vector<Step>> faulty_tables = {
+    {Noting("ran"), If(never, GoTo("nowhere"))},
+    {Noting("ran"), If(never, GoTo("end")), Leave(), Jump("nowhere"), Label("end")},
+    {Noting("ran"), Go({"end", "nowhere"}, [] { return Next(); }), Label("end")},
+    {Noting("ran"), Group({Label("end"), Noting("grouped")}), Label("end")},
+    {Label("top"), Noting("ran"), Label("top")},
+  };
+  for (std::size_t table = 0; table < faulty_tables.size(); ++table) {
+    EXPECT_THROW(StepTable{faulty_tables[table]}, std::logic_error) << "table " << table;
+    EXPECT_THROW(RunSteps(trap, 1, faulty_tables[table]), std::logic_error) << "table " << table;
+  }
+  EXPECT_EQ(log(), "") << "no step of a faulty table ran";
+}
+
+TEST_F(StepsTest, ATargetInsideAGroupCountsAsALabelOfTheTable) {
+  RunSteps(trap, 1, {Jump("inside"), Noting("skipped"), Group({Label("inside"), Noting("grouped")})});
+  EXPECT_EQ(log(), "grouped");
+}
+
+TEST_F(StepsTest, ADecidingStepThatGoesToALabelItDidNotDeclareIsAProgrammingError) {
+  EXPECT_THROW(RunSteps(trap, 1, {Go([] { return GoTo("end"); }), Label("end")}), std::logic_error);
+  EXPECT_THROW(RunSteps(trap, 1, {Go({"end"}, [] { return GoTo("other"); }), Label("end"), Label("other")}),
+               std::logic_error);
+}
+
+TEST_F(StepsTest, ADecidingStepGoesToAnyOfItsDeclaredTargets) {
+  int round = 0;
+  RunSteps(trap, 1, {
+    Label("top"),
+    Do([&] { Note("round-" + std::to_string(++round)); }),
+    Go({"top", "end"}, [&] { return round < 2 ? GoTo("top") : GoTo("end"); }),
+    Noting("skipped"),
+    Label("end"),
+  });
+  EXPECT_EQ(log(), "round-1 round-2");
+}
+
+TEST_F(StepsTest, ABuiltTableRunsAgainFromItsFirstStep) {
+  int runs = 0;
+  const std::vector<Step> listing = {Do([&] { Note("run-" + std::to_string(++runs)); })};
+  const StepTable table(listing);
+  table.Run(trap, 1);
+  table.Run(trap, 1);
+  EXPECT_EQ(log(), "run-1 run-2");
 }
 
 TEST_F(StepsTest, AnEmptyRoutineDoesNothing) {

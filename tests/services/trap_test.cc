@@ -114,11 +114,20 @@ TEST_F(TrapTest, AStepThatEndsOnFailureGoesOnNormallyWhenItSucceeds) {
   EXPECT_EQ(log(), "a b");
 }
 
-TEST_F(TrapTest, ReturnAfterTrapEndsTheRoutineAtAnyFailure) {
+TEST_F(TrapTest, AGroupThatEndsOnFailureEndsTheRoutineAtAFailureOfAnyOfItsSteps) {
   InstallNotingTrap();
-  RunSteps(trap, 2, {Noting("a"), Failing("b"), Noting("c")}, FailurePolicy::kReturnAfterTrap);
+  RunSteps(trap, 2, {
+    EndsOnFailure(Group({Noting("a"), Group({Noting("b"), Failing("c")}), Noting("d")})),
+    Noting("e"),
+  });
   Note("caller");
-  EXPECT_EQ(log(), "a b trap caller");
+  EXPECT_EQ(log(), "a b c trap caller");
+}
+
+TEST_F(TrapTest, StepsOutsideAGroupThatEndsOnFailureStillResumeAfterTheTrap) {
+  InstallNotingTrap();
+  RunSteps(trap, 2, {Failing("a"), EndsOnFailure(Group({Noting("b")})), Failing("c"), Noting("d")});
+  EXPECT_EQ(log(), "a trap b c trap d");
 }
 
 TEST_F(TrapTest, AFailureBeforeTheTrapIsInstalledIsFatalWithItsRoutineAndStep) {

@@ -153,6 +153,22 @@ TEST_F(RunCommandInterpreterTest, AnInterpreterThatClosesItsOutputEarlyIsWaitedF
   EXPECT_EQ(Screen().TrimmedRow(2), "closing");
 }
 
+struct StatusCase {
+  const char* mode;
+  int status;
+};
+
+TEST_F(RunCommandInterpreterTest, TheInterpretersExitStatusIsKeptSignalsAs128Plus) {
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  const StatusCase cases[] = {{"exit:0", 0}, {"exit:1", 1}, {"exit:255", 255}, {"signal:15", 143}, {"signal:9", 137}};
+  for (const StatusCase& c : cases) {
+    CommandBridge bridge = Bridge();
+    bridge.RunCommand(c.mode);
+    EXPECT_EQ(bridge.LastExitStatus(), c.status) << c.mode;
+    EXPECT_EQ(bridge.LastMessage(), std::string("ending by ") + c.mode);
+  }
+}
+
 TEST_F(RunCommandInterpreterTest, AMissingInterpreterFailsWithIllegalFunctionCall) {
   environment_.values["COMSPEC"] = (directory_ / "no-such-cmd").string();
   try {
@@ -162,6 +178,16 @@ TEST_F(RunCommandInterpreterTest, AMissingInterpreterFailsWithIllegalFunctionCal
     EXPECT_EQ(e.number(), kIllegalFunctionCall);
   }
   EXPECT_FALSE(Screen().CursorVisible());
+}
+
+TEST_F(RunCommandInterpreterTest, AnInterpreterThatCannotStartCountsAsAFailureWithNoMessage) {
+  CommandBridge bridge = Bridge();
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  bridge.RunCommand("exit:0");
+  environment_.values["COMSPEC"] = (directory_ / "no-such-cmd").string();
+  EXPECT_THROW(bridge.RunCommand("exit:0"), SystemError);
+  EXPECT_NE(bridge.LastExitStatus(), 0);
+  EXPECT_EQ(bridge.LastMessage(), "");
 }
 
 TEST_F(RunCommandInterpreterTest, WithoutComspecDiskcatCmdBesideDiskcatIsStarted) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "fakes/fake_child.h"
 #include "fakes/fake_platform.h"
 #include "services/system_error.h"
 
@@ -31,6 +32,17 @@ class RefusingStarter : public ProcessStarter {
 
  private:
   int error_;
+};
+
+// Starts children that write the given output and end with the given status, one per command.
+class ScriptedStarter : public ProcessStarter {
+ public:
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>&, int&) override {
+    fakes::CommandOutcome next = outcomes.at(started++);
+    return std::make_unique<fakes::FakeChild>(next.message, next.status);
+  }
+  std::vector<fakes::CommandOutcome> outcomes;
+  std::size_t started = 0;
 };
 
 class RunCommandTest : public ::testing::Test {
@@ -96,6 +108,47 @@ TEST_F(RunCommandTest, AFailedStartLeavesTheCursorHidden) {
   CommandBridge bridge(console, starter, environment, "/opt/diskcat/bin");
   ErrorRunning(bridge, "mode co80");
   EXPECT_FALSE(console.screen().CursorVisible());
+}
+
+struct MessageCase {
+  const char* name;
+  std::string output;
+  std::string message;
+};
+
+TEST_F(RunCommandTest, LastMessageIsTheLastLineWithTextOfTheLastCommand) {
+  const MessageCase cases[] = {
+      {"one line", "Insufficient disk space\r\n", "Insufficient disk space"},
+      {"last of several", "Access denied\r\nFile too large - dirz.udt\r\n", "File too large - dirz.udt"},
+      {"blank lines after it", "Not ready reading drive A\r\n\r\n\n\r", "Not ready reading drive A"},
+      {"no line end", "abc", "abc"},
+      {"blanks kept", "        1 file(s) copied \r\n", "        1 file(s) copied "},
+      {"erased echo", "Label? FX\b \bOO\r\n", "Label? FOO"},
+      {"code page 437 bytes", "\x82t\xe9\x01\r\n", "\x82t\xe9\x01"},
+      {"line ends only", "\r\n\r\n", ""},
+      {"nothing written", "", ""},
+  };
+  for (const MessageCase& c : cases) {
+    ScriptedStarter starter;
+    starter.outcomes = {{0, "earlier command\r\n"}, {0, c.output}};
+    CommandBridge bridge(console, starter, environment, "/opt/diskcat/bin");
+    bridge.RunCommand("copy dirx.txt diry.txt>nul");
+    bridge.RunCommand("copy dirz.udt + dirx.txt dirz.udt>nul");
+    EXPECT_EQ(bridge.LastMessage(), c.message) << c.name;
+  }
+}
+
+TEST_F(RunCommandTest, LastExitStatusIsThatOfTheLastCommand) {
+  ScriptedStarter starter;
+  starter.outcomes = {{0, ""}, {1, "Access denied\r\n"}, {0, ""}, {130, ""}};
+  CommandBridge bridge(console, starter, environment, "/opt/diskcat/bin");
+  EXPECT_EQ(bridge.LastExitStatus(), 0) << "before any command";
+  std::vector<int> statuses;
+  for (int i = 0; i < 4; ++i) {
+    bridge.RunCommand("dir A:>dirx.txt");
+    statuses.push_back(bridge.LastExitStatus());
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{0, 1, 0, 130}));
 }
 
 struct PathCase {

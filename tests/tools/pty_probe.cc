@@ -92,6 +92,18 @@ int LeaveHolderBehind() {
   return 0;
 }
 
+// "exit:N" ends with status N, "signal:N" by signal N, each after a line of its own.
+int EndAsTold(const std::string& mode) {
+  const int number = std::atoi(mode.c_str() + mode.find(':') + 1);
+  std::printf("ending by %s\n", mode.c_str());
+  std::fflush(stdout);
+  if (mode.rfind("signal:", 0) == 0) {
+    signal(number, SIG_DFL);
+    raise(number);
+  }
+  return number;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +115,7 @@ int main(int argc, char** argv) {
   if (mode == "close-and-linger") return CloseOutputAndLinger();
   if (mode == "refuse-to-die") return RefuseToDie();
   if (mode == "leave-holder") return LeaveHolderBehind();
+  if (mode.rfind("exit:", 0) == 0 || mode.rfind("signal:", 0) == 0) return EndAsTold(mode);
   std::fprintf(stderr, "pty-probe: unknown mode %s\n", mode.c_str());
   return 2;
 }

@@ -5,8 +5,10 @@
 namespace diskcat::fat {
 namespace {
 
-// Only the upper half is looked up: a long name never brings a control code into the listing.
+// Only the upper half is looked up, and the control codes below 20h become '_' too: a long name
+// never brings a control code into the listing.
 char ToCp437(std::uint16_t c) {
+  if (c < 0x20) return '_';
   if (c < 0x80) return static_cast<char>(c);
   const std::optional<std::uint8_t> code = Cp437FromUnicode(c);
   return code && *code >= 0x80 ? static_cast<char>(*code) : '_';

@@ -7,7 +7,7 @@
 
 namespace diskcat::fat {
 
-// A character that code page 437 lacks becomes '_'.
+// A character that code page 437 lacks, or a control code (below 20h), becomes '_'.
 std::string Cp437FromUcs2(const std::vector<std::uint16_t>& text);
 
 }  // namespace diskcat::fat

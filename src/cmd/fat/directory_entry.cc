@@ -15,6 +15,9 @@ std::uint32_t U32(const std::uint8_t* p) { return U16(p) | (static_cast<std::uin
 bool DirectoryEntry::IsDirectory() const { return attributes & kAttrDirectory; }
 bool DirectoryEntry::IsHiddenOrSystem() const { return attributes & (kAttrHidden | kAttrSystem); }
 bool DirectoryEntry::IsVolumeLabel() const { return attributes & kAttrVolumeLabel; }
+bool DirectoryEntry::IsDotEntry() const {
+  return IsDirectory() && extension == "   " && (name == ".       " || name == "..      ");
+}
 
 RecordKind KindOf(const std::uint8_t* record) {
   if (record[0] == kEndOfDirectoryMark) return RecordKind::kEnd;
@@ -72,6 +75,8 @@ DirectoryEntry DecodeEntry(const std::uint8_t* record) {
   entry.time = U16(record + kTimeOffset);
   entry.date = U16(record + kDateOffset);
   entry.size = U32(record + kFileSizeOffset);
+  entry.first_cluster = U16(record + kFirstClusterLoOffset) |
+                        (static_cast<std::uint32_t>(U16(record + kFirstClusterHiOffset)) << 16);
   return entry;
 }
 

@@ -16,9 +16,12 @@ struct DirectoryEntry {
   std::uint16_t date = 0;  // packed as on disk
   std::uint16_t time = 0;
   std::uint32_t size = 0;
+  std::uint32_t first_cluster = 0;  // both halves as stored; only FAT32 uses the high one
   std::optional<std::string> long_name;  // code page 437
 
   bool IsDirectory() const;
+  // The "." and ".." entries that every subdirectory starts with.
+  bool IsDotEntry() const;
   bool IsHiddenOrSystem() const;
   bool IsVolumeLabel() const;
 };

@@ -48,9 +48,14 @@ void ReadFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t leng
   }
 }
 
+// Reads of an image file come from the page cache, where one call for 32 KiB costs about what one
+// for a sector does; 32 KiB hold the boot sector, both FATs and the root directory of every
+// diskette format.
+constexpr std::uint64_t kImageReadAhead = 32 * 1024;
+
 class ImageMedium : public Medium {
  public:
-  ImageMedium(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ImageMedium(int fd, std::uint64_t size) : Medium(kImageReadAhead), fd_(fd), size_(size) {}
   std::uint64_t Size() const override { return size_; }
 
  protected:

@@ -48,6 +48,9 @@ inline constexpr std::size_t kFirstClusterHiOffset = 20;  // u16, FAT32 only
 inline constexpr std::size_t kFirstClusterLoOffset = 26;  // u16
 inline constexpr std::size_t kFileSizeOffset = 28;      // u32
 
+// The most records a directory may hold; what a longer chain holds beyond them is not read.
+inline constexpr std::size_t kMaxDirectoryRecords = 65536;
+
 inline constexpr std::uint8_t kEndOfDirectoryMark = 0x00;
 inline constexpr std::uint8_t kDeletedMark = 0xE5;
 inline constexpr std::uint8_t kEscapedE5Mark = 0x05;  // a name whose first byte really is E5h

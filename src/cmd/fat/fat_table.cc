@@ -1,5 +1,7 @@
 #include "cmd/fat/fat_table.h"
 
+#include <algorithm>
+
 #include "cmd/fat/drive_error.h"
 #include "cmd/fat/fat_format.h"
 
@@ -8,27 +10,79 @@ namespace {
 
 [[noreturn]] void Damaged() { throw DriveError(DriveFault::kGeneralFailure); }
 
+// Where the entry of `cluster` starts, in bytes from the start of the FAT.
+std::uint64_t EntryOffset(FatType type, std::uint64_t cluster) {
+  switch (type) {
+    case FatType::kFat12: return cluster + cluster / 2;
+    case FatType::kFat16: return 2 * cluster;
+    case FatType::kFat32: break;
+  }
+  return 4 * cluster;
+}
+
+// The widest entry: a FAT12 entry may start in one block and end in the next.
+constexpr std::uint64_t kEntryOverlap = 4;
+
+// FAT12 packs two entries in three bytes; a FAT12 FAT is at most 6 KiB, read at once.
+std::uint32_t CountFreeFat12(const std::vector<std::uint8_t>& bytes, std::uint32_t cluster_count) {
+  std::uint32_t free = 0;
+  for (std::uint32_t cluster = kFirstDataCluster; cluster < cluster_count + 2; ++cluster) {
+    const std::size_t at = cluster + cluster / 2;
+    const std::uint32_t pair = bytes[at] | (bytes[at + 1] << 8);
+    free += ((cluster & 1) ? pair >> 4 : pair & 0x0FFF) == kFreeCluster;
+  }
+  return free;
+}
+
+// Free entries in whole FAT16 (width 2) or FAT32 (width 4) entries.
+std::uint32_t CountFreeEntries(const std::vector<std::uint8_t>& bytes, unsigned width) {
+  std::uint32_t free = 0;
+  if (width == 2) {
+    for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) free += (bytes[at] | bytes[at + 1]) == 0;
+    return free;
+  }
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    free += (bytes[at] | bytes[at + 1] | bytes[at + 2] | (bytes[at + 3] & 0x0F)) == 0;
+  }
+  return free;
+}
+
 }  // namespace
 
 FatTable::FatTable(Medium& medium, const VolumeLayout& layout)
-    : type_(layout.type), cluster_count_(layout.cluster_count), bytes_(medium.Read(layout.fat_offset, layout.fat_bytes)) {}
+    : medium_(medium),
+      type_(layout.type),
+      cluster_count_(layout.cluster_count),
+      fat_offset_(layout.fat_offset),
+      // The boot sector check guarantees that the FAT has room for all of these.
+      used_bytes_(EntryOffset(layout.type, std::uint64_t{layout.cluster_count} + 1) +
+                  (layout.type == FatType::kFat32 ? 4 : 2)) {}
 
-std::uint32_t FatTable::Entry(std::uint32_t cluster) const {
-  // The boot sector check guarantees room for cluster_count + 2 entries.
+const std::uint8_t* FatTable::Bytes(std::uint64_t at) {
+  if (block_.empty() || at < block_start_ || at + kEntryOverlap > block_start_ + block_.size()) {
+    block_.clear();
+    block_start_ = at / kChainBlockBytes * kChainBlockBytes;
+    const std::uint64_t length = std::min(kChainBlockBytes + kEntryOverlap, used_bytes_ - block_start_);
+    block_ = medium_.Read(fat_offset_ + block_start_, length);
+    // The last entries may sit closer to the end than the overlap.
+    block_.resize(block_.size() + kEntryOverlap, 0);
+  }
+  return block_.data() + (at - block_start_);
+}
+
+std::uint32_t FatTable::Entry(std::uint32_t cluster) {
+  const std::uint8_t* p = Bytes(EntryOffset(type_, cluster));
   switch (type_) {
     case FatType::kFat12: {
-      const std::size_t at = cluster + cluster / 2;
-      const std::uint32_t pair = bytes_[at] | (bytes_[at + 1] << 8);
+      const std::uint32_t pair = p[0] | (p[1] << 8);
       return (cluster & 1) ? pair >> 4 : pair & 0x0FFF;
     }
     case FatType::kFat16:
-      return bytes_[2 * cluster] | (bytes_[2 * cluster + 1] << 8);
+      return p[0] | (p[1] << 8);
     case FatType::kFat32:
       break;
   }
-  const std::size_t at = std::size_t{4} * cluster;
-  const std::uint32_t value = bytes_[at] | (bytes_[at + 1] << 8) | (bytes_[at + 2] << 16) |
-                              (static_cast<std::uint32_t>(bytes_[at + 3]) << 24);
+  const std::uint32_t value = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
   return value & kFat32EntryMask;
 }
 
@@ -41,36 +95,24 @@ bool FatTable::IsEndOfChain(std::uint32_t value) const {
   return value >= 0x0FFFFFF8;
 }
 
-std::uint32_t FatTable::Next(std::uint32_t cluster) const {
+std::uint32_t FatTable::Next(std::uint32_t cluster) {
   const std::uint32_t value = Entry(cluster);
   if (IsEndOfChain(value)) return 0;
   if (value < kFirstDataCluster || value > cluster_count_ + 1) Damaged();
   return value;
 }
 
-std::uint32_t FatTable::CountFree() const {
+std::uint32_t FatTable::CountFree() {
+  if (type_ == FatType::kFat12) return CountFreeFat12(medium_.Read(fat_offset_, used_bytes_), cluster_count_);
+  const unsigned width = type_ == FatType::kFat16 ? 2 : 4;
+  const std::uint64_t end = (std::uint64_t{cluster_count_} + 2) * width;
   std::uint32_t free = 0;
-  for (std::uint32_t cluster = kFirstDataCluster; cluster < cluster_count_ + 2; ++cluster) {
-    if (Entry(cluster) == kFreeCluster) ++free;
+  for (std::uint64_t at = kFirstDataCluster * width; at < end;) {
+    const std::uint64_t length = std::min(kBlockBytes, end - at);
+    free += CountFreeEntries(medium_.Read(fat_offset_ + at, length), width);
+    at += length;
   }
   return free;
-}
-
-ChainWalker::ChainWalker(const FatTable& table, std::uint32_t cluster_count, std::uint32_t first)
-    : table_(table), seen_(std::size_t{cluster_count} + 2, false), current_(first) {
-  if (first < kFirstDataCluster || first > cluster_count + 1) Damaged();
-  Visit(first);
-}
-
-void ChainWalker::Visit(std::uint32_t cluster) {
-  if (seen_[cluster]) Damaged();
-  seen_[cluster] = true;
-}
-
-void ChainWalker::Advance() {
-  if (current_ == 0) return;
-  current_ = table_.Next(current_);
-  if (current_ != 0) Visit(current_);
 }
 
 }  // namespace diskcat::fat

@@ -1,5 +1,6 @@
 #pragma once
-// The first file allocation table, read whole: cluster chains and the free-cluster count.
+// The first file allocation table, read in bounded blocks as its entries are needed: a damaged
+// boot sector may claim gigabytes of FAT, and only the entries of the volume's clusters count.
 
 #include <cstdint>
 #include <vector>
@@ -11,37 +12,34 @@ namespace diskcat::fat {
 
 class FatTable {
  public:
+  // The most of the FAT held in memory at once: the free count streams the FAT in blocks of this.
+  static constexpr std::uint64_t kBlockBytes = 64 * 1024;
+  // Chains are followed through smaller blocks: a damaged chain that jumps about the FAT then costs
+  // a few sectors a link, not a whole block.
+  static constexpr std::uint64_t kChainBlockBytes = 4 * 1024;
+
   FatTable(Medium& medium, const VolumeLayout& layout);
 
   // The cluster after `cluster` in its chain, or 0 at the chain's end. A link to a free, reserved
-  // or bad cluster, or outside the volume, throws DriveError(kGeneralFailure).
-  std::uint32_t Next(std::uint32_t cluster) const;
-  std::uint32_t CountFree() const;
+  // or bad cluster, or outside the volume, throws DriveError(kGeneralFailure); a failed read
+  // throws DriveError of its cause.
+  std::uint32_t Next(std::uint32_t cluster);
+  // Reads the entries of every data cluster, one block at a time.
+  std::uint32_t CountFree();
 
  private:
-  std::uint32_t Entry(std::uint32_t cluster) const;
+  std::uint32_t Entry(std::uint32_t cluster);
+  // The byte of the FAT at `at`, with at least the entry that starts there held in the block.
+  const std::uint8_t* Bytes(std::uint64_t at);
   bool IsEndOfChain(std::uint32_t value) const;
 
+  Medium& medium_;
   FatType type_;
   std::uint32_t cluster_count_;
-  std::vector<std::uint8_t> bytes_;
-};
-
-// Walks a chain from `first`, one cluster at a time, and throws DriveError(kGeneralFailure) when
-// it comes back to a cluster it has passed, so a looping chain always ends.
-class ChainWalker {
- public:
-  ChainWalker(const FatTable& table, std::uint32_t cluster_count, std::uint32_t first);
-  // The current cluster, or 0 once the chain has ended.
-  std::uint32_t Current() const { return current_; }
-  void Advance();
-
- private:
-  void Visit(std::uint32_t cluster);
-
-  const FatTable& table_;
-  std::vector<bool> seen_;
-  std::uint32_t current_;
+  std::uint64_t fat_offset_;
+  std::uint64_t used_bytes_;  // the entries of clusters 0 .. cluster_count + 1
+  std::uint64_t block_start_ = 0;
+  std::vector<std::uint8_t> block_;
 };
 
 }  // namespace diskcat::fat

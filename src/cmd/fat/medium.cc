@@ -7,11 +7,28 @@
 
 namespace diskcat::fat {
 
+bool Medium::WindowHolds(std::uint64_t offset, std::uint64_t length) const {
+  return offset >= window_start_ && offset - window_start_ <= window_.size() &&
+         length <= window_.size() - (offset - window_start_);
+}
+
 std::vector<std::uint8_t> Medium::Read(std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t size = Size();
   if (offset > size || length > size - offset) throw DriveError(DriveFault::kSectorNotFound);
   std::vector<std::uint8_t> out(length);
-  if (length > 0) ReadChecked(offset, out);
+  if (length == 0) return out;
+  if (length < read_ahead_ && !WindowHolds(offset, length)) {
+    window_.clear();
+    std::vector<std::uint8_t> window(std::min(read_ahead_, size - offset));
+    ReadChecked(offset, window);
+    window_ = std::move(window);
+    window_start_ = offset;
+  }
+  if (WindowHolds(offset, length)) {
+    std::memcpy(out.data(), window_.data() + (offset - window_start_), length);
+  } else {
+    ReadChecked(offset, out);
+  }
   return out;
 }
 

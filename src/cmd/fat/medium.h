@@ -18,8 +18,19 @@ class Medium {
   std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t length);
 
  protected:
+  // A medium whose reads cost a system call each reads `read_ahead` bytes at once for any
+  // shorter read, and serves later reads inside them from memory: the boot sector, the FAT and
+  // the root directory of a diskette then take one call.
+  explicit Medium(std::uint64_t read_ahead = 0) : read_ahead_(read_ahead) {}
   // Fills `out` (already sized) from `offset`; the range has been checked against Size().
   virtual void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
+
+ private:
+  bool WindowHolds(std::uint64_t offset, std::uint64_t length) const;
+
+  std::uint64_t read_ahead_;
+  std::uint64_t window_start_ = 0;
+  std::vector<std::uint8_t> window_;
 };
 
 class MemoryMedium : public Medium {

@@ -1,0 +1,185 @@
+#include "catalogue/start_checks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "catalogue/backup_name.h"
+#include "catalogue/working_files.h"
+#include "services/dos_name_rules.h"
+#include "services/dos_path.h"
+#include "services/system_error.h"
+
+namespace diskcat {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: diskcat MASTER-CATALOGUE\n"
+    "\n"
+    "Catalogues diskettes one after another into dirz.udt in the current directory.\n"
+    "Each diskette's volume name is checked against MASTER-CATALOGUE (a catalogue\n"
+    "made earlier; an empty file starts a new collection) and against this run's\n"
+    "catalogue.\n"
+    "A name with blanks is given quoted: diskcat \"MY CATS.CAT\".\n"
+    "\n"
+    "Drive A: is the device or image named by DISKCAT_DRIVE_A (default /dev/fd0).\n"
+    "COMSPEC names the command interpreter (default: diskcat-cmd beside diskcat).\n";
+
+std::string Refuse(const std::string& text) { return "diskcat: " + text; }
+
+std::string CurrentDirectory() {
+  char* here = ::getcwd(nullptr, 0);
+  if (here == nullptr) return ".";
+  std::string directory = here;
+  std::free(here);
+  return directory;
+}
+
+// What a file that is not a regular file is, for a message.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+struct WorkingFile {
+  std::string_view name;
+  std::string_view how_to_go_on;
+};
+
+// The working files a master catalogue must not be, with what to do instead.
+constexpr WorkingFile kWorkingFiles[] = {
+    {kOutputCatalogue, "rename the last run's catalogue to a master name first (mv dirz.udt MASTER.CAT) and give that"},
+    {kListingFile, "copy it to a master name first (cp dirx.txt MASTER.CAT) and give that"},
+    {kPreviousListingFile, "copy it to a master name first (cp diry.txt MASTER.CAT) and give that"},
+};
+
+// The master catalogue, once open, is none of the working files (the same file under any name).
+Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master) {
+  for (const WorkingFile& file : kWorkingFiles) {
+    struct stat info;
+    if (::stat(ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
+    if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
+    return Refuse("the master catalogue " + typed + " is this run's working file " + std::string(file.name) +
+                  ", which the run empties or rewrites; " + std::string(file.how_to_go_on));
+  }
+  return std::nullopt;
+}
+
+std::string CannotOpenMaster(const std::string& typed, const std::string& reason) {
+  return Refuse("cannot open master catalogue " + typed + ": " + reason +
+                " (to start a new collection, give the name of an empty file: touch " +
+                (typed.empty() ? std::string("MASTER.CAT") : typed) + ")");
+}
+
+}  // namespace
+
+std::string_view Usage() { return kUsage; }
+
+Refusal CheckArgumentCount(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return std::string(kUsage.substr(0, kUsage.size() - 1));
+  if (arguments.size() == 1) return std::nullopt;
+  return Refuse("give one master catalogue, not " + std::to_string(arguments.size()) +
+                " names (a name with blanks is given quoted: diskcat \"MY CATS.CAT\")");
+}
+
+Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) {
+  if (tail.empty()) return CannotOpenMaster(typed, "no name given");
+  if (IsBadDosName(tail)) {
+    return Refuse("cannot open master catalogue " + typed + ": " + ErrorMessage(kBadFileName) +
+                  " (a name holds no control characters and none of * ? \" + , : ; < = > [ ] |; rename it)");
+  }
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
+  const int fd = ::open(ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return CannotOpenMaster(typed, std::strerror(errno));
+  struct stat info;
+  const bool known = ::fstat(fd, &info) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!known) return CannotOpenMaster(typed, std::strerror(error));
+  if (!S_ISREG(info.st_mode)) {
+    return Refuse("the master catalogue " + typed + " is " + KindOf(info.st_mode) +
+                  ", not a catalogue file; give the name of a catalogue file");
+  }
+  return CheckNotAWorkingFile(typed, info);
+}
+
+Refusal CheckCurrentDirectoryWritable() {
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
+  return Refuse("cannot write in the current directory " + CurrentDirectory() + ": " + std::strerror(errno) +
+                "; start diskcat in a directory where you may create files (it writes dirz.udt there)");
+}
+
+Refusal CheckWorkingFilesAreFiles() {
+  std::vector<std::string> names;
+  for (const WorkingFile& file : kWorkingFiles) names.emplace_back(file.name);
+  for (const std::string& backup : BackupNames()) names.push_back(backup);
+  for (const std::string& name : names) {
+    const std::string path = ResolveDosPath(name).path;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) continue;
+    if (::stat(path.c_str(), &info) != 0) {
+      return Refuse(path + " in " + CurrentDirectory() + " cannot be used: " + std::strerror(errno) +
+                    "; move it out of the way");
+    }
+    if (S_ISREG(info.st_mode)) continue;
+    return Refuse(path + " in " + CurrentDirectory() + " is " + KindOf(info.st_mode) +
+                  ", where diskcat keeps a file of that name; move it out of the way");
+  }
+  return std::nullopt;
+}
+
+Refusal CheckInterpreter(const std::string& path) {
+  const std::string hint = "; set COMSPEC to the path of diskcat-cmd, or install diskcat-cmd beside diskcat";
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) {
+    return Refuse("cannot find the command interpreter " + path + ": " + std::strerror(errno) + hint);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return Refuse("the command interpreter " + path + " is " + KindOf(info.st_mode) + ", not a program" + hint);
+  }
+  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+    return Refuse("cannot run the command interpreter " + path + ": " + std::strerror(errno) + hint);
+  }
+  return std::nullopt;
+}
+
+Refusal LockCurrentDirectory(DirectoryLock& lock) {
+  const int error = lock.Take(".");
+  if (error == 0) return std::nullopt;
+  if (error == EWOULDBLOCK) {
+    return Refuse("another diskcat is cataloguing in " + CurrentDirectory() +
+                  "; let that run finish, or catalogue in another directory");
+  }
+  return Refuse("cannot lock the current directory " + CurrentDirectory() + ": " + std::strerror(error));
+}
+
+
+Refusal KeepEarlierCatalogue() {
+  const Backup backup = BackUpOutputCatalogue();
+  const std::string catalogue(kOutputCatalogue);
+  switch (backup.outcome) {
+    case BackupOutcome::kNothingToKeep:
+    case BackupOutcome::kKept:
+      return std::nullopt;
+    case BackupOutcome::kNoFreeName:
+      return Refuse(catalogue + " holds an earlier catalogue and every backup name (dirz.bak, dirz.b01 ... dirz.b99) "
+                    "is taken; move old backups out of the way");
+    case BackupOutcome::kFailed:
+      break;
+  }
+  if (!backup.name.empty()) {
+    return Refuse("kept " + catalogue + " as " + backup.name + ", but could not make that safe on disk: " +
+                  std::strerror(backup.error) + "; check the disk before starting again");
+  }
+  return Refuse("cannot keep the earlier catalogue " + catalogue + " as a backup: " + std::strerror(backup.error) +
+                "; it is left as it was (rename it yourself, or start in a directory of your own)");
+}
+
+}  // namespace diskcat

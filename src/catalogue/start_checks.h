@@ -1,0 +1,45 @@
+#pragma once
+// What must hold before a run takes over the screen. Each check answers nothing when all is well,
+// or the one line for standard error that says what is wrong and what to do; a refused start has
+// changed no file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/directory_lock.h"
+
+namespace diskcat {
+
+using Refusal = std::optional<std::string>;
+
+// The text printed for --help, and for a start without a name.
+std::string_view Usage();
+
+// Exactly one argument: none gives the usage, more than one a hint to quote a name with blanks.
+Refusal CheckArgumentCount(const std::vector<std::string>& arguments);
+
+// The master catalogue, found through the command `tail` as the run will open it and named in the
+// message as `typed`: an existing, readable regular file that is none of the working files.
+// Opening it does not wait on a FIFO.
+Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail);
+
+// The run creates and renames files in the current directory.
+Refusal CheckCurrentDirectoryWritable();
+
+// The working files and backups that exist are regular files, so that opening one neither blocks
+// nor fails part way through the run.
+Refusal CheckWorkingFilesAreFiles();
+
+// The command interpreter at `path` exists and may be run.
+Refusal CheckInterpreter(const std::string& path);
+
+// Takes `lock` on the current directory for the run; refused while another run holds it.
+Refusal LockCurrentDirectory(DirectoryLock& lock);
+
+// Keeps a non-empty output catalogue of an earlier run under the first free backup name. Refused,
+// with the catalogue left where it was, when that cannot be done.
+Refusal KeepEarlierCatalogue();
+
+}  // namespace diskcat

@@ -1,0 +1,52 @@
+#include "cmd/tree_listing.h"
+
+#include "cmd/fat/directory_tree.h"
+#include "cmd/fat/volume.h"
+#include "cmd/listing_format.h"
+
+namespace diskcat::cmd {
+namespace {
+
+// A directory with nothing to show gets no section, as in DOS.
+class SubdirectoryLister : public fat::TreeVisitor {
+ public:
+  SubdirectoryLister(ListingWriter& out, ListedTotals& all) : out_(out), all_(all) {}
+
+  void Subdirectory(const std::vector<std::string>& path, const fat::DirectoryContents& contents) override {
+    ListedTotals here;
+    const std::string lines = EntryLines(contents.entries, here);
+    if (here.count == 0) return;
+    out_.Add("\r\n" + DirectoryLine(path) + "\r\n\r\n");
+    out_.Add(lines);
+    out_.Add(CountLine(here));
+    all_.Add(here);
+  }
+
+ private:
+  ListingWriter& out_;
+  ListedTotals& all_;
+};
+
+}  // namespace
+
+void WriteTreeListing(fat::Medium& medium, ListingWriter& out) {
+  fat::Volume volume(medium);
+  const fat::DirectoryContents root = volume.ReadRoot();
+  const std::uint64_t free_bytes = volume.FreeBytes();
+  ListedTotals all;
+  const std::string lines = EntryLines(root.entries, all);
+  out.Add(ListingHeading(root.label, volume.serial()));
+  if (all.count == 0) {
+    out.Add(kFileNotFoundLine);
+    return;
+  }
+  out.Add(lines);
+  out.Add(CountLine(all));
+  SubdirectoryLister lister(out, all);
+  fat::WalkSubdirectories(volume, root, lister);
+  out.Add("\r\nTotal files listed:\r\n");
+  out.Add(CountLine(all));
+  out.Add(FreeLine(free_bytes));
+}
+
+}  // namespace diskcat::cmd

@@ -1,0 +1,22 @@
+#pragma once
+// The one way a dialog waits for its answer.
+
+#include <string_view>
+#include <vector>
+
+#include "services/console.h"
+#include "services/steps.h"
+
+namespace diskcat {
+
+// A key the dialog listens for, as a capital, and the label its answer starts at.
+struct Answer {
+  std::string_view key;
+  std::string_view target;
+};
+
+// One step: reads a key, takes a to z as capitals and goes to the target of that key. Any other
+// key is read over and nothing is shown.
+Step AnswerStep(Console& console, std::vector<Answer> answers);
+
+}  // namespace diskcat

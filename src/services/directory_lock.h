@@ -1,0 +1,23 @@
+#pragma once
+// One run per directory: an advisory lock on the directory itself, so that it leaves no file
+// behind and goes with its holder, however the holder ends.
+
+namespace diskcat {
+
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
+
+  // Takes the lock on `directory` without waiting. Returns 0, EWOULDBLOCK when another holder has
+  // it, or the errno of opening the directory. The descriptor is not passed to programs started
+  // later, so a command left running cannot keep the directory locked.
+  int Take(const char* directory);
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace diskcat

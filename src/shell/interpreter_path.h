@@ -1,0 +1,14 @@
+#pragma once
+// Which program is the command interpreter.
+
+#include <string>
+
+#include "services/platform.h"
+
+namespace diskcat {
+
+// COMSPEC when set and not empty, else diskcat-cmd in `own_directory` (where the running diskcat
+// lives; a bare name when that is unknown).
+std::string InterpreterPath(Environment& environment, const std::string& own_directory);
+
+}  // namespace diskcat

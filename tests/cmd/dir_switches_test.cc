@@ -1,0 +1,54 @@
+#include "cmd/dir_switches.h"
+
+#include <gtest/gtest.h>
+
+namespace diskcat::cmd {
+namespace {
+
+TEST(ParseDirArgumentsTest, SlashSFromDircmdOrTheCommandLineTheLastOneWinning) {
+  const struct {
+    std::vector<std::string> args;
+    const char* dircmd;
+    bool whole_tree;
+    std::vector<std::string> operands;
+  } cases[] = {
+      {{"A:"}, "", false, {"A:"}},
+      {{"A:", "/s"}, "", true, {"A:"}},
+      {{"A:", "/S"}, "", true, {"A:"}},
+      {{"/s", "A:"}, "", true, {"A:"}},
+      {{"A:/s"}, "", true, {"A:"}},
+      {{"A:/"}, "", false, {"A:/"}},
+      {{"A:\\"}, "/S", true, {"A:\\"}},
+      {{"A:"}, "/S", true, {"A:"}},
+      {{"A:"}, "/s", true, {"A:"}},
+      {{"A:"}, "  /P /O:N  /S ", true, {"A:"}},
+      {{"A:"}, "/P/S/W", true, {"A:"}},
+      {{"A:"}, "/W /P", false, {"A:"}},
+      {{"A:"}, "S", false, {"A:"}},
+      {{"A:"}, "/S /-S", false, {"A:"}},
+      {{"A:", "/-S"}, "/S", false, {"A:"}},
+      {{"A:", "/-s"}, "/S", false, {"A:"}},
+      {{"A:", "/-s", "/s"}, "", true, {"A:"}},
+      {{"A:", "/s/-s"}, "", false, {"A:"}},
+      {{}, "/S", true, {}},
+  };
+  for (const auto& c : cases) {
+    const DirArguments parsed = ParseDirArguments(c.args, c.dircmd);
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    EXPECT_EQ(parsed.whole_tree, c.whole_tree) << shown << "DIRCMD=" << c.dircmd;
+    EXPECT_EQ(parsed.operands, c.operands) << shown << "DIRCMD=" << c.dircmd;
+    EXPECT_FALSE(parsed.bad_switch) << shown;
+  }
+}
+
+TEST(ParseDirArgumentsTest, OnTheCommandLineOnlySAndMinusSAreKnown) {
+  EXPECT_EQ(ParseDirArguments({"A:", "/w"}, "").bad_switch, "/w");
+  EXPECT_EQ(ParseDirArguments({"A:/s/p"}, "").bad_switch, "/p");
+  EXPECT_EQ(ParseDirArguments({"A:", "/"}, "").bad_switch, std::nullopt);
+  EXPECT_EQ(ParseDirArguments({"A:", "//"}, "").bad_switch, "/");
+  EXPECT_EQ(ParseDirArguments({"A:"}, "/W /X").bad_switch, std::nullopt) << "DIRCMD's others are ignored";
+}
+
+}  // namespace
+}  // namespace diskcat::cmd

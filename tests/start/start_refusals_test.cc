@@ -1,0 +1,198 @@
+// Starts that must be refused: the real diskcat, with a terminal, in a directory that it must
+// leave exactly as it found it.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "catalogue/backup_name.h"
+#include "diskcat_start.h"
+#include "directory_snapshot.h"
+#include "services/directory_lock.h"
+#include "services/temp_directory.h"
+
+namespace diskcat::testing {
+namespace {
+
+const std::string kEarlierRun = "[OLDDISK]\r\nOLD      TXT             3 01-05-95   9:03a\r\n";
+
+struct RefusalCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  void (*prepare)(const std::string& directory);
+  const char* message;  // a part of what standard error must say
+  std::map<std::string, std::string> environment{};
+  bool as_nobody = false;
+};
+
+void MasterOnly(const std::string&) { WriteFile("master.cat", ""); }
+void MakeFifo(const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0) << name; }
+void EarlierRun() { WriteFile("dirz.udt", kEarlierRun); }
+
+const RefusalCase kCases[] = {
+    {"NoArgumentPrintsTheUsage", {}, MasterOnly, "usage: diskcat MASTER-CATALOGUE"},
+    {"TwoArgumentsAskForQuotes", {"my", "cats.cat"}, MasterOnly, "a name with blanks is given quoted"},
+    {"AnEmptyArgumentNamesNothing", {""}, MasterOnly, "cannot open master catalogue : no name given"},
+    {"AMissingMasterIsShownAsTyped", {"NoSuch.Cat"}, MasterOnly,
+     "cannot open master catalogue NoSuch.Cat: No such file or directory"},
+    {"AMissingMasterWithBlanksIsShownWhole", {"My Cats.cat"}, MasterOnly, "master catalogue My Cats.cat: "},
+    {"AMasterWithABadDosName", {"a+b.cat"}, MasterOnly, "cannot open master catalogue a+b.cat: Bad file name"},
+    {"AMasterThatIsADirectory", {"CatDir"}, [](const std::string&) { MakeDirectory("CatDir"); },
+     "the master catalogue CatDir is a directory"},
+    {"AMasterThatIsAFifoDoesNotBlock", {"pipe.cat"}, [](const std::string&) { MakeFifo("pipe.cat"); },
+     "the master catalogue pipe.cat is a FIFO"},
+    {"AMasterThatIsADevice", {"/dev/zero"}, MasterOnly, "the master catalogue /dev/zero is a device"},
+    {"TheLastRunsCatalogueAsMaster", {"dirz.udt"}, [](const std::string&) { EarlierRun(); },
+     "working file dirz.udt, which the run empties or rewrites; rename the last run's catalogue to a master "
+     "name first (mv dirz.udt MASTER.CAT)"},
+    {"TheLastRunsCatalogueInCapitalsAsMaster", {"DIRZ.UDT"}, [](const std::string&) { EarlierRun(); },
+     "the master catalogue DIRZ.UDT is this run's working file dirz.udt"},
+    {"AHardLinkToTheLastRunsCatalogueAsMaster", {"cats.cat"},
+     [](const std::string&) {
+       EarlierRun();
+       ASSERT_EQ(::link("dirz.udt", "cats.cat"), 0);
+     },
+     "the master catalogue cats.cat is this run's working file dirz.udt"},
+    {"TheListingAsMaster", {"Dirx.Txt"}, [](const std::string&) { WriteFile("dirx.txt", "[DISK]\r\n"); },
+     "the master catalogue Dirx.Txt is this run's working file dirx.txt"},
+    {"ThePreviousListingAsMaster", {"diry.txt"}, [](const std::string&) { WriteFile("diry.txt", "[DISK]\r\n"); },
+     "the master catalogue diry.txt is this run's working file diry.txt"},
+    {"TheBackupNameIsADirectory", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       EarlierRun();
+       MakeDirectory("dirz.bak");
+     },
+     "dirz.bak in "},
+    {"ANumberedBackupIsAFifo", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       MakeFifo("dirz.b42");
+     },
+     "dirz.b42 in "},
+    {"TheOutputCatalogueIsAFifo", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       MakeFifo("dirz.udt");
+     },
+     "is a FIFO, where diskcat keeps a file of that name"},
+    {"ThePreviousListingIsADirectory", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       MakeDirectory("diry.txt");
+     },
+     "is a directory, where diskcat keeps a file of that name"},
+    {"TheBackupNameIsABrokenLink", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       EarlierRun();
+       ASSERT_EQ(::symlink("gone", "dirz.bak"), 0);
+     },
+     "dirz.bak in "},
+    {"EveryBackupNameIsTaken", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       EarlierRun();
+       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+     },
+     "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
+    {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
+     {{"COMSPEC", "nosuch-cmd"}}},
+    {"AnInterpreterThatIsADirectory", {"master.cat"}, MasterOnly, "the command interpreter . is a directory",
+     {{"COMSPEC", "."}}},
+    {"AnInterpreterThatMayNotBeRun", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       WriteFile("plain-cmd", "#!/bin/sh\n");
+     },
+     "cannot run the command interpreter plain-cmd: Permission denied", {{"COMSPEC", "plain-cmd"}}},
+    // As any user other than root meets them.
+    {"AnUnreadableMaster", {"master.cat"},
+     [](const std::string& d) {
+       ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+       WriteFile("master.cat", "[DISK]\r\n");
+       ASSERT_EQ(::chmod("master.cat", 0600), 0);
+     },
+     "cannot open master catalogue master.cat: Permission denied", {}, true},
+    {"AnUnwritableDirectory", {"master.cat"},
+     [](const std::string& d) {
+       ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
+       MasterOnly(d);
+       EarlierRun();
+     },
+     "cannot write in the current directory", {}, true},
+    {"ABackupRefusedInAStickyDirectoryOfAnotherUser", {"master.cat"},
+     [](const std::string& d) {
+       ASSERT_EQ(::chmod(d.c_str(), 01777), 0);
+       MasterOnly(d);
+       EarlierRun();
+     },
+     "cannot keep the earlier catalogue dirz.udt as a backup: Operation not permitted", {}, true},
+};
+
+// Names the case in test listings; the default would print the case's bytes.
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class StartRefusalTest : public InTemporaryDirectory, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(StartRefusalTest, IsToldOnOneLineAndChangesNothing) {
+  const RefusalCase& c = GetParam();
+  c.prepare(directory());
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string before = DirectorySnapshot(directory());
+
+  const DiskcatEnd end = StartDiskcat(directory(), {c.arguments, c.environment, c.as_nobody});
+
+  EXPECT_EQ(end.status, 2) << end.error_output;
+  EXPECT_NE(end.error_output.find(c.message), std::string::npos) << end.error_output;
+  const bool usage = c.arguments.empty();
+  if (!usage) {
+    EXPECT_EQ(end.error_output.rfind("diskcat: ", 0), 0u) << end.error_output;
+    EXPECT_EQ(end.error_output.find('\n'), end.error_output.size() - 1) << "one line: " << end.error_output;
+  }
+  EXPECT_EQ(end.terminal_output, "") << "the screen was touched";
+  EXPECT_EQ(DirectorySnapshot(directory()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartRefusalTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+class DirectoryLockTest : public InTemporaryDirectory {};
+
+TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHoldsIt) {
+  WriteFile("master.cat", "");
+  EarlierRun();
+  const std::string before = DirectorySnapshot(directory());
+  DirectoryLock first_run;
+  ASSERT_EQ(first_run.Take(directory().c_str()), 0);
+
+  const DiskcatEnd end = StartDiskcat(directory(), {{"master.cat"}, {}, false});
+
+  EXPECT_EQ(end.status, 2);
+  EXPECT_EQ(end.error_output.rfind("diskcat: another diskcat is cataloguing in " + directory(), 0), 0u)
+      << end.error_output;
+  EXPECT_EQ(DirectorySnapshot(directory()), before) << "nothing changed, and no lock file left";
+}
+
+TEST_F(DirectoryLockTest, GoesWithItsHolder) {
+  {
+    DirectoryLock first_run;
+    ASSERT_EQ(first_run.Take(directory().c_str()), 0);
+    DirectoryLock second_run;
+    EXPECT_EQ(second_run.Take(directory().c_str()), EWOULDBLOCK);
+  }
+  DirectoryLock later_run;
+  EXPECT_EQ(later_run.Take(directory().c_str()), 0);
+  EXPECT_EQ(DirectoryListing(), "");
+}
+
+}  // namespace
+}  // namespace diskcat::testing
