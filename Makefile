@@ -19,7 +19,9 @@ configure:
 test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-demo: deps all
+# Only the two programs the demo runs, so that the first screen comes without building the tests.
+demo: deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target diskcat diskcat-cmd
 	scripts/demo.sh $(BUILD)
 
 bench: all

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/append_rollback.h"
 #include "catalogue/start_checks.h"
+#include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "services/command_tail.h"
 #include "services/directory_lock.h"
@@ -59,14 +61,19 @@ int main(int argc, char** argv) {
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;
   diskcat::DirectoryLock lock;
-  // Each check may rely on the ones before it. All but the last only look; the backup comes last,
-  // once nothing else can refuse, so that a refused start has changed no file.
+  // Each check may rely on the ones before it. They only look, but for two: the roll-back of an
+  // append that a kill cut short, which gives dirz.udt back its old bytes, and the backup, which
+  // comes last, once nothing else can refuse.
   const std::function<diskcat::Refusal()> start_checks[] = {
       [&] { return diskcat::CheckArgumentCount(arguments); },
       [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
       [&] { return diskcat::CheckCurrentDirectoryWritable(); },
       [&] { return diskcat::LockCurrentDirectory(lock); },
       [&] { return diskcat::CheckWorkingFilesAreFiles(); },
+      [&]() -> diskcat::Refusal {
+        if (auto problem = diskcat::RollBackUnfinishedAppend(diskcat::kOutputCatalogue)) return "diskcat: " + *problem;
+        return std::nullopt;
+      },
       [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
       [&] { return diskcat::CheckTerminal(); },
       [&] { return diskcat::KeepEarlierCatalogue(); },

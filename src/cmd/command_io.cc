@@ -2,33 +2,37 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdlib>
 
-#include "services/write_all.h"
+#include "services/code_page_437.h"
 
 namespace diskcat::cmd {
+namespace {
 
-void SayLine(int fd, std::string_view line) {
-  std::string text(line);
-  text += "\r\n";
-  (void)WriteAll(fd, text);
+// The interpreter runs one command per process, so one record for the process is enough.
+std::optional<LostWrite> first_lost_write;
+
+bool ShowsGlyphs(int fd) { return std::getenv("DISKCAT_CONSOLE") == nullptr && ::isatty(fd) == 1; }
+
+}  // namespace
+
+void Emit(int fd, std::string_view bytes) {
+  const int err = WriteAll(fd, bytes);
+  if (err != 0 && !first_lost_write) first_lost_write = LostWrite{fd, err};
 }
 
-std::optional<std::string> ReadAnswerLine(int fd) {
-  std::string line;
-  bool any = false;
-  for (;;) {
-    char c;
-    const ssize_t got = ::read(fd, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    any = true;
-    if (c == '\n') break;
-    line += c;
+std::string ForDisplay(int fd, std::string_view text) {
+  if (!ShowsGlyphs(fd)) return std::string(text);
+  std::string shown;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') shown += c;
+    else shown += Cp437Glyph(static_cast<std::uint8_t>(c));
   }
-  if (!any) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return shown;
 }
+
+void SayLine(int fd, std::string_view line) { Emit(fd, ForDisplay(fd, line) + "\r\n"); }
+
+std::optional<LostWrite> FirstLostWrite() { return first_lost_write; }
 
 }  // namespace diskcat::cmd

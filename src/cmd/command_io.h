@@ -15,12 +15,21 @@ struct CommandIo {
   int err = 2;
 };
 
-// Writes every byte, retrying short writes; false on failure (errno set).
-
-// Writes `line` and CR LF; a failure to show a message has nowhere else to go, so it is dropped.
+// Writes `bytes` as they are. A write that fails is remembered (see FirstLostWrite): the command
+// goes on, but the interpreter does not end with success after losing output.
+void Emit(int fd, std::string_view bytes);
+// Code page 437 text as it is to be shown through `fd`: the UTF-8 glyph of every byte but CR and
+// LF when `fd` is a terminal of its own (DISKCAT_CONSOLE not set); the bytes unchanged on the
+// console of the cataloguer (DISKCAT_CONSOLE set) and in files and pipes.
+std::string ForDisplay(int fd, std::string_view text);
+// Writes `line` (shown as ForDisplay says) and CR LF.
 void SayLine(int fd, std::string_view line);
-// Reads up to a line feed; the line feed and a carriage return before it are not kept.
-// Empty at end of input before any byte.
-std::optional<std::string> ReadAnswerLine(int fd);
+
+struct LostWrite {
+  int fd;
+  int error;  // errno
+};
+// The first write of Emit or SayLine that failed in this process.
+std::optional<LostWrite> FirstLostWrite();
 
 }  // namespace diskcat::cmd

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 
+#include "catalogue/append_rollback.h"
 #include "cmd/dos_messages.h"
 #include "cmd/file_append.h"
 #include "cmd/file_copy.h"
@@ -46,10 +48,24 @@ void ReportCopied(const CommandIo& io, int count) {
   SayLine(io.out, "        " + std::to_string(count) + " file(s) copied");
 }
 
+// The cause goes to standard error, so that it is seen even when the output is discarded.
 int Fail(const CommandIo& io, const std::string& message) {
-  SayLine(io.out, message);
+  SayLine(io.err, message);
   ReportCopied(io, 0);
   return 1;
+}
+
+std::string FailureMessage(int err, const std::string& dest_name) {
+  return err == EFBIG ? "File too large - " + dest_name : MessageForErrno(err);
+}
+
+// An append to any of these files that was cut short is undone before they are read or written.
+std::optional<std::string> RollBackUnfinishedAppends(const std::vector<std::string>& sources, const std::string& dest) {
+  if (auto problem = RollBackUnfinishedAppend(dest)) return problem;
+  for (const std::string& source : sources) {
+    if (auto problem = RollBackUnfinishedAppend(source)) return problem;
+  }
+  return std::nullopt;
 }
 
 // Resolves every source; the name of the first that does not exist goes to `missing`.
@@ -63,12 +79,14 @@ std::vector<std::string> ResolveSources(const std::vector<std::string>& names, s
   return paths;
 }
 
-int CopyResolved(const std::vector<std::string>& sources, const std::string& dest, const CommandIo& io) {
+int CopyResolved(const std::vector<std::string>& sources, const std::string& dest, const std::string& dest_name,
+                 const CommandIo& io) {
+  if (const auto problem = RollBackUnfinishedAppends(sources, dest)) return Fail(io, *problem);
   const bool onto_first = SameFile(sources.front(), dest);
   if (onto_first && sources.size() == 1) return Fail(io, "File cannot be copied onto itself");
   const int err = onto_first ? AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
                              : CopyInto(dest, sources);
-  if (err != 0) return Fail(io, MessageForErrno(err));
+  if (err != 0) return Fail(io, FailureMessage(err, dest_name));
   ReportCopied(io, 1);
   return 0;
 }
@@ -79,18 +97,17 @@ int RunCopy(const std::vector<std::string>& args, const CommandIo& io) {
   std::string problem;
   const std::optional<CopyRequest> request = ParseCopyArgs(args, problem);
   if (!request) {
-    SayLine(io.out, problem);
+    SayLine(io.err, problem);
     return 1;
   }
   std::string missing;
   const std::vector<std::string> sources = ResolveSources(request->sources, missing);
   if (!missing.empty()) return Fail(io, "File not found - " + missing);
   // Without a destination, the sources are joined onto the first, as DOS does.
+  const std::string dest_name = request->dest.value_or(request->sources.front());
   const std::string dest = request->dest ? ResolveDosPath(*request->dest).path : sources.front();
-  if (ResolveDosPath(request->dest.value_or(request->sources.front())).directory_missing) {
-    return Fail(io, "Path not found");
-  }
-  return CopyResolved(sources, dest, io);
+  if (ResolveDosPath(dest_name).directory_missing) return Fail(io, "Path not found");
+  return CopyResolved(sources, dest, dest_name, io);
 }
 
 }  // namespace diskcat::cmd

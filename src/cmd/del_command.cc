@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "catalogue/append_rollback.h"
 #include "cmd/dos_messages.h"
 #include "services/dos_path.h"
 
@@ -23,6 +24,12 @@ int RunDel(const std::vector<std::string>& args, const CommandIo& io) {
   struct stat info;
   if (::lstat(resolved.path.c_str(), &info) != 0) {
     SayLine(io.out, resolved.directory_missing ? "Path not found" : "File not found");
+    return 1;
+  }
+  // A file whose append was cut short is made whole before it goes, so that no record is left
+  // behind for a file that is gone.
+  if (const auto problem = RollBackUnfinishedAppend(resolved.path)) {
+    SayLine(io.err, *problem);
     return 1;
   }
   // DOS deletes files only; a directory is refused as it would be there.

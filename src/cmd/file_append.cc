@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <optional>
 
+#include "catalogue/append_rollback.h"
+#include "cmd/append_signal_guard.h"
 #include "cmd/file_source.h"
 #include "services/write_all.h"
 
@@ -14,15 +16,15 @@ namespace diskcat::cmd {
 namespace {
 
 // The appended bytes go after the old end. When the old end is a Ctrl-Z, the first appended byte
-// belongs in its place; it is held back and written last, so until everything else is safely in,
-// truncating to the old length restores the file exactly.
+// belongs in its place; it is held back and written last, so that a source that is the
+// destination itself is still read as it was.
 class InPlaceAppender {
  public:
-  InPlaceAppender(int fd, off_t old_size, bool ends_with_mark)
-      : fd_(fd), old_size_(old_size), ends_with_mark_(ends_with_mark), next_(static_cast<std::uint64_t>(old_size)) {}
+  InPlaceAppender(int fd, const AppendRollback& record)
+      : fd_(fd), record_(record), next_(record.original_length) {}
 
   int Add(const char* bytes, std::size_t length) {
-    if (ends_with_mark_ && !held_ && length > 0) {
+    if (record_.removed_end_mark && !held_ && length > 0) {
       held_ = bytes[0];
       ++bytes;
       --length;
@@ -33,23 +35,17 @@ class InPlaceAppender {
   }
 
   int Finish() {
+    const std::uint64_t mark_at = record_.original_length - 1;
     int err = 0;
-    if (held_) err = WriteAllAt(fd_, std::string_view(&*held_, 1), static_cast<std::uint64_t>(old_size_ - 1));
-    else if (ends_with_mark_) err = ::ftruncate(fd_, old_size_ - 1) == 0 ? 0 : errno;
+    if (held_) err = WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
+    else if (record_.removed_end_mark) err = ::ftruncate(fd_, static_cast<off_t>(mark_at)) == 0 ? 0 : errno;
     if (err == 0 && ::fdatasync(fd_) != 0) err = errno;
     return err;
   }
 
-  void Undo() {
-    (void)::ftruncate(fd_, old_size_);
-    if (ends_with_mark_) (void)WriteAllAt(fd_, std::string_view(&kEndOfFileMark, 1), static_cast<std::uint64_t>(old_size_ - 1));
-    (void)::fdatasync(fd_);
-  }
-
  private:
   int fd_;
-  off_t old_size_;
-  bool ends_with_mark_;
+  AppendRollback record_;
   std::uint64_t next_;
   std::optional<char> held_;
 };
@@ -68,18 +64,39 @@ std::uint64_t LimitFor(const std::string& source, const struct stat& dest) {
   return kNoLimit;
 }
 
-int AppendAll(int fd, const struct stat& dest, const std::vector<std::string>& sources) {
-  InPlaceAppender appender(fd, dest.st_size, EndsWithMark(fd, dest.st_size));
+int AppendSources(int fd, const struct stat& dest, const AppendRollback& record,
+                  const std::vector<std::string>& sources) {
+  InPlaceAppender appender(fd, record);
   for (const std::string& source : sources) {
     const int err = ReadChunks(source, LimitFor(source, dest),
                                [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
-    if (err != 0) {
-      appender.Undo();
-      return err;
-    }
+    if (err != 0) return err;
   }
-  const int err = appender.Finish();
-  if (err != 0) appender.Undo();
+  return appender.Finish();
+}
+
+// The record is in force from before the first appended byte until the bytes are on the disk;
+// any failure on the way is undone from it.
+int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info,
+                      const std::vector<std::string>& sources) {
+  const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                              static_cast<std::uint64_t>(info.st_size), EndsWithMark(fd, info.st_size)};
+  const std::string record_path = RollbackRecordPath(dest);
+  const int directory_fd = ::open(DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0) return errno;
+  AppendSignalGuard guard;
+  int record_fd = -1;
+  int err = WriteRollbackRecord(dest, record, record_fd);
+  if (err == 0) {
+    guard.Arm(fd, record, record_path, directory_fd);
+    err = AppendSources(fd, info, record, sources);
+    guard.Disarm();
+    if (err == 0) err = RemoveRollbackRecord(dest);
+    // Undone from the record in memory: the one on the disk may already be gone.
+    if (err != 0 && ApplyRollback(fd, record) == 0) (void)RemoveRollbackRecord(dest);
+    ::close(record_fd);
+  }
+  ::close(directory_fd);
   return err;
 }
 
@@ -91,8 +108,9 @@ int AppendInPlace(const std::string& dest, const std::vector<std::string>& sourc
   struct stat info;
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
   if (err == 0 && !S_ISREG(info.st_mode)) err = EINVAL;
-  if (err == 0) err = AppendAll(fd, info, sources);
-  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0) err = AppendUnderRecord(dest, fd, info, sources);
+  // The outcome is already synced (or undone and synced): closing cannot change it.
+  ::close(fd);
   return err;
 }
 

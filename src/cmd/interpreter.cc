@@ -8,6 +8,7 @@
 #include "cmd/copy_command.h"
 #include "cmd/del_command.h"
 #include "cmd/dir_command.h"
+#include "cmd/dos_messages.h"
 #include "cmd/label_command.h"
 #include "cmd/mode_command.h"
 #include "cmd/redirection.h"
@@ -34,6 +35,31 @@ Command FindCommand(const std::string& word) {
   return nullptr;
 }
 
+constexpr const char* kUsage =
+    "usage: diskcat-cmd /C COMMAND\n"
+    "\n"
+    "The command interpreter of diskcat: runs one DOS command line, exit status 0\n"
+    "on success. Commands: dir A: [/s], copy SRC DEST, copy DEST + SRC DEST,\n"
+    "del NAME, label A: [NAME], mode co80; >NAME and >>NAME redirect the output\n"
+    "(>nul discards it). Drive A: is the device or image named by DISKCAT_DRIVE_A\n"
+    "(default /dev/fd0).\n";
+
+constexpr int kUsageError = 2;
+
+// A write lost on the way to the output, or to a file when it is closed, fails the command.
+int WithOutputKept(int status, RedirectedIo& redirected, const CommandIo& io) {
+  const std::optional<std::string> close_problem = redirected.Close();
+  if (const std::optional<LostWrite> lost = FirstLostWrite(); lost && status == 0) {
+    SayLine(io.err, MessageForErrno(lost->error));
+    return 1;
+  }
+  if (close_problem) {
+    SayLine(io.err, *close_problem);
+    return 1;
+  }
+  return status;
+}
+
 }  // namespace
 
 int RunCommandText(std::string_view text, const CommandIo& io) {
@@ -53,16 +79,21 @@ int RunCommandText(std::string_view text, const CommandIo& io) {
     SayLine(redirected.io().err, "Bad command or file name");
     return 1;
   }
-  return command(line->args, redirected.io());
+  return WithOutputKept(command(line->args, redirected.io()), redirected, io);
 }
 
 int InterpreterMain(int argc, char** argv) {
   const CommandIo io;
   const std::string_view flag = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (flag == "--help" || flag == "-h")) return WriteAll(io.out, kUsage) == 0 ? 0 : 1;
+  if (argc == 2 && flag == "--version") return WriteAll(io.out, "diskcat-cmd 1.0.0\n") == 0 ? 0 : 1;
   if (flag != "/C" && flag != "/c") {
-    SayLine(io.err, "usage: diskcat-cmd /C COMMAND");
-    return 2;
+    SayLine(io.err, "usage: diskcat-cmd /C COMMAND (diskcat-cmd --help for more)");
+    return kUsageError;
   }
+  // A reader that went away (a closed pipe, the cataloguer's key descriptor) is a failed write
+  // to report, not a reason to die without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   // A write past the file size limit must fail with EFBIG, so that the append can be undone,
   // rather than end the process.
   std::signal(SIGXFSZ, SIG_IGN);

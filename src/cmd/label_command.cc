@@ -1,8 +1,10 @@
 #include "cmd/label_command.h"
 
+#include "cmd/dos_line_input.h"
 #include "cmd/drive_letter.h"
 #include "cmd/fat/drive_error.h"
 #include "cmd/fat/root_directory.h"
+#include "cmd/key_sources.h"
 #include "cmd/label_rules.h"
 #include "cmd/listing_format.h"
 #include "cmd/mlabel_runner.h"
@@ -16,10 +18,44 @@ constexpr const char* kDeleteQuestion = "Delete current volume label (Y/N)? ";
 // What the operator decided: a label to write ("" deletes), or nothing to do.
 using Decision = std::optional<std::string>;
 
-Decision AskDelete(const CommandIo& io) {
+class EchoTo : public LineEcho {
+ public:
+  explicit EchoTo(int fd) : fd_(fd) {}
+  void Typed(char c) override { Emit(fd_, ForDisplay(fd_, std::string_view(&c, 1))); }
+  void Control(std::string_view bytes) override { Emit(fd_, bytes); }
+
+ private:
+  int fd_;
+};
+
+// The questions of one command, answered with DOS line input.
+class Answers {
+ public:
+  explicit Answers(const CommandIo& io) : io_(io), keys_(KeysFor(io.in)), echo_(io.out), input_(*keys_, echo_) {}
+  std::optional<std::string> Ask(const char* question) {
+    Emit(io_.out, question);
+    return input_.ReadLine();
+  }
+
+ private:
+  const CommandIo& io_;
+  std::unique_ptr<KeySource> keys_;
+  EchoTo echo_;
+  DosLineInput input_;
+};
+
+// The message for a label that cannot be written as typed, or empty when it can.
+std::optional<std::string> LabelRefusal(const std::variant<std::string, LabelProblem>& checked) {
+  if (const auto* problem = std::get_if<LabelProblem>(&checked)) return LabelProblemMessage(*problem);
+  if (const std::optional<char> changed = FirstCharacterMlabelChanges(std::get<std::string>(checked))) {
+    return std::string("Character not supported in volume label - ") + *changed;
+  }
+  return std::nullopt;
+}
+
+Decision AskDelete(Answers& answers) {
   for (;;) {
-    (void)WriteAll(io.out, kDeleteQuestion);
-    const std::optional<std::string> answer = ReadAnswerLine(io.in);
+    const std::optional<std::string> answer = answers.Ask(kDeleteQuestion);
     if (!answer) return std::nullopt;
     const std::size_t first = answer->find_first_not_of(' ');
     const char key = first == std::string::npos ? '\0' : (*answer)[first];
@@ -29,26 +65,26 @@ Decision AskDelete(const CommandIo& io) {
 }
 
 Decision AskLabel(const CommandIo& io, bool labelled) {
+  Answers answers(io);
   for (;;) {
-    (void)WriteAll(io.out, kLabelQuestion);
-    const std::optional<std::string> answer = ReadAnswerLine(io.in);
+    const std::optional<std::string> answer = answers.Ask(kLabelQuestion);
     if (!answer) return std::nullopt;
     const auto checked = CheckLabel(*answer);
-    if (const auto* problem = std::get_if<LabelProblem>(&checked)) {
-      SayLine(io.out, LabelProblemMessage(*problem));
+    if (const auto refusal = LabelRefusal(checked)) {
+      SayLine(io.out, *refusal);
       continue;
     }
     const std::string& label = std::get<std::string>(checked);
     if (!label.empty()) return label;
-    return labelled ? AskDelete(io) : std::nullopt;
+    return labelled ? AskDelete(answers) : std::nullopt;
   }
 }
 
 // A label given on the command line is written without asking; a bad one is refused.
 Decision GivenLabel(const std::string& text, const CommandIo& io) {
   const auto checked = CheckLabel(text);
-  if (const auto* problem = std::get_if<LabelProblem>(&checked)) {
-    SayLine(io.out, LabelProblemMessage(*problem));
+  if (const auto refusal = LabelRefusal(checked)) {
+    SayLine(io.out, *refusal);
     return std::nullopt;
   }
   return std::get<std::string>(checked);

@@ -21,7 +21,8 @@ int RunMode(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.out, args.empty() ? "Required parameter missing" : "Invalid parameter - " + args.back());
     return 1;
   }
-  return WriteAll(io.out, "\f") == 0 ? 0 : 1;
+  Emit(io.out, "\f");
+  return 0;
 }
 
 }  // namespace diskcat::cmd

@@ -1,8 +1,13 @@
 #include "cmd/redirection.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "catalogue/append_rollback.h"
+#include "cmd/dos_messages.h"
 #include "services/dos_path.h"
 
 namespace diskcat::cmd {
@@ -27,23 +32,38 @@ bool IsNullDevice(const std::string& name) {
   return EqualIgnoringAsciiCase(last, "nul");
 }
 
-RedirectedIo::~RedirectedIo() {
-  for (int fd : opened_) ::close(fd);
+RedirectedIo::~RedirectedIo() { (void)Close(); }
+
+void RedirectedIo::Replace(int& slot, int fd, const std::string& name) {
+  opened_.push_back({fd, name});
+  slot = fd;
 }
 
-void RedirectedIo::Replace(int& slot, int fd) {
-  opened_.push_back(fd);
-  slot = fd;
+std::optional<std::string> RedirectedIo::Close() {
+  std::optional<std::string> problem;
+  for (const Opened& file : opened_) {
+    // A file's bytes are written back here, so that a failure to keep them is seen now.
+    struct stat info;
+    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && ::fdatasync(file.fd) != 0 ? errno : 0;
+    if (::close(file.fd) != 0 && errno != EINTR && err == 0) err = errno;
+    if (err != 0 && !problem) problem = MessageForErrno(err) + " - " + file.name;
+  }
+  opened_.clear();
+  return problem;
 }
 
 std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& redirections, const CommandIo& base) {
   io_ = base;
   for (const Redirection& redirection : redirections) {
     const bool input = redirection.kind == Redirection::Kind::kInput;
-    const std::string path = IsNullDevice(redirection.name) ? "/dev/null" : ResolveDosPath(redirection.name).path;
+    const bool null_device = IsNullDevice(redirection.name);
+    const std::string path = null_device ? "/dev/null" : ResolveDosPath(redirection.name).path;
+    if (!null_device) {
+      if (auto problem = RollBackUnfinishedAppend(path)) return problem;
+    }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
     if (fd < 0) return input ? "File not found" : "File creation error";
-    Replace(input ? io_.in : io_.out, fd);
+    Replace(input ? io_.in : io_.out, fd, redirection.name);
   }
   return std::nullopt;
 }

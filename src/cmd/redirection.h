@@ -21,12 +21,19 @@ class RedirectedIo {
   // Opens the redirections over `base`; on failure returns the message to show.
   std::optional<std::string> Open(const std::vector<Redirection>& redirections, const CommandIo& base);
   const CommandIo& io() const { return io_; }
+  // Closes the files, making sure what was written to them is kept. Returns the message for the
+  // first that failed: a write lost on the way to a file is a failure of the command.
+  std::optional<std::string> Close();
 
  private:
-  void Replace(int& slot, int fd);
+  struct Opened {
+    int fd;
+    std::string name;  // as written
+  };
+  void Replace(int& slot, int fd, const std::string& name);
 
   CommandIo io_;
-  std::vector<int> opened_;
+  std::vector<Opened> opened_;
 };
 
 // "nul", "NUL:", "dir/nul": the device that discards everything, in any directory.

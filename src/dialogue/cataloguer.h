@@ -2,6 +2,8 @@
 // The cataloguing dialogue: the routines of a run, without arguments or results, working on the
 // shared state and the working files. Each routine lives in a file of its own.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +51,10 @@ class Cataloguer {
   // Closes every channel and ends the run (throws ProgramEnded).
   void EndProgram();
 
+  // How the read-failure screen tells that drive A: is left at its default device and that device
+  // does not exist. Without a test of its own it looks at the process environment and the device.
+  void SetDefaultDriveMissing(std::function<bool()> test) { default_drive_missing_ = std::move(test); }
+
   SharedState& state() { return state_; }
   Channels& channels() { return channels_; }
   Trap& trap() { return trap_; }
@@ -60,6 +66,18 @@ class Cataloguer {
   Step DrawMasterCatalogueDialog();
   // The dialog with its overwrite, skip and rename answers; a skip ends the routine.
   Step MasterCatalogueDialog(const MasterCatalogueAnswers& answers);
+  // Lists the diskette into the listing file, keeping the interpreter's message when it failed.
+  Step ListDiskette();
+  // Lets the operator label the diskette; a label that could not be written leaves the
+  // interpreter's message on the screen until a key is pressed.
+  Step LabelDiskette();
+  // Keeps the listing aside and appends it to the output catalogue, then goes to `after`. A write
+  // that fails is shown with its file and reason until a key is pressed, and the diskette counts as
+  // not read: its name is forgotten and the previous listing no longer holds it.
+  Step WriteCatalogue(std::string_view after);
+  // The line under the read-failure message that names what failed.
+  std::string ReadFailureCause();
+  bool DefaultDriveMissing() const;
 
   Console& console_;
   CommandBridge& shell_;
@@ -67,6 +85,13 @@ class Cataloguer {
   Channels channels_;
   Trap trap_;
   SharedState state_;
+  std::function<bool()> default_drive_missing_;
+  // What the listing command wrote when it failed; nothing after a listing that was made.
+  std::optional<std::string> listing_failure_;
+  // The cause the read-failure screen showed last, for the failures that follow from it.
+  std::string last_failure_cause_;
+  // The working file that could not be written, while its failure is shown.
+  std::string unwritten_file_;
 };
 
 // Identifies each routine in the fatal report's address.

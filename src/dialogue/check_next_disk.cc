@@ -19,7 +19,7 @@ void Cataloguer::CheckNextDisk() {
     Do([&] { c.ClearScreen(); }),
     Do([&] { c.MoveCursor(10, 1); }),
     Do([&] { c.PrintLine("......Processing Disk Information......"); }),
-    Do([&] { shell_.RunCommand(kListDiskette); }),
+    ListDiskette(),
     Do([&] { ProbeListing(); }),
     Go([&] {
       if (s.ReadFailed != 1) return Next();
@@ -59,7 +59,7 @@ void Cataloguer::CheckNextDisk() {
     Leave(),
     Label("processed-rename"),
     Do([&] { s.SkipDisk = 0; }),
-    Do([&] { shell_.RunCommand(kLabelDiskette); }),
+    LabelDiskette(),
     Do([&] { s.OverwriteConfirmed = 0; }),
     Do([&] { channels_.CloseChannel(3); }),
     Jump("list-diskette"),

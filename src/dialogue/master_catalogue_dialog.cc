@@ -26,7 +26,7 @@ Step Cataloguer::MasterCatalogueDialog(const MasterCatalogueAnswers& answers) {
   std::vector<Step> rename = {
     Label("master-rename"),
     Do([&s] { s.SkipDisk = 0; }),
-    Do([this] { shell_.RunCommand(kLabelDiskette); }),
+    LabelDiskette(),
     Do([&s] { s.OverwriteConfirmed = 0; }),
   };
   if (answers.rename_raises_relabelled) rename.push_back(Do([&s] { s.Relabelled = 1; }));

@@ -16,6 +16,8 @@ void Cataloguer::OnReadFailure() {
     Do([&] { console_.MoveCursor(10, 1); }),
     Do([&] { SetColour(kWarningColour); }),
     Do([&] { console_.PrintLine("There was a problem reading the diskette......."); }),
+    // The line below names the cause, so that a fault of a catalogue is not blamed on the diskette.
+    Do([&] { console_.PrintLine(last_failure_cause_ = ReadFailureCause()); }),
     Do([&] { console_.Pause(3); }),
     Do([&] { SetColour(kNormalColour); }),
   });

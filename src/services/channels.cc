@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 #include "services/dos_name_rules.h"
 #include "services/dos_path.h"
@@ -54,29 +55,48 @@ void Channels::CheckOpenRequest(int channel, std::string_view name) const {
   if (IsOpen(channel)) throw SystemError(kFileAlreadyOpen);
 }
 
+SystemError Channels::Named(const SystemError& failure, int channel) const {
+  return SystemError(failure.number(), names_[channel]);
+}
+
 void Channels::OpenForInput(int channel, std::string_view name) {
-  CheckOpenRequest(channel, name);
-  const OpenedFile file = OpenResolved(ResolveDosPath(name), O_RDONLY, true);
-  open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
+  try {
+    CheckOpenRequest(channel, name);
+    const OpenedFile file = OpenResolved(ResolveDosPath(name), O_RDONLY, true);
+    open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
+  } catch (const SystemError& failure) {
+    throw SystemError(failure.number(), std::string(name));
+  }
+  names_[channel] = name;
 }
 
 void Channels::OpenForOutput(int channel, std::string_view name) {
-  CheckOpenRequest(channel, name);
-  struct stat existing;
-  const ResolvedPath resolved = ResolveDosPath(name);
-  if (::stat(resolved.path.c_str(), &existing) == 0) {
-    for (const auto& open : open_) {
-      if (open && open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
+  try {
+    CheckOpenRequest(channel, name);
+    struct stat existing;
+    const ResolvedPath resolved = ResolveDosPath(name);
+    if (::stat(resolved.path.c_str(), &existing) == 0) {
+      for (const auto& open : open_) {
+        if (open && open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
+      }
     }
+    const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT, false);
+    open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
+  } catch (const SystemError& failure) {
+    throw SystemError(failure.number(), std::string(name));
   }
-  const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT, false);
-  open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
+  names_[channel] = name;
 }
 
 void Channels::CloseChannel(int channel) {
   if (!IsOpen(channel)) return;
   std::unique_ptr<TextFile> closing = std::move(open_[channel]);
-  closing->Close();
+  const std::string name = std::exchange(names_[channel], {});
+  try {
+    closing->Close();
+  } catch (const SystemError& failure) {
+    throw SystemError(failure.number(), name);
+  }
 }
 
 void Channels::CloseAll() {
@@ -97,16 +117,26 @@ TextFile& Channels::Find(int channel) {
   return *open_[channel];
 }
 
+// A channel that is not open has no file to name; every other failure names the channel's file.
+
 bool Channels::AtEnd(int channel) {
   TextFile& open = Find(channel);
-  if (open.mode() == Mode::kOutput) throw SystemError(kBadFileMode);
-  return open.AtEnd();
+  if (open.mode() == Mode::kOutput) throw Named(SystemError(kBadFileMode), channel);
+  try {
+    return open.AtEnd();
+  } catch (const SystemError& failure) {
+    throw Named(failure, channel);
+  }
 }
 
 void Channels::ReadLine(int channel, std::string& target) {
   TextFile& open = Find(channel);
-  if (open.mode() == Mode::kOutput) throw SystemError(kInputPastEndOfFile);
-  open.ReadLine(target);
+  if (open.mode() == Mode::kOutput) throw Named(SystemError(kInputPastEndOfFile), channel);
+  try {
+    open.ReadLine(target);
+  } catch (const SystemError& failure) {
+    throw Named(failure, channel);
+  }
 }
 
 bool Channels::FindLine(int channel, std::string_view text, std::string& line) {
@@ -117,12 +147,15 @@ bool Channels::FindLine(int channel, std::string_view text, std::string& line) {
 
 void Channels::WriteLine(int channel, std::string_view text) {
   TextFile& open = Find(channel);
-  if (open.mode() == Mode::kInput) throw SystemError(kBadFileMode);
+  if (open.mode() == Mode::kInput) throw Named(SystemError(kBadFileMode), channel);
   try {
     open.WriteLine(text);
-  } catch (const SystemError&) {
-    open_[channel].reset();  // only a failed write-out throws here, and it has closed the file
-    throw;
+  } catch (const SystemError& failure) {
+    const SystemError named = Named(failure, channel);
+    // Only a failed write-out throws here, and it has closed the file.
+    open_[channel].reset();
+    names_[channel].clear();
+    throw named;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Numbered text-file channels: a file is opened on a channel number, read or written line by line
-// through it, and closed by number or all at once. Every failure throws SystemError.
+// through it, and closed by number or all at once. Every failure throws SystemError, which names
+// the file when the failing operation concerned one.
 
 #include <sys/types.h>
 
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "services/system_error.h"
 
 namespace diskcat {
 
@@ -42,9 +45,13 @@ class Channels {
  private:
   TextFile& Find(int channel);
   void CheckOpenRequest(int channel, std::string_view name) const;
+  // The failure of an operation on an open channel, naming the channel's file.
+  SystemError Named(const SystemError& failure, int channel) const;
 
   static constexpr int kSlots = 256;  // channel numbers 1 to 255
   std::array<std::unique_ptr<TextFile>, kSlots> open_;
+  // Each open channel's file as it was named when opened; a failure names it.
+  std::array<std::string, kSlots> names_;
 };
 
 }  // namespace diskcat

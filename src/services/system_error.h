@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace diskcat {
 
@@ -33,11 +34,15 @@ std::string ErrorMessage(int number);
 
 class SystemError : public std::runtime_error {
  public:
-  explicit SystemError(int number) : std::runtime_error(ErrorMessage(number)), number_(number) {}
+  // `file` names the file whose operation failed, as the program named it; empty when none did.
+  explicit SystemError(int number, std::string file = {})
+      : std::runtime_error(ErrorMessage(number)), number_(number), file_(std::move(file)) {}
   int number() const { return number_; }
+  const std::string& file() const { return file_; }
 
  private:
   int number_;
+  std::string file_;
 };
 
 // Maps an errno value from a file operation onto the system's error numbers.

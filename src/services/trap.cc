@@ -6,6 +6,7 @@ void Trap::Take(const SystemError& failure, StepLocation where) {
   if (!routine_ || active_) throw FatalError{failure, where};
   active_ = true;
   ++times_taken_;
+  failure_ = failure;
   try {
     routine_();
   } catch (const SystemError& failure_in_trap) {

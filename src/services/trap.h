@@ -4,6 +4,7 @@
 // the trap routine itself runs, cannot be taken: it becomes a FatalError that ends the program.
 
 #include <functional>
+#include <optional>
 
 #include "services/system_error.h"
 
@@ -33,9 +34,12 @@ class Trap {
   void Take(const SystemError& failure, StepLocation where);
   // How many failures the trap routine has taken so far.
   int TimesTaken() const { return times_taken_; }
+  // The failure the trap routine runs for (the latest taken, once it has resumed).
+  const std::optional<SystemError>& Failure() const { return failure_; }
 
  private:
   std::function<void()> routine_;
+  std::optional<SystemError> failure_;
   bool active_ = false;
   int times_taken_ = 0;
 };

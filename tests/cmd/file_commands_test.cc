@@ -60,15 +60,19 @@ TEST_F(FileCommandsTest, NamesAreFoundIgnoringCaseAndNewFilesKeepTheirSpelling) 
 
 TEST_F(FileCommandsTest, CopyOfAMissingFileSaysSoAndChangesNothing) {
   WriteFile(Path("diry.txt"), "keep");
-  const RunResult run = Cmd("copy dirx.txt diry.txt");
-  EXPECT_EQ(run.out, std::string("File not found - dirx.txt\r\n") + kNotCopied);
+  const RunResult run = Cmd("copy dirx.txt diry.txt>nul");
+  EXPECT_EQ(run.err, "File not found - dirx.txt\r\n");  // seen even with the output discarded
+  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(Path("diry.txt")), "keep");
 }
 
 TEST_F(FileCommandsTest, CopyOntoItselfIsRefused) {
   WriteFile(Path("a.txt"), "same");
-  EXPECT_EQ(Cmd("copy a.txt A.TXT").out, std::string("File cannot be copied onto itself\r\n") + kNotCopied);
+  const RunResult run = Cmd("copy a.txt A.TXT");
+  EXPECT_EQ(run.err, "File cannot be copied onto itself\r\n");
+  EXPECT_EQ(run.out, kNotCopied);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(Path("a.txt")), "same");
 }
 
@@ -110,7 +114,9 @@ TEST_F(FileCommandsTest, AppendReportsOneFileCopied) {
 
 TEST_F(FileCommandsTest, AppendOfAMissingSourceLeavesTheDestination) {
   WriteFile(Path("dirz.udt"), "A\x1A");
-  EXPECT_EQ(Cmd("copy dirz.udt + dirx.txt dirz.udt").out, std::string("File not found - dirx.txt\r\n") + kNotCopied);
+  const RunResult run = Cmd("copy dirz.udt + dirx.txt dirz.udt");
+  EXPECT_EQ(run.err, "File not found - dirx.txt\r\n");
+  EXPECT_EQ(run.out, kNotCopied);
   EXPECT_EQ(ReadFile(Path("dirz.udt")), "A\x1A");
 }
 
@@ -126,8 +132,10 @@ TEST_F(FileCommandsTest, AFailingAppendLeavesTheDestinationExactlyAsItWas) {
     const RunResult run = Cmd("copy dirz.udt + dirx.txt dirz.udt", options);
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.signalled);
-    EXPECT_EQ(run.out, std::string("Insufficient disk space\r\n") + kNotCopied);
+    EXPECT_EQ(run.err, "File too large - dirz.udt\r\n");
+    EXPECT_EQ(run.out, kNotCopied);
     EXPECT_EQ(ReadFile(Path("dirz.udt")), old);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"dirx.txt", "dirz.udt"}));  // no record left
   }
 }
 
@@ -137,7 +145,9 @@ TEST_F(FileCommandsTest, AFailingCopyLeavesTheDestinationAndNoTemporaryFile) {
   RunOptions options;
   options.file_size_limit = 5000;
   const RunResult run = Cmd("copy dirx.txt diry.txt", options);
-  EXPECT_EQ(run.out, std::string("Insufficient disk space\r\n") + kNotCopied);
+  EXPECT_EQ(run.err, "File too large - diry.txt\r\n");
+  EXPECT_EQ(run.out, kNotCopied);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(ReadFile(Path("diry.txt")), "previous");
   EXPECT_EQ(Names(), (std::vector<std::string>{"dirx.txt", "diry.txt"}));
 }
@@ -185,9 +195,9 @@ TEST_F(FileCommandsTest, RedirectedFileIsCreatedOrEmptiedBeforeTheCommandRuns) {
   EXPECT_EQ(Cmd("dir B:>dirx.txt").err, "Invalid drive specification\r\n");
   EXPECT_EQ(ReadFile(Path("dirx.txt")), "");
   Cmd("copy missing.txt x.txt>out.txt");
-  EXPECT_EQ(ReadFile(Path("out.txt")), std::string("File not found - missing.txt\r\n") + kNotCopied);
+  EXPECT_EQ(ReadFile(Path("out.txt")), kNotCopied);
   Cmd("mode co80 >> out.txt");
-  EXPECT_EQ(ReadFile(Path("out.txt")), std::string("File not found - missing.txt\r\n") + kNotCopied + "\f");
+  EXPECT_EQ(ReadFile(Path("out.txt")), std::string(kNotCopied) + "\f");
   EXPECT_EQ(Cmd("mode co80>NUL").out, "");
   EXPECT_EQ(Cmd("mode co80>nosuchdir/out.txt").err, "File creation error\r\n");
   EXPECT_EQ(Names(), (std::vector<std::string>{"dirx.txt", "out.txt"}));
@@ -198,6 +208,40 @@ TEST(InterpreterArgumentsTest, WithoutSlashCItRefusesToRun) {
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("/C"), std::string::npos);
+}
+
+TEST(InterpreterArgumentsTest, HelpAndVersionPrintAndSucceed) {
+  const RunResult help = testing::Run({DISKCAT_CMD_PATH, "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: diskcat-cmd /C COMMAND\n", 0), 0u) << help.out;
+  for (std::size_t start = 0, end; (end = help.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+  }
+  const RunResult version = testing::Run({DISKCAT_CMD_PATH, "--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "diskcat-cmd 1.0.0\n");
+  EXPECT_EQ(testing::Run({DISKCAT_CMD_PATH}).status, 2);
+}
+
+TEST_F(FileCommandsTest, OutputThatCannotBeKeptFailsTheCommand) {
+  WriteFile(Path("a.txt"), "A");
+  const struct {
+    const char* text;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"mode co80>/dev/full", 1, "Insufficient disk space\r\n"},
+      {"copy a.txt b.txt>/dev/full", 1, "Insufficient disk space\r\n"},  // copied, but the report is lost
+      {"copy a.txt b.txt>nul", 0, ""},
+      {"mode co80>out.txt", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Cmd(c.text);
+    EXPECT_EQ(run.status, c.status) << c.text;
+    EXPECT_EQ(run.err, c.err) << c.text;
+  }
+  EXPECT_EQ(ReadFile(Path("b.txt")), "A");
+  EXPECT_EQ(ReadFile(Path("out.txt")), "\f");
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // `Label A:` answered on a pseudo-terminal; the result checked with mdir and fsck.fat.
 
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include "cmd_test_support.h"
 #include "fat_images.h"
@@ -40,7 +46,7 @@ TEST(LabelDialogTest, TypedLabelIsWrittenInCapitals) {
   session.Type("my disk\r");
   std::string rest;
   EXPECT_EQ(session.Finish(&rest), 0);
-  EXPECT_EQ(rest, "my disk\r\n");  // the terminal's echo, nothing more
+  EXPECT_EQ(Shown(rest), "my disk\r\n");  // the interpreter's own echo, nothing more
   EXPECT_EQ(Mdir(image).label, "MY DISK");
   EXPECT_EQ(Mdir(image).serial, "2EA0-8AF6");
   EXPECT_NE(Interpreter("dir A:", image).out.find(" Volume in drive A is MY DISK\r\n"), std::string::npos);
@@ -130,6 +136,40 @@ TEST(LabelDialogTest, FailedWriteReportsMlabelsCause) {
   run = Interpreter("Label A:", image, options);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Cannot write volume label: cannot start mlabel: No such file or directory\r\n");
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// Ctrl-C reaches the whole process group: the interpreter and mlabel.
+TEST(LabelDialogTest, ACtrlCWhileTheLabelIsWrittenWaitsUntilMlabelHasFinished) {
+  TempDir dir;
+  const std::string image = MakeWithMkfs(dir, "a.img", 1440);
+  const std::string fake_bin = dir.File("bin");
+  ASSERT_EQ(::mkdir(fake_bin.c_str(), 0755), 0);
+  WriteFile(fake_bin + "/mlabel", "#!/bin/sh\n: > \"$PROBE/started\"\nwhile [ ! -e \"$PROBE/go\" ]; do :; done\n"
+                                  ": > \"$PROBE/finished\"\n");
+  ASSERT_EQ(::chmod((fake_bin + "/mlabel").c_str(), 0755), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::setenv("PATH", (fake_bin + ":/usr/bin:/bin").c_str(), 1);
+    ::setenv("PROBE", dir.path().c_str(), 1);
+    ::setenv("DISKCAT_DRIVE_A", image.c_str(), 1);
+    ::execl(DISKCAT_CMD_PATH, DISKCAT_CMD_PATH, "/C", "label A:NEW", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!Exists(dir.File("started")) && std::chrono::steady_clock::now() < give_up) ::sched_yield();
+  ASSERT_TRUE(Exists(dir.File("started")));
+  ASSERT_EQ(::kill(-pid, SIGINT), 0);
+  WriteFile(dir.File("go"), "");
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(Exists(dir.File("finished")));  // mlabel was not cut off
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);  // and the interrupt still came
 }
 
 TEST(LabelDialogTest, LabelGivenOnTheCommandLineIsWrittenWithoutAsking) {

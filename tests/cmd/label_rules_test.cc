@@ -12,7 +12,7 @@ TEST(CheckLabelTest, AcceptsAndCapitalises) {
   } cases[] = {
       {"mydisk", "MYDISK"},         {"My Disk", "MY DISK"},     {"ABCDEFGHIJK", "ABCDEFGHIJK"},
       {"disk 1   ", "DISK 1"},      {"   ", ""},                {"", ""},
-      {"a-b_c!#$%&", "A-B_C!#$%&"}, {"\x82t\xE9", "\x82T\xE9"},  {"abcdefghijk   ", "ABCDEFGHIJK"},
+      {"a-b_c!#$%&", "A-B_C!#$%&"}, {"\x82t\xE9", "\x90T\xE9"},  {"abcdefghijk   ", "ABCDEFGHIJK"},
   };
   for (const auto& c : cases) {
     const auto checked = CheckLabel(c.answer);

@@ -20,19 +20,56 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, Mode mode) {
+  int requests[2] = {-1, -1};
+  if (mode == Mode::kCataloguerConsole && ::pipe(requests) != 0) ADD_FAILURE() << "pipe failed";
   pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
     termios modes;
     ::tcgetattr(0, &modes);
-    modes.c_lflag |= ICANON | ECHO;
-    modes.c_iflag |= ICRNL;
+    if (mode == Mode::kOwnTerminal) {
+      modes.c_lflag |= ICANON | ECHO;
+      modes.c_iflag |= ICRNL;
+    } else {
+      modes.c_lflag &= ~(ICANON | ECHO | ISIG);
+      modes.c_iflag &= ~ICRNL;
+      ::close(requests[0]);
+      ::setenv("DISKCAT_KEY_REQUEST_FD", std::to_string(requests[1]).c_str(), 1);
+      ::setenv("DISKCAT_CONSOLE", "cp437", 1);
+    }
     ::tcsetattr(0, TCSANOW, &modes);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
     ::execvp(argv[0].c_str(), ExecPointers(argv).data());
     ::_exit(127);
   }
   if (pid_ < 0) ADD_FAILURE() << "forkpty failed";
+  if (mode == Mode::kCataloguerConsole) {
+    ::close(requests[1]);
+    key_requests_ = requests[0];
+  }
+}
+
+bool PtySession::GiveKeyWhenAsked(char key, int timeout_seconds) {
+  pollfd fd{key_requests_, POLLIN, 0};
+  char request = 0;
+  if (::poll(&fd, 1, timeout_seconds * 1000) != 1 || ::read(key_requests_, &request, 1) != 1 || request != 'k') {
+    ADD_FAILURE() << "no key was asked for";
+    return false;
+  }
+  return ::write(master_, &key, 1) == 1;
+}
+
+int PtySession::UnansweredRequests() {
+  int count = 0;
+  char request;
+  while (::read(key_requests_, &request, 1) == 1) ++count;  // the writer has ended: no wait
+  return count;
+}
+
+termios PtySession::Modes() const {
+  termios modes{};
+  ::tcgetattr(master_, &modes);
+  return modes;
 }
 
 PtySession::~PtySession() {
@@ -41,6 +78,7 @@ PtySession::~PtySession() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) ::close(master_);
+  if (key_requests_ >= 0) ::close(key_requests_);
 }
 
 bool PtySession::ReadSome(int timeout_ms) {
@@ -67,6 +105,8 @@ std::string PtySession::WaitFor(const std::string& marker, int timeout_seconds) 
   consumed_ = found + marker.size();
   return text;
 }
+
+void PtySession::Signal(int signal_number) { ::kill(pid_, signal_number); }
 
 void PtySession::Type(const std::string& keys) {
   ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));

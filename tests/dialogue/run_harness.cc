@@ -18,6 +18,8 @@ RunHarness::RunHarness(const std::string& master)
   fs::current_path(directory_);
   WriteFile("master.cat", master);
   keyboard.on_key = [this] { screens_at_keys.push_back(display.last()); };
+  // Drive A: is named, as every test's own diskette; a test of the default drive says so.
+  cataloguer.SetDefaultDriveMissing([this] { return default_drive_missing; });
 }
 
 RunHarness::~RunHarness() {

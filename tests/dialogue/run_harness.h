@@ -44,6 +44,8 @@ class RunHarness {
   Console console{display, keyboard, clock};
   CommandBridge shell{console, interpreter, environment, "/nonexistent"};
   Cataloguer cataloguer;
+  // Drive A: is left at its default device, and that device does not exist.
+  bool default_drive_missing = false;
   // What the display showed as each key was typed, in order.
   std::vector<ScreenModel> screens_at_keys;
 

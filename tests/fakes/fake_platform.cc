@@ -31,6 +31,7 @@ std::optional<std::uint8_t> FakeKeyboard::WaitKey(std::optional<Clock::Duration>
 void FakeDisplay::Show(const ScreenModel& screen) {
   last_ = screen;
   ++frames_;
+  if (on_show) on_show(screen);
 }
 
 void FakeDisplay::Bell() {

@@ -65,6 +65,8 @@ class FakeDisplay : public Display {
   const ScreenModel& last() const { return last_; }
   const std::vector<BellEvent>& bells() const { return bells_; }
   int frames() const { return frames_; }
+  // Called as each frame is shown, so a test can see screens that no key waits on.
+  std::function<void(const ScreenModel&)> on_show;
 
  private:
   FakeClock& clock_;

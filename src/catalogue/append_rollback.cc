@@ -1,0 +1,185 @@
+#include "catalogue/append_rollback.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "services/write_all.h"
+
+namespace diskcat {
+namespace {
+
+constexpr std::string_view kMagic = "DSKCATRB";
+constexpr char kEndOfFileMark = 26;  // Ctrl-Z
+// Magic, device, inode, length (8 bytes each), the Ctrl-Z flag, the checksum (4 bytes).
+constexpr std::size_t kRecordSize = 8 + 3 * 8 + 1 + 4;
+
+void PutU64(std::string& bytes, std::uint64_t value) {
+  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+std::uint64_t GetU64(std::string_view bytes, std::size_t at) {
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// FNV-1a: enough to tell a whole record from damaged or foreign bytes.
+std::uint32_t Checksum(std::string_view bytes) {
+  std::uint32_t hash = 2166136261u;
+  for (char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
+  return hash;
+}
+
+std::string_view BaseNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The record's bytes; empty with `err` set when it cannot be read, or EWOULDBLOCK when the append
+// it belongs to is still under way.
+std::optional<std::string> ReadRecordFile(const std::string& record_path, int& err) {
+  const int fd = ::open(record_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    err = errno;
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    err = errno;
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string bytes(kRecordSize + 1, '\0');
+  const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+  err = got < 0 ? errno : 0;
+  ::close(fd);
+  if (got < 0) return std::nullopt;
+  bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
+}
+
+// Why `record` cannot be applied to the file `info` describes, or empty when it fits.
+std::optional<std::string> MismatchOf(const AppendRollback& record, const struct stat& info) {
+  const bool same_file = record.device == static_cast<std::uint64_t>(info.st_dev) &&
+                         record.inode == static_cast<std::uint64_t>(info.st_ino);
+  if (!same_file) {
+    return std::string("belongs to another file");
+  }
+  if (record.original_length > static_cast<std::uint64_t>(info.st_size)) {
+    return std::string("gives an old length beyond the end of the file");
+  }
+  if (record.removed_end_mark && record.original_length == 0) return std::string("is damaged");
+  return std::nullopt;
+}
+
+std::string Problem(std::string_view path, const std::string& reason) {
+  return std::string(path) + ": the record of an unfinished append, " + RollbackRecordPath(path) + ", " + reason +
+         "; it was not applied (check the file, then remove the record)";
+}
+
+std::string Failure(std::string_view path, int err) {
+  return std::string(path) + ": cannot undo an unfinished append: " + std::strerror(err);
+}
+
+}  // namespace
+
+std::string DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string RollbackRecordPath(std::string_view path) {
+  const std::string name = "." + std::string(BaseNameOf(path)) + ".rollback";
+  return path.find('/') == std::string_view::npos ? name : DirectoryOf(path) + "/" + name;
+}
+
+std::string RollbackRecordTemporaryPath(std::string_view path) { return RollbackRecordPath(path) + "-new"; }
+
+std::string EncodeRollback(const AppendRollback& record) {
+  std::string bytes(kMagic);
+  PutU64(bytes, record.device);
+  PutU64(bytes, record.inode);
+  PutU64(bytes, record.original_length);
+  bytes.push_back(record.removed_end_mark ? 1 : 0);
+  const std::uint32_t sum = Checksum(bytes);
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(sum >> (8 * i)));
+  return bytes;
+}
+
+std::optional<AppendRollback> DecodeRollback(std::string_view bytes) {
+  if (bytes.size() != kRecordSize || bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
+  std::uint32_t sum = 0;
+  for (int i = 3; i >= 0; --i) sum = sum << 8 | static_cast<std::uint8_t>(bytes[kRecordSize - 4 + i]);
+  if (sum != Checksum(bytes.substr(0, kRecordSize - 4))) return std::nullopt;
+  const char flag = bytes[kRecordSize - 5];
+  if (flag != 0 && flag != 1) return std::nullopt;
+  return AppendRollback{GetU64(bytes, 8), GetU64(bytes, 16), GetU64(bytes, 24), flag == 1};
+}
+
+int SyncDirectoryOf(std::string_view path) {
+  const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
+int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd) {
+  const std::string temporary = RollbackRecordTemporaryPath(path);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno;
+  int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+  if (err == 0) err = WriteAll(fd, EncodeRollback(record));
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err == 0 && ::rename(temporary.c_str(), RollbackRecordPath(path).c_str()) != 0) err = errno;
+  if (err == 0) err = SyncDirectoryOf(path);
+  if (err != 0) {
+    ::unlink(temporary.c_str());
+    ::close(fd);
+    return err;
+  }
+  held_fd = fd;
+  return 0;
+}
+
+int RemoveRollbackRecord(std::string_view path) {
+  if (::unlink(RollbackRecordPath(path).c_str()) != 0) return errno;
+  return SyncDirectoryOf(path);
+}
+
+int ApplyRollback(int fd, const AppendRollback& record) {
+  if (::ftruncate(fd, static_cast<off_t>(record.original_length)) != 0) return errno;
+  if (record.removed_end_mark) {
+    if (const int err = WriteAllAt(fd, std::string_view(&kEndOfFileMark, 1), record.original_length - 1)) return err;
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
+  // A temporary record was never in force: no byte is appended before it is renamed into place.
+  ::unlink(RollbackRecordTemporaryPath(path).c_str());
+  int err = 0;
+  const std::optional<std::string> bytes = ReadRecordFile(RollbackRecordPath(path), err);
+  if (!bytes && err == EWOULDBLOCK) return std::string(path) + ": another process is appending to it";
+  if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
+  const std::optional<AppendRollback> record = DecodeRollback(*bytes);
+  if (!record) return Problem(path, "is damaged or not a rollback record");
+  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
+  struct stat info;
+  std::optional<std::string> problem;
+  if (::fstat(fd, &info) != 0) problem = Failure(path, errno);
+  else if (const auto mismatch = MismatchOf(*record, info)) problem = Problem(path, *mismatch);
+  else if ((err = ApplyRollback(fd, *record)) != 0) problem = Failure(path, err);
+  ::close(fd);
+  if (problem) return problem;
+  if ((err = RemoveRollbackRecord(path)) != 0) return Failure(path, err);
+  return std::nullopt;
+}
+
+}  // namespace diskcat

@@ -1,0 +1,59 @@
+#pragma once
+// The rollback record of an append in place. Before the first byte is appended to a file, a
+// record beside it (".NAME.rollback") says which file it is (device and inode), how long it was
+// and whether a Ctrl-Z was taken off its end; it is removed once the appended bytes are on the
+// disk. A record found later therefore means an append that did not finish, and it is undone:
+// the file is cut back to its old length and the Ctrl-Z is put back.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace diskcat {
+
+struct AppendRollback {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t original_length = 0;
+  bool removed_end_mark = false;  // the old last byte was a Ctrl-Z, overwritten by the append
+};
+
+// ".NAME.rollback" in the directory of `path`.
+std::string RollbackRecordPath(std::string_view path);
+// The record's temporary name while it is written, so that a record under its own name is
+// always whole.
+std::string RollbackRecordTemporaryPath(std::string_view path);
+
+// The record's bytes: a magic, the fields, a checksum.
+std::string EncodeRollback(const AppendRollback& record);
+// Empty when `bytes` is not a whole record with a good checksum.
+std::optional<AppendRollback> DecodeRollback(std::string_view bytes);
+
+// Writes the record for `path` and makes it durable (the record synced, renamed into place, the
+// directory synced). The record stays locked (flock) through `held_fd` for as long as the append
+// runs, so that nobody rolls back an append still under way; the lock dies with its holder.
+// Returns 0 or the errno of the failure.
+int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd);
+// Removes the record for `path` and syncs the directory. Returns 0 or the errno.
+int RemoveRollbackRecord(std::string_view path);
+
+// The directory part of `path` ("." when it has none).
+std::string DirectoryOf(std::string_view path);
+
+// Syncs the directory that holds `path`, so that a rename or removal there survives power loss.
+// Returns 0 or the errno. (Used by every rename that makes a file durable.)
+int SyncDirectoryOf(std::string_view path);
+
+// Undoes, on the open file `fd`, the append `record` describes, and syncs it. Returns 0 or errno.
+int ApplyRollback(int fd, const AppendRollback& record);
+
+// Rolls back an append to `path` that did not finish, if its record is there. A record that
+// does not fit the file (bad checksum, another file's device and inode, an old length beyond the
+// file's end) is never applied: it is left where it is and the problem returned, as it is when
+// the rollback itself fails. Nothing (no record, or a rollback done) returns empty.
+std::optional<std::string> RollBackUnfinishedAppend(std::string_view path);
+
+}  // namespace diskcat

@@ -1,0 +1,36 @@
+#pragma once
+// While an append is in force, SIGTERM, SIGINT and SIGHUP undo it at once and end the process
+// with 128 + the signal, so that a Ctrl-C or a closed terminal never leaves part of an append in
+// the file. (SIGKILL cannot be caught: the rollback record left behind undoes the append at the
+// next touch.)
+
+#include <csignal>
+#include <string>
+
+#include "catalogue/append_rollback.h"
+
+namespace diskcat::cmd {
+
+class AppendSignalGuard {
+ public:
+  // Holds the three signals back until Arm, so none can arrive half-way through the setup.
+  AppendSignalGuard();
+  // Gives the dispositions back. The signals stay held back: once an append has finished or been
+  // undone, the command's outcome is decided, and a signal waits until the interpreter ends so
+  // that its exit status tells what happened to the file.
+  ~AppendSignalGuard();
+  AppendSignalGuard(const AppendSignalGuard&) = delete;
+  AppendSignalGuard& operator=(const AppendSignalGuard&) = delete;
+
+  // The append `record` describes, on `fd`, is in force: a signal from now on undoes it, removes
+  // the record at `record_path` and syncs the directory open at `directory_fd`.
+  void Arm(int fd, const AppendRollback& record, const std::string& record_path, int directory_fd);
+  // The append is finished or undone; signals are held back again.
+  void Disarm();
+
+ private:
+  sigset_t ending_signals_;
+  struct sigaction saved_[3];
+};
+
+}  // namespace diskcat::cmd

@@ -1,0 +1,48 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "catalogue/working_files.h"
+#include "dialogue/cataloguer.h"
+#include "dialogue/texts.h"
+
+namespace diskcat {
+namespace {
+
+// Where the interpreter looks for drive A: when DISKCAT_DRIVE_A does not name it.
+constexpr char kDefaultDrive[] = "/dev/fd0";
+
+}  // namespace
+
+Step Cataloguer::ListDiskette() {
+  return Do([this] {
+    listing_failure_.reset();
+    shell_.RunCommand(kListDiskette);
+    if (shell_.LastExitStatus() != 0) listing_failure_ = shell_.LastMessage();
+  });
+}
+
+bool Cataloguer::DefaultDriveMissing() const {
+  if (default_drive_missing_) return default_drive_missing_();
+  const char* drive = std::getenv("DISKCAT_DRIVE_A");
+  struct stat device;
+  return (drive == nullptr || *drive == '\0') && ::stat(kDefaultDrive, &device) != 0;
+}
+
+std::string Cataloguer::ReadFailureCause() {
+  const std::optional<SystemError>& failure = trap_.Failure();
+  if (!failure) return "";
+  // Reading a channel that an earlier failure closed names no file: it follows from that failure.
+  const bool follows_earlier = failure->file().empty() && failure->number() == kBadFileNameOrNumber;
+  if (listing_failure_ && (follows_earlier || failure->file() == kListingFile)) {
+    if (DefaultDriveMissing()) {
+      return std::string("There is no ") + kDefaultDrive + ": set DISKCAT_DRIVE_A to the drive or disk image.";
+    }
+    return listing_failure_->empty() ? "The diskette could not be listed." : *listing_failure_;
+  }
+  if (follows_earlier && !last_failure_cause_.empty()) return last_failure_cause_;
+  if (failure->file().empty()) return failure->what();
+  return failure->file() + ": " + failure->what();
+}
+
+}  // namespace diskcat

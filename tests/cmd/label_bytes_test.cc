@@ -1,0 +1,205 @@
+// The label written is the label typed: the bytes of the root directory's label entry and of the
+// boot sector's label field after a real mlabel, for accented letters and every character a label
+// may hold; and the Label dialog's keys as the cataloguer's console and a terminal of its own
+// hand them over.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "cmd/label_rules.h"
+#include "cmd_test_support.h"
+#include "fat_images.h"
+#include "pty_session.h"
+#include "services/code_page_437.h"
+
+namespace diskcat::cmd::testing {
+namespace {
+
+constexpr const char* kQuestion = "Volume label (11 characters, ENTER for none)? ";
+
+struct LabelFields {
+  std::string root;  // the label entry's 11 bytes; empty when there is none
+  std::string boot;  // the extended boot sector's label field
+};
+
+LabelFields FieldsOf(const std::string& image) {
+  const ImageLayout layout = LayoutOf(image);
+  const std::string bytes = ReadFile(image);
+  LabelFields fields;
+  for (std::uint64_t at = layout.RootStart(); at + 32 <= bytes.size() && bytes[at] != 0; at += 32) {
+    if (static_cast<std::uint8_t>(bytes[at]) != 0xE5 && bytes[at + 11] == 0x08) fields.root = bytes.substr(at, 11);
+  }
+  fields.boot = bytes.substr(layout.fat32 ? 71 : 43, 11);
+  return fields;
+}
+
+std::string Padded(const std::string& label) { return label + std::string(11 - label.size(), ' '); }
+
+// Code 255 is a no-break space to mtools; every other code is its glyph.
+std::string Utf8Of(const std::string& cp437) {
+  std::string text;
+  for (char c : cp437) text += c == '\xFF' ? std::string("\xC2\xA0") : std::string(Cp437Glyph(static_cast<std::uint8_t>(c)));
+  return text;
+}
+
+// mtools' own reading of the label, in code page 437, as UTF-8.
+std::string MlabelShows(const std::string& image) {
+  RunOptions options;
+  options.env = {{"MTOOLS_SKIP_CHECK", "1"}, {"DEFAULT_CODEPAGE", "437"}, {"LC_ALL", "C.UTF-8"}};
+  return testing::Run({"mlabel", "-s", "-i", image, "::"}, options).out;
+}
+
+// fsck.fat takes every label byte from 80h up for invalid, which DOS does not: it checks the rest
+// of the file system only where the label is ASCII.
+void ExpectCleanUnlessAccented(const std::string& image, const std::string& label) {
+  for (char c : label) {
+    if (static_cast<unsigned char>(c) > 127) return;
+  }
+  const RunResult check = testing::Run({"fsck.fat", "-n", image});
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+RunResult Answer(const std::string& image, const std::string& typed) {
+  RunOptions options;
+  options.input = typed;
+  return Interpreter("Label A:", image, options);
+}
+
+TEST(LabelBytesTest, AccentedLettersAndPunctuationAreWrittenAsTyped) {
+  const struct {
+    const char* title;
+    std::string typed, label;
+  } cases[] = {
+      {"CAFE with an acute e", "caf\x82", "CAF\x90"},
+      {"accented capitals of the code page", "\x84\x94\x81\x87\x86\x91\xA4", "\x8E\x99\x9A\x80\x8F\x92\xA5"},
+      {"accents without a capital become plain capitals", "\x83\x85\x88\x89\x8A\x8B\x93\x96\xA0\xA1\xA2",
+       "AAEEEIOUAIO"},
+      {"capitals and sharp s stay", "\x90\x8E\x99\xE1\x9A", "\x90\x8E\x99\xE1\x9A"},
+      {"punctuation", "!#$%&'()-@", "!#$%&'()-@"},
+      {"more punctuation", "_`{}~ 1", "_`{}~ 1"},
+      {"graphics and symbols", "\xB0\xC9\xDB\x9C\xF8\xFD\xAB", "\xB0\xC9\xDB\x9C\xF8\xFD\xAB"},
+      {"no-break space", "A\xFF" "B", "A\xFF" "B"},
+  };
+  TempDir dir;
+  for (const std::string& image : {MakeWithMformat(dir, "fat12.img", 1440),
+                                   MakeWithMkfs(dir, "fat32.img", 40000, {"-F", "32", "-s", "1"})}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(image + ": " + c.title);
+      const RunResult run = Answer(image, c.typed + "\r\n");
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      const LabelFields fields = FieldsOf(image);
+      EXPECT_EQ(fields.root, Padded(c.label));
+      EXPECT_EQ(fields.boot, Padded(c.label));
+      // mlabel adds what it would abbreviate a label to that is not a valid short name.
+      const std::string shown = MlabelShows(image), expected = " Volume label is " + Utf8Of(c.label);
+      EXPECT_TRUE(shown == expected + std::string(11 - c.label.size(), ' ') + "\n" ||
+                  shown == expected + " (abbr=" + Utf8Of(Padded(c.label)) + ")\n")
+          << shown;
+      EXPECT_NE(Interpreter("dir A:", image).out.find(" Volume in drive A is " + c.label + "\r\n"), std::string::npos);
+      ExpectCleanUnlessAccented(image, c.label);
+    }
+  }
+}
+
+// Every byte a label may hold, typed between two letters: written exactly as capitalised, or,
+// where mlabel would write another byte, refused by name and the label left as it was.
+TEST(LabelBytesTest, EveryAllowedCharacterIsWrittenExactlyOrRefusedByName) {
+  const std::string refused = "^\x9F\xE0\xE3\xE5\xE6\xE7\xEB\xED\xEE";
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  std::string written = "";
+  for (int code = 0x20; code <= 0xFF; ++code) {
+    const char c = static_cast<char>(code);
+    if (code == 0x7F || std::string_view("*?.,;:/\\|+=<>[]\"").find(c) != std::string_view::npos) continue;
+    SCOPED_TRACE(code);
+    const std::string typed = std::string("x") + c + "y";
+    const RunResult run = Answer(image, typed + "\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (refused.find(c) != std::string::npos) {
+      EXPECT_NE(run.out.find(std::string("Character not supported in volume label - ") + c + "\r\n" + kQuestion),
+                std::string::npos)
+          << run.out;
+    } else {
+      written = std::string("X") + LabelCapital(c) + "Y";
+    }
+    EXPECT_EQ(FieldsOf(image).root, written.empty() ? "" : Padded(written));
+    if (!written.empty()) {
+      EXPECT_EQ(FieldsOf(image).boot, Padded(written));
+    }
+    ExpectCleanUnlessAccented(image, written);
+  }
+}
+
+TEST(LabelBytesTest, ARefusedCharacterIsAskedForAgain) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  const RunResult run = Answer(image, "a^b\r\na~b\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(std::string("a^b\r\nCharacter not supported in volume label - ^\r\n") + kQuestion + "a~b\r\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(FieldsOf(image).root, Padded("A~B"));
+}
+
+// Shown as the teletype shows it: the terminal makes each line feed CR LF.
+std::string Shown(std::string text) {
+  for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
+}
+
+TEST(LabelBytesTest, OnTheCataloguersConsoleEachKeyIsAskedForAndEchoedRaw) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  ASSERT_EQ(Interpreter("label A:\x8E" "B", image).status, 0);
+  PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}},
+                     PtySession::Mode::kCataloguerConsole);
+  EXPECT_NE(session.WaitFor(kQuestion).find(" Volume in drive A is \x8E" "B\r"), std::string::npos);
+  // Escape cancels "xy"; code 0 (a cursor key) puts nothing in; Backspace takes the "e" back.
+  for (char key : std::string("xy\x1B" "caf\x82\0e\b\r", 11)) ASSERT_TRUE(session.GiveKeyWhenAsked(key));
+  std::string rest;
+  EXPECT_EQ(session.Finish(&rest), 0);
+  EXPECT_EQ(Shown(rest), "xy\\\r\ncaf\x82" "e\b \b\r\n");
+  EXPECT_EQ(session.UnansweredRequests(), 0);  // no key asked for beyond the line
+  EXPECT_EQ(FieldsOf(image).root, Padded("CAF\x90"));
+  EXPECT_EQ(FieldsOf(image).boot, Padded("CAF\x90"));
+}
+
+TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  ASSERT_EQ(Interpreter("label A:\x8E" "B", image).status, 0);
+  PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
+  EXPECT_NE(session.WaitFor(kQuestion).find(" Volume in drive A is \xC3\x84" "B\r"), std::string::npos);
+  session.Type("wrong");
+  session.WaitFor("wrong");
+  session.Type("\x1B");  // a lone Escape, told from a sequence by the pause after it
+  session.WaitFor("\\\r");
+  session.Type("caf\xC3\xA9\x1B[A\x1BOP\x7F\xC3\xA9\r");  // UTF-8, cursor up, F1, Backspace
+  std::string rest;
+  EXPECT_EQ(session.Finish(&rest), 0);
+  EXPECT_EQ(Shown(rest), "\r\ncaf\xC3\xA9\b \b\xC3\xA9\r\n");
+  EXPECT_EQ(FieldsOf(image).root, Padded("CAF\x90"));
+  const termios modes = session.Modes();
+  EXPECT_TRUE(modes.c_lflag & ICANON);  // given back as it was found
+  EXPECT_TRUE(modes.c_lflag & ECHO);
+}
+
+TEST(LabelBytesTest, ASignalDuringTheQuestionGivesTheTerminalBack) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
+    session.WaitFor(kQuestion);
+    EXPECT_FALSE(session.Modes().c_lflag & ICANON);  // keys one at a time while it asks
+    session.Signal(signal_number);
+    EXPECT_EQ(session.Finish(), -1);  // ended by the signal
+    EXPECT_TRUE(session.Modes().c_lflag & ICANON);
+    EXPECT_TRUE(session.Modes().c_lflag & ECHO);
+  }
+}
+
+}  // namespace
+}  // namespace diskcat::cmd::testing

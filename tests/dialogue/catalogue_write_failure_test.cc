@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialogue/diskettes.h"
+#include "dialogue/run_harness.h"
+
+namespace diskcat::testing {
+namespace {
+
+const char kCopyAside[] = "copy dirx.txt diry.txt>nul";
+const char kAppend[] = "copy dirz.udt + dirx.txt dirz.udt>nul";
+const char kNextPrompt[] = "......Insert next diskette into Drive A: and Press C to Continue.";
+
+struct WriteFailureCase {
+  const char* what;
+  const char* command;  // the command that fails
+  fakes::CommandOutcome outcome;
+  const char* file;    // the file the screen names
+  const char* reason;  // the line under it
+};
+
+const WriteFailureCase kWriteFailures[] = {
+    {"append refused", kAppend, {1, "Access denied"}, "dirz.udt", "Access denied"},
+    {"append on a full disk", kAppend, {1, "Insufficient disk space"}, "dirz.udt", "Insufficient disk space"},
+    {"append past the largest file", kAppend, {1, "File too large - dirz.udt"}, "dirz.udt",
+     "File too large - dirz.udt"},
+    {"append ended without a word", kAppend, {1, ""}, "dirz.udt", "The command interpreter ended with status 1."},
+    {"copy aside refused", kCopyAside, {1, "Access denied"}, "diry.txt", "Access denied"},
+};
+
+void ExpectFailureScreen(const ScreenModel& shown, const WriteFailureCase& c) {
+  EXPECT_EQ(shown.TrimmedRow(10), std::string("The catalogue could not be written: ") + c.file) << c.what;
+  EXPECT_EQ(shown.At(10, 1).attr, 0x8E) << c.what;
+  EXPECT_EQ(shown.TrimmedRow(11), c.reason) << c.what;
+  EXPECT_EQ(shown.At(11, 1).attr, 0x0A) << c.what;
+  EXPECT_EQ(shown.TrimmedRow(12), "") << c.what;
+  EXPECT_EQ(shown.TrimmedRow(13), "This diskette was not catalogued.") << c.what;
+  EXPECT_EQ(shown.TrimmedRow(15), "Press any key to continue.") << c.what;
+}
+
+bool ShowsSameDisk(const std::vector<ScreenModel>& screens) {
+  return std::any_of(screens.begin(), screens.end(), [](const ScreenModel& shown) {
+    return shown.TrimmedRow(15).find("Same Disk") != std::string::npos;
+  });
+}
+
+// The n-th listing finds the n-th diskette; the write fails for the diskette of listing
+// `failing_listing` and works again from the listing after it, as once the operator fixed the cause.
+void FailWritesOfListing(RunHarness& run, const WriteFailureCase& c, std::vector<FakeDiskette> diskettes,
+                         int failing_listing) {
+  InsertInTurn(run.interpreter, std::move(diskettes));
+  run.interpreter.before_listing = [&run, &c, failing_listing, insert = run.interpreter.before_listing](int listing) {
+    insert(listing);
+    if (listing == failing_listing) run.interpreter.outcomes[c.command] = c.outcome;
+    if (listing == failing_listing + 1) run.interpreter.outcomes.clear();
+  };
+}
+
+TEST(CatalogueWriteFailureTest, TheFirstDisketteIsNotCountedAsReadAndOfferedAgainIsCatalogued) {
+  for (const WriteFailureCase& c : kWriteFailures) {
+    RunHarness run;
+    FailWritesOfListing(run, c, {Labelled("FIRST")}, 1);
+    run.keyboard.Press("CxCE");
+    run.RunProgram();
+
+    ASSERT_EQ(run.screens_at_keys.size(), 4u) << c.what;
+    ExpectFailureScreen(run.screens_at_keys[1], c);
+    EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(9), kNextPrompt) << c.what;
+    EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(7), "") << c.what << ": no name after Last Disk Read";
+    EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(7), "[FIRST]") << c.what;
+    EXPECT_FALSE(ShowsSameDisk(run.screens_at_keys)) << c.what;
+    EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST")) << c.what;
+    EXPECT_EQ(run.ReadFailureReports(), 0) << c.what;
+  }
+}
+
+TEST(CatalogueWriteFailureTest, ALaterDisketteIsNotCountedAsReadAndOfferedAgainIsCatalogued) {
+  for (const WriteFailureCase& c : kWriteFailures) {
+    RunHarness run;
+    FailWritesOfListing(run, c, {Labelled("FIRST"), Labelled("SECOND")}, 2);
+    run.keyboard.Press("CCxCE");
+    run.RunProgram();
+
+    ASSERT_EQ(run.screens_at_keys.size(), 5u) << c.what;
+    EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(7), "[FIRST]") << c.what;
+    ExpectFailureScreen(run.screens_at_keys[2], c);
+    EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(9), kNextPrompt) << c.what;
+    EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(7), "") << c.what << ": no name after Last Disk Read";
+    EXPECT_EQ(run.screens_at_keys[4].TrimmedRow(7), "[SECOND]") << c.what;
+    EXPECT_FALSE(ShowsSameDisk(run.screens_at_keys)) << c.what;
+    EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND")) << c.what;
+    EXPECT_EQ(run.ReadFailureReports(), 0) << c.what;
+  }
+}
+
+TEST(CatalogueWriteFailureTest, AFailedCopyAsideAppendsNothing) {
+  RunHarness run;
+  run.interpreter.disk = Labelled("FIRST");
+  run.interpreter.outcomes[kCopyAside] = {1, "Access denied"};
+  run.keyboard.Press("CxE");
+  run.RunProgram();
+  EXPECT_EQ(std::count(run.Commands().begin(), run.Commands().end(), kAppend), 0);
+  EXPECT_EQ(run.File("dirz.udt"), "");
+}
+
+TEST(CatalogueWriteFailureTest, AFailedAppendLeavesAPreviousListingThatNamesNoDiskette) {
+  RunHarness run;
+  run.interpreter.disk = Labelled("FIRST");
+  run.interpreter.outcomes[kAppend] = {1, "Access denied"};
+  std::string previous_listing_at_prompt;
+  run.keyboard.on_key = [&, record = run.keyboard.on_key] {
+    record();
+    if (run.screens_at_keys.size() == 3) previous_listing_at_prompt = run.File("diry.txt");
+  };
+  run.keyboard.Press("CxE");
+  run.RunProgram();
+  EXPECT_EQ(previous_listing_at_prompt, "\r\n");
+  EXPECT_EQ(run.File("dirz.udt"), "");
+}
+
+TEST(CatalogueWriteFailureTest, TheKeyThatEndsTheFailureScreenIsNotTakenByTheNextPrompt) {
+  RunHarness run;
+  run.interpreter.disk = Labelled("FIRST");
+  run.interpreter.outcomes[kAppend] = {1, "Access denied"};
+  run.keyboard.Press("CEE");
+  run.RunProgram();
+  ASSERT_EQ(run.screens_at_keys.size(), 3u);
+  EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(13), "This diskette was not catalogued.");
+  EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(9), kNextPrompt);
+}
+
+}  // namespace
+}  // namespace diskcat::testing
