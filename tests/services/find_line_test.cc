@@ -4,6 +4,7 @@
 // that follows the last search.
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,18 +43,27 @@ bool LineByLine(Channels& channels, int channel, const std::string& text, std::s
   return false;
 }
 
-// What a search and the next AtEnd leave; "error N" for a failure.
+// "error N naming FILE" when `operation` fails, else "".
+std::string FailureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const SystemError& failure) {
+    return "error " + std::to_string(failure.number()) + " naming " + failure.file();
+  }
+  return "";
+}
+
+// What a search and the next AtEnd leave; "error N ..." for a failure.
 std::string Search(Channels& channels, bool fast, const std::string& text, std::string& line, bool& hit) {
-  std::string step;
-  const int error = ErrorOf([&] {
+  hit = false;
+  std::string step = FailureOf([&] {
     hit = fast ? channels.FindLine(3, text, line) : LineByLine(channels, 3, text, line);
   });
-  step = error != 0 ? "error " + std::to_string(error) : hit ? "hit" : "miss";
-  if (error != 0) hit = false;
+  if (step.empty()) step = hit ? "hit" : "miss";
   step += ", line " + Shown(line);
   bool at_end = false;
-  const int end_error = ErrorOf([&] { at_end = channels.AtEnd(3); });
-  step += end_error != 0 ? ", AtEnd error " + std::to_string(end_error) : at_end ? ", at end" : ", not at end";
+  const std::string end_failure = FailureOf([&] { at_end = channels.AtEnd(3); });
+  step += !end_failure.empty() ? ", AtEnd " + end_failure : at_end ? ", at end" : ", not at end";
   return step;
 }
 
@@ -76,8 +86,8 @@ std::vector<std::string> Transcript(const std::string& bytes, const std::string&
       break;
     }
   }
-  const int error = ErrorOf([&] { channels.ReadLine(3, line); });
-  steps.push_back("then ReadLine " + (error != 0 ? "error " + std::to_string(error) : Shown(line)));
+  const std::string failure = FailureOf([&] { channels.ReadLine(3, line); });
+  steps.push_back("then ReadLine " + (!failure.empty() ? failure : Shown(line)));
   return steps;
 }
 
@@ -111,7 +121,7 @@ struct Case {
   const char* name;
   std::string bytes;
   std::string text;
-  const char* first;  // the first search's result: "hit", "miss" or "error N"
+  const char* first;  // the first search's result: "hit", "miss" or "error N naming FILE"
 };
 
 std::vector<Case> Cases() {
@@ -145,14 +155,14 @@ std::vector<Case> Cases() {
       {"text holding a NUL never matches", std::string("[A\0]\r\n", 6), std::string("[A\0]", 4), "miss"},
       {"text holding a CR never matches", "[A]\r[B]\r\n", "[A]\r[B]", "miss"},
       {"high bytes compare as they are", "\x82\xff\r\n\xb3\r\n", "\xb3", "hit"},
-      {"a too-long line before the hit", "a\r\n" + too_long + "\r\n[A]\r\n", "[A]", "error 14"},
+      {"a too-long line before the hit", "a\r\n" + too_long + "\r\n[A]\r\n", "[A]", "error 14 naming search.cat"},
       {"a too-long line after the hit", "[A]\r\n" + too_long + "\r\n[A]\r\n", "[A]", "hit"},
       {"the longest line before the hit", "a\r\n" + longest + "\r\n[A]\r\n", "[A]", "hit"},
       {"the longest line is the hit", "a\r\n" + longest + "\r\n", longest, "hit"},
-      {"a too-long line of kept LFs", "a\r\n" + std::string(kLongestText + 1, '\n') + "\r\n", "[A]", "error 14"},
+      {"a too-long line of kept LFs", "a\r\n" + std::string(kLongestText + 1, '\n') + "\r\n", "[A]", "error 14 naming search.cat"},
       {"too long at a CR after an LF, then an LF",
-       "a\r\n" + std::string(kLongestText - 1, 'x') + "\n\r\n[A]\r\n", "[A]", "error 14"},
-      {"a too-long last line without a line end", "a\r\n" + too_long, "[A]", "error 14"},
+       "a\r\n" + std::string(kLongestText - 1, 'x') + "\n\r\n[A]\r\n", "[A]", "error 14 naming search.cat"},
+      {"a too-long last line without a line end", "a\r\n" + too_long, "[A]", "error 14 naming search.cat"},
       {"hit on a line crossing the buffer's end", LinesUpTo(kBuffer - 2) + "[A]\r\n", "[A]", "hit"},
       {"hit on the line after a CR at the buffer's last byte", at_edge + "\r[A]\r\n", "[A]", "hit"},
       {"CR LF split across the buffer's end", at_edge + "\r\n[A]\r\n", "[A]", "hit"},
@@ -165,7 +175,7 @@ std::vector<Case> Cases() {
       {"hit at the start of the second buffer", LinesUpTo(kBuffer) + "[A]\r\n", "[A]", "hit"},
       {"hit in the third buffer", LinesUpTo(2 * kBuffer + 100, 11) + "[A]\r\n", "[A]", "hit"},
       {"miss over several buffers of short lines", LinesUpTo(3 * kBuffer + 7, 10), "[A]", "miss"},
-      {"a too-long line across the buffer's end", LinesUpTo(kBuffer - 100) + too_long + "\r\n[A]\r\n", "[A]", "error 14"},
+      {"a too-long line across the buffer's end", LinesUpTo(kBuffer - 100) + too_long + "\r\n[A]\r\n", "[A]", "error 14 naming search.cat"},
       {"the longest line across the buffer's end", LinesUpTo(kBuffer - 100) + longest + "\r\n[A]\r\n", "[A]", "hit"},
       {"NUL inside the match across the buffer's end",
        LinesUpTo(kBuffer - 2) + std::string("[\0A]\r\n", 6), "[A]", "hit"},
@@ -219,7 +229,9 @@ TEST_F(FindLineTest, FailsAsTheLoopWouldOnAChannelThatCannotBeSearched) {
   WriteFile("out.txt", "");
   channels.OpenForOutput(2, "out.txt");
   std::string line = "before";
+  EXPECT_EQ(FailureOf([&] { channels.FindLine(2, "[A]", line); }), FailureOf([&] { channels.AtEnd(2); }));
   EXPECT_EQ(ErrorOf([&] { channels.FindLine(2, "[A]", line); }), kBadFileMode);
+  EXPECT_EQ(FailureOf([&] { channels.FindLine(4, "[A]", line); }), FailureOf([&] { channels.AtEnd(4); }));
   EXPECT_EQ(ErrorOf([&] { channels.FindLine(4, "[A]", line); }), kBadFileNameOrNumber);
   EXPECT_EQ(line, "before");
 }
