@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Builds the FAT reader's fuzzer with clang in its own build directory and runs it for SECONDS
-# from a seed corpus of images made here and now with mkfs.fat and mtools.
-# Usage: run_fat_fuzzer.sh BUILD_DIR [SECONDS]
+# Builds the FAT reader's fuzzer with clang in its own build directory, makes the seed images with
+# mkfs.fat and mtools, and then either
+#   replay BUILD_DIR          runs every seed and every input in fuzz/regressions once: the same
+#                             inputs on every run (make test; libFuzzer's mutations are not
+#                             repeatable even with a fixed -seed, so the replay makes none);
+#   fuzz BUILD_DIR [SECONDS]  fuzzes at random for SECONDS (default 600) (make fuzz).
+# An input that crashes goes into BUILD_DIR/artifacts; once the fault is fixed, add it to
+# fuzz/regressions (the folder exists once it holds one), which the replay runs too.
 set -euo pipefail
 
-build=$1
-seconds=${2:-60}
+mode=$1
+build=$2
+seconds=${3:-600}
 source_dir=$(cd "$(dirname "$0")" && pwd)
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
-cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ is missing (scripts/install-deps.sh installs it)" >&2
+  exit 1
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  mkdir -p "$build"
+  cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
+fi
 cmake --build "$build" --target fat_reader_fuzzer
 
-export MTOOLS_SKIP_CHECK=1
+# Fixed serial numbers and fixed timestamps (mtools takes them from SOURCE_DATE_EPOCH, mkfs.fat's
+# volume label entry from --invariant): the seeds are the same bytes on every run.
+export SOURCE_DATE_EPOCH=946684800 MTOOLS_SKIP_CHECK=1
 images=$build/images
 corpus=$build/corpus
 rm -rf "$images" "$corpus"
@@ -41,11 +56,11 @@ seed() {
   head -c "$bytes" "$image" >"$corpus/$(basename "$image")"
 }
 
-mkfs.fat -C -n "MY DISK" "$images/f12-720.img" 720 >/dev/null
-mkfs.fat -C "$images/f12-1440.img" 1440 >/dev/null
-mformat -C -i "$images/f12-2880.img" -f 2880 -v BIG ::
-mkfs.fat -C -F 16 -n SIXTEEN "$images/f16.img" 20000 >/dev/null
-mkfs.fat -C -F 32 -s 1 -n THIRTYTWO "$images/f32.img" 40000 >/dev/null
+mkfs.fat --invariant -C -i 2EA08AF6 -n "MY DISK" "$images/f12-720.img" 720 >/dev/null
+mkfs.fat --invariant -C -i 12345678 "$images/f12-1440.img" 1440 >/dev/null
+mformat -C -i "$images/f12-2880.img" -f 2880 -N 0BADF00D -v BIG ::
+mkfs.fat --invariant -C -i 16161616 -F 16 -n SIXTEEN "$images/f16.img" 20000 >/dev/null
+mkfs.fat --invariant -C -i 32323232 -F 32 -s 1 -n THIRTYTWO "$images/f32.img" 40000 >/dev/null
 for image in "$images"/*.img; do populate "$image"; done
 seed "$images/f12-720.img" 16384
 seed "$images/f12-1440.img" 20480
@@ -55,6 +70,39 @@ seed "$images/f32.img" 700000
 cp "$images/f12-720.img" "$corpus/whole-720"
 printf 'x' >"$corpus/one-byte"
 
+# Damaged copies of the seeds: the faults a reader must survive, as starting points.
+# damage SEED NAME OFFSET BYTES: SEED's copy NAME with BYTES (printf escapes) at OFFSET.
+damage() {
+  local seed=$1 name=$2 offset=$3 bytes=$4
+  cp "$corpus/$seed" "$corpus/$name"
+  printf "$bytes" | dd of="$corpus/$name" bs=1 seek="$offset" conv=notrunc status=none
+}
+u16_at() { od -An -tu2 -j "$2" -N2 "$1" | tr -d ' '; }
+damage f12-1440.img bytes-per-sector-0 11 '\x00\x00'
+damage f12-1440.img sectors-per-cluster-0 13 '\x00'
+damage f12-1440.img no-fats 16 '\x00'
+damage f12-1440.img root-past-the-end 17 '\xff\xff'
+damage f12-1440.img fat-of-one-sector 22 '\x01\x00'
+# FAT32: the root directory's cluster (2) chained to itself, and to a cluster past the volume.
+fat32=$(( $(u16_at "$corpus/f32.img" 14) * 512 ))
+damage f32.img root-chain-loops $(( fat32 + 8 )) '\x02\x00\x00\x00'
+damage f32.img root-chain-outside $(( fat32 + 8 )) '\xf0\xff\xff\x0f'
+
+fuzzer=$build/fat_reader_fuzzer
+options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/")
 mkdir -p "$build/artifacts"
-"$build/fat_reader_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$build/artifacts/" "$corpus"
+case $mode in
+  replay)
+    shopt -s nullglob
+    "$fuzzer" "${options[@]}" "$corpus"/* "$source_dir"/regressions/*
+    ;;
+  fuzz)
+    # New inputs go to BUILD_DIR/found, kept from run to run; the seeds are made afresh.
+    mkdir -p "$build/found"
+    "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$build/found" "$corpus"
+    ;;
+  *)
+    echo "usage: run_fat_fuzzer.sh replay|fuzz BUILD_DIR [SECONDS]" >&2
+    exit 2
+    ;;
+esac

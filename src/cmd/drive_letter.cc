@@ -17,11 +17,6 @@ DriveArg ClassifyDrive(std::string_view arg) {
   return DriveArg::kNotADrive;
 }
 
-std::string TextAfterDrive(std::string_view arg) {
-  if (arg.size() < 2 || arg[1] != ':') return std::string(arg);
-  return std::string(arg.substr(2));
-}
-
 std::string DriveAPath() {
   const char* path = std::getenv("DISKCAT_DRIVE_A");
   if (path == nullptr || *path == '\0') return "/dev/fd0";

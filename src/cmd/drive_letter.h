@@ -15,9 +15,6 @@ enum class DriveArg {
 
 DriveArg ClassifyDrive(std::string_view arg);
 
-// "A:NEWNAME" -> "NEWNAME"; empty when the argument holds nothing after the drive.
-std::string TextAfterDrive(std::string_view arg);
-
 // DISKCAT_DRIVE_A when set and not empty, else /dev/fd0.
 std::string DriveAPath();
 

@@ -25,19 +25,16 @@ std::string ScreenModel::TrimmedRow(int row) const {
 void ScreenModel::SetCursor(int row, int column) {
   cursor_row_ = std::clamp(row, 1, kRows);
   cursor_column_ = std::clamp(column, 1, kPastEdge);
-  Touch();
 }
 
 void ScreenModel::SetCursorVisible(bool visible) {
   cursor_visible_ = visible;
-  Touch();
 }
 
 void ScreenModel::Clear() {
   cells_.fill(Cell{' ', attribute_});
   cursor_row_ = 1;
   cursor_column_ = 1;
-  Touch();
 }
 
 void ScreenModel::ScrollPrintArea() {
@@ -54,7 +51,6 @@ void ScreenModel::NewLine() {
     ++cursor_row_;
   }
   cursor_column_ = 1;
-  Touch();
 }
 
 void ScreenModel::LineFeed() {
@@ -67,7 +63,6 @@ void ScreenModel::WriteChar(std::uint8_t ch) {
   if (cursor_column_ == kPastEdge) NewLine();
   cells_[Index(cursor_row_, cursor_column_)] = Cell{ch, attribute_};
   ++cursor_column_;
-  Touch();
 }
 
 void ScreenModel::Tab() {
@@ -79,12 +74,10 @@ void ScreenModel::Tab() {
 void ScreenModel::MoveWithinPrintArea(int row_delta, int column_delta) {
   if (row_delta != 0) cursor_row_ = std::clamp(cursor_row_ + row_delta, 1, kPrintRows);  // sideways keeps row 25
   cursor_column_ = std::clamp(std::min(cursor_column_, kColumns) + column_delta, 1, kColumns);
-  Touch();
 }
 
 void ScreenModel::Backspace() {
   cursor_column_ = std::max(1, cursor_column_ - 1);
-  Touch();
 }
 
 }  // namespace diskcat

@@ -33,8 +33,6 @@ class ScreenModel {
   int CursorColumn() const { return cursor_column_; }
   bool CursorVisible() const { return cursor_visible_; }
   std::uint8_t Attribute() const { return attribute_; }
-  // Changes with every edit, so a renderer can tell whether anything is new.
-  std::uint64_t Version() const { return version_; }
 
   void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
   void SetCursor(int row, int column);
@@ -56,14 +54,12 @@ class ScreenModel {
  private:
   static int Index(int row, int column) { return (row - 1) * kColumns + (column - 1); }
   void ScrollPrintArea();
-  void Touch() { ++version_; }
 
   std::array<Cell, kRows * kColumns> cells_{};
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   bool cursor_visible_ = true;
   std::uint8_t attribute_ = 0x07;
-  std::uint64_t version_ = 0;
 };
 
 // The attribute byte for a foreground (0-31) and background (0-15) colour number.

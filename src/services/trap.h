@@ -28,7 +28,6 @@ class Trap {
  public:
   // From now on failures run `routine`. Installed once; never removed.
   void Install(std::function<void()> routine) { routine_ = std::move(routine); }
-  bool Installed() const { return static_cast<bool>(routine_); }
 
   // Runs the trap routine for `failure`; throws FatalError when the failure cannot be taken.
   void Take(const SystemError& failure, StepLocation where);

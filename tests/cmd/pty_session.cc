@@ -86,7 +86,11 @@ bool PtySession::ReadSome(int timeout_ms) {
   if (::poll(&fd, 1, timeout_ms) <= 0) return false;
   char buffer[1024];
   const ssize_t got = ::read(master_, buffer, sizeof buffer);
-  if (got <= 0) return false;  // EIO once the child has closed the terminal
+  if (got < 0 && errno == EINTR) return true;
+  if (got <= 0) {  // EIO once the child has closed the terminal
+    closed_ = true;
+    return false;
+  }
   shown_.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
@@ -114,13 +118,14 @@ void PtySession::Type(const std::string& keys) {
 
 int PtySession::Finish(std::string* rest, int timeout_seconds) {
   const auto deadline = Clock::now() + std::chrono::seconds(timeout_seconds);
+  // The terminal closes when the child ends: by then everything it wrote has been read.
+  while (!closed_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return -1;
+    ReadSome(static_cast<int>(left));
+  }
   int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) return -1;
-    ReadSome(50);
-  }
-  while (ReadSome(50)) {
-  }
+  if (::waitpid(pid_, &status, 0) != pid_) return -1;
   pid_ = -1;
   if (rest) *rest = shown_.substr(consumed_);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -37,7 +37,8 @@ class PtySession {
   // The terminal modes as the interpreter left them.
   termios Modes() const;
 
-  // Waits for the end and returns the exit status (-1 when it did not end in time); what was shown
+  // Waits for the end (the terminal closed) and returns the exit status (-1 when it did not end in
+  // time); what was shown
   // after the last WaitFor goes to `rest`.
   int Finish(std::string* rest = nullptr, int timeout_seconds = 10);
 
@@ -49,6 +50,7 @@ class PtySession {
   pid_t pid_ = -1;
   std::string shown_;
   std::size_t consumed_ = 0;
+  bool closed_ = false;  // the child's side of the terminal is closed
 };
 
 }  // namespace diskcat::cmd::testing

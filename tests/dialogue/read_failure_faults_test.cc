@@ -66,35 +66,46 @@ void Arrange(RunHarness& run, Blocker& blocker, const std::vector<FakeDiskette>&
   };
 }
 
-TEST(ReadFailureFaultsTest, AFaultOnALaterDisketteReturnsToTheNextPromptAndTheNextDisketteIsReadNormally) {
-  for (const FaultCase& c : kFaults) {
-    RunHarness run;
-    Blocker blocker{c.missing_file, false, {}};
-    Arrange(run, blocker, {Labelled("FIRST"), c.faulty, Labelled("THIRD")}, 2);
-    run.keyboard.Press("CCCE");
-    run.RunProgram();
-    EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("THIRD")) << c.what;
-    EXPECT_EQ(run.ReadFailureReports(), c.reports) << c.what;
-    ASSERT_EQ(run.screens_at_keys.size(), 4u) << c.what;
-    const ScreenModel& after_fault = run.screens_at_keys[2];
-    EXPECT_EQ(after_fault.TrimmedRow(9), kNextPrompt) << c.what;
-    EXPECT_EQ(after_fault.TrimmedRow(7), "") << c.what << ": the name is forgotten";
-    EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(7), "[THIRD]") << c.what;
-  }
-}
+// Where in the run the faulty diskette comes: after it the operator is back at the prompt for
+// that place, and the diskette after it is read normally.
+struct FaultPlace {
+  const char* what;
+  const char* before;  // the diskette read before the faulty one; null: the faulty one is the first
+  int prompt_row;
+  const char* prompt;
+};
 
-TEST(ReadFailureFaultsTest, AFaultOnTheFirstDisketteReturnsToTheFirstPromptAndTheNextDisketteIsReadNormally) {
-  for (const FaultCase& c : kFaults) {
-    RunHarness run;
-    Blocker blocker{c.missing_file, false, {}};
-    Arrange(run, blocker, {c.faulty, Labelled("SECOND")}, 1);
-    run.keyboard.Press("CCE");
-    run.RunProgram();
-    EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("SECOND")) << c.what;
-    EXPECT_EQ(run.ReadFailureReports(), c.reports) << c.what;
-    ASSERT_EQ(run.screens_at_keys.size(), 3u) << c.what;
-    EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(8), kFirstPrompt) << c.what;
-    EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(7), "[SECOND]") << c.what;
+const FaultPlace kPlaces[] = {
+    {"on the first diskette", nullptr, 8, kFirstPrompt},
+    {"on a later diskette", "FIRST", 9, kNextPrompt},
+};
+
+TEST(ReadFailureFaultsTest, AFaultReturnsToThePromptAndTheNextDisketteIsReadNormally) {
+  for (const FaultPlace& place : kPlaces) {
+    for (const FaultCase& c : kFaults) {
+      SCOPED_TRACE(std::string(c.what) + ", " + place.what);
+      std::vector<FakeDiskette> diskettes;
+      std::string catalogue;
+      if (place.before) {
+        diskettes.push_back(Labelled(place.before));
+        catalogue = CatalogueOf(place.before);
+      }
+      const int faulty_listing = static_cast<int>(diskettes.size()) + 1;
+      diskettes.push_back(c.faulty);
+      diskettes.push_back(Labelled("NEXT"));
+      RunHarness run;
+      Blocker blocker{c.missing_file, false, {}};
+      Arrange(run, blocker, diskettes, faulty_listing);
+      run.keyboard.Press(std::string(diskettes.size(), 'C') + "E");
+      run.RunProgram();
+      EXPECT_EQ(run.File("dirz.udt"), catalogue + CatalogueOf("NEXT"));
+      EXPECT_EQ(run.ReadFailureReports(), c.reports);
+      ASSERT_EQ(run.screens_at_keys.size(), diskettes.size() + 1);
+      const ScreenModel& after_fault = run.screens_at_keys[faulty_listing];
+      EXPECT_EQ(after_fault.TrimmedRow(place.prompt_row), place.prompt);
+      EXPECT_EQ(after_fault.TrimmedRow(7), "") << "the name is forgotten";
+      EXPECT_EQ(run.screens_at_keys[faulty_listing + 1].TrimmedRow(7), "[NEXT]");
+    }
   }
 }
 

@@ -17,31 +17,33 @@ int Count(const std::vector<std::string>& commands, const std::string& command) 
   return static_cast<int>(std::count(commands.begin(), commands.end(), command));
 }
 
-TEST(WholeRunTest, TheSameDisketteAgainMeetsTheAlreadyProcessedDialogAndIsNotAppended) {
-  RunHarness run;
-  InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND"), Labelled("SECOND")});
-  run.keyboard.Press("CCCCE");
-  run.RunProgram();
+TEST(WholeRunTest, ADisketteInsertedAgainMeetsTheAlreadyProcessedDialogAndIsNotAppended) {
+  const struct {
+    const char* what;
+    const char* third;      // the diskette inserted after FIRST and SECOND
+    const char* last_read;  // named on the prompt after the dialog
+  } cases[] = {
+      {"the same diskette again at once", "SECOND", "[SECOND]"},
+      {"an earlier diskette, found in the output catalogue", "FIRST", "[FIRST]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunHarness run;
+    InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND"), Labelled(c.third)});
+    run.keyboard.Press("CCCCE");
+    run.RunProgram();
 
-  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
-  ASSERT_EQ(run.screens_at_keys.size(), 5u);
-  EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(15), std::string(16, ' ') + "!!!! This disk has already been processed !!!!");
-  EXPECT_EQ(run.screens_at_keys[4].TrimmedRow(7), "[SECOND]");
-  EXPECT_EQ(run.Bells().size(), 4u) << "three next-diskette prompts and the dialog, no same-diskette message";
-  EXPECT_EQ(Count(run.Commands(), "copy dirz.udt + dirx.txt dirz.udt>nul"), 2);
-  EXPECT_EQ(run.ReadFailureReports(), 0);
-  EXPECT_TRUE(run.Exists("dirz.udt"));
-  EXPECT_FALSE(run.Exists("dirx.txt"));
-  EXPECT_FALSE(run.Exists("diry.txt"));
-}
-
-TEST(WholeRunTest, AnEarlierDisketteInsertedAgainIsFoundInTheOutputCatalogue) {
-  RunHarness run;
-  InsertInTurn(run.interpreter, {Labelled("FIRST"), Labelled("SECOND"), Labelled("FIRST")});
-  run.keyboard.Press("CCCCE");
-  run.RunProgram();
-  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
-  EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(15), std::string(16, ' ') + "!!!! This disk has already been processed !!!!");
+    EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST") + CatalogueOf("SECOND"));
+    ASSERT_EQ(run.screens_at_keys.size(), 5u);
+    EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(15), std::string(16, ' ') + "!!!! This disk has already been processed !!!!");
+    EXPECT_EQ(run.screens_at_keys[4].TrimmedRow(7), c.last_read);
+    EXPECT_EQ(run.Bells().size(), 4u) << "three next-diskette prompts and the dialog, no same-diskette message";
+    EXPECT_EQ(Count(run.Commands(), "copy dirz.udt + dirx.txt dirz.udt>nul"), 2);
+    EXPECT_EQ(run.ReadFailureReports(), 0);
+    EXPECT_TRUE(run.Exists("dirz.udt"));
+    EXPECT_FALSE(run.Exists("dirx.txt"));
+    EXPECT_FALSE(run.Exists("diry.txt"));
+  }
 }
 
 TEST(WholeRunTest, TheNextDisketteScreenNamesTheLastDiskAndRingsBelowRowEight) {

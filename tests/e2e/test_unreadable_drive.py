@@ -22,10 +22,37 @@ def make_unreadable(run, content):
     run.insert(path)
 
 
+def start_at_first_prompt(run):
+    """Starts the run; returns the catalogue so far."""
+    run.start()
+    screens.wait_first_prompt(run.term)
+    return b""
+
+
+def start_after_a_first_diskette(run):
+    run.catalogue_first("FIRST")
+    return run.read("dirz.udt")
+
+
+PLACES = [
+    # (where the failed read comes, how the run gets there, the prompt it returns to)
+    ("first diskette", start_at_first_prompt, screens.wait_first_prompt),
+    ("later diskette", start_after_a_first_diskette, lambda term: screens.wait_next_prompt(term, "")),
+]
+
+
 class UnreadableDrive(unittest.TestCase):
-    def wait_read_failure(self, run):
+    def fail_a_read(self, run, place, content=None):
+        """Brings the run to the place, fails a read there and waits for the prompt it returns to.
+        Returns the catalogue from before the failure."""
+        _, arrive, wait_prompt = place
+        catalogue = arrive(run)
+        make_unreadable(run, content)
+        run.term.type("c")
         run.term.wait_for_row(10, screens.READ_FAILURE)
         self.assertEqual(screens.WARNING, screens.style_of(run.term, 10, 1, len(screens.READ_FAILURE)))
+        wait_prompt(run.term)
+        return catalogue
 
     def end_and_count_bells(self, run, exit_key="e"):
         """Exits and returns the number of bells of the whole run."""
@@ -37,12 +64,7 @@ class UnreadableDrive(unittest.TestCase):
         for name, content in UNREADABLE:
             with self.subTest(name):
                 run = DiskcatRun(self)
-                make_unreadable(run, content)
-                run.start()
-                screens.wait_first_prompt(run.term)
-                run.term.type("c")
-                self.wait_read_failure(run)
-                screens.wait_first_prompt(run.term)
+                self.fail_a_read(run, PLACES[0], content)
                 self.assertEqual(b"", run.read("dirx.txt"))
                 self.assertEqual(b"", run.read("dirz.udt"))
                 self.assertEqual(3, self.end_and_count_bells(run), "one bell per read failure")
@@ -50,27 +72,19 @@ class UnreadableDrive(unittest.TestCase):
                 self.assertEqual(b"\r\n", run.read("diry.txt"))
 
     def test_a_readable_diskette_after_a_failure_is_catalogued(self):
-        run = DiskcatRun(self)
-        make_unreadable(run, None)
-        run.start()
-        screens.wait_first_prompt(run.term)
-        run.term.type("c")
-        self.wait_read_failure(run)
-        screens.wait_first_prompt(run.term)
-        image = run.image("mydisk.img", label="MYDISK")
-        run.insert(image)
-        run.term.type("c")
-        screens.wait_next_prompt(run.term, "[MYDISK]")
-        self.assertEqual(run.expected_listing(image), run.read("dirz.udt"))
+        for place in PLACES:
+            with self.subTest(place[0]):
+                run = DiskcatRun(self)
+                catalogue = self.fail_a_read(run, place)
+                image = run.image("mydisk.img", label="MYDISK")
+                run.insert(image)
+                run.term.type("c")
+                screens.wait_next_prompt(run.term, "[MYDISK]")
+                self.assertEqual(catalogue + run.expected_listing(image), run.read("dirz.udt"))
 
     def test_later_diskette_unreadable_returns_to_the_next_prompt_without_a_name(self):
         run = DiskcatRun(self)
-        run.catalogue_first("FIRST")
-        listing = run.read("dirz.udt")
-        make_unreadable(run, None)
-        run.term.type("c")
-        self.wait_read_failure(run)
-        screens.wait_next_prompt(run.term, "")
+        listing = self.fail_a_read(run, PLACES[1])
         self.assertEqual(listing, run.read("dirz.udt"))
         self.assertEqual(listing, run.read("diry.txt"))
         self.assertEqual(b"", run.read("dirx.txt"))

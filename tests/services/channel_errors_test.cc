@@ -196,14 +196,25 @@ TEST_F(ChannelErrorTest, RunningOutOfHandlesIsTooManyFiles) {
 }
 
 TEST_F(ChannelErrorTest, AFileTheSystemMayNotOpenIsPermissionDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root opens files whatever their mode";
+  WriteFile("open.txt", "x\r\n");
   WriteFile("locked.txt", "x\r\n");
   ASSERT_EQ(::chmod("locked.txt", 0), 0);
   MakeDirectory("closed");
   ASSERT_EQ(::chmod("closed", 0), 0);
-  EXPECT_EQ(ErrorOf([&] { channels.OpenForInput(1, "locked.txt"); }), kPermissionDenied);
-  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(2, "locked.txt"); }), kPermissionDenied);
-  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(3, "closed/new.txt"); }), kPermissionDenied);
+  // Root opens files whatever their mode: the opening is tried by a child that gives root up, in
+  // a directory it may search.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(".", NobodyUid(), static_cast<gid_t>(-1)), 0);
+  }
+  const std::string report = ReportFromUnprivilegedChild([this] {
+    return "readable " + std::to_string(ErrorOf([&] { channels.OpenForInput(4, "open.txt"); })) +
+           ", input " + std::to_string(ErrorOf([&] { channels.OpenForInput(1, "locked.txt"); })) +
+           ", output " + std::to_string(ErrorOf([&] { channels.OpenForOutput(2, "locked.txt"); })) +
+           ", new in a closed directory " +
+           std::to_string(ErrorOf([&] { channels.OpenForOutput(3, "closed/new.txt"); }));
+  });
+  const std::string denied = std::to_string(kPermissionDenied);
+  EXPECT_EQ(report, "readable 0, input " + denied + ", output " + denied + ", new in a closed directory " + denied);
   ::chmod("locked.txt", 0600);
   EXPECT_EQ(FileContent("locked.txt"), "x\r\n");
 }

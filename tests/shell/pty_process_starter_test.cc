@@ -40,6 +40,9 @@ struct LineCase {
   std::string echo;       // what the terminal echoed back
 };
 
+// The case's name, not its bytes, in test names and failure reports.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
 class LineInputTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineInputTest, KeysAreEditedAndEchoedAsLineInput) {
