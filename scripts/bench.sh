@@ -9,3 +9,4 @@ python3 "$top/bench/scan_catalogue.py" "$build"
 if [ -x "$top/bench/cmd/run.sh" ]; then
   "$top/bench/cmd/run.sh" "$build"
 fi
+python3 "$top/bench/collection_bench.py" "$build"

@@ -181,4 +181,23 @@ elif [ -e "$demo/dirz.udt" ]; then
 else
   echo "diskcat made no catalogue (demo/dirz.udt does not exist)."
 fi
+
+# The collection programs take it from here: which diskette holds a file, and the run carried
+# into the master catalogue.
+if [ -s "$demo/dirz.udt" ] && [ -x "$build/diskcat-find" ] && [ -x "$build/diskcat-merge" ]; then
+  cd "$demo"
+  echo
+  echo "Which diskette holds which text file, in this run and in the master catalogue:"
+  echo "  \$ diskcat-find '*.TXT' dirz.udt MASTER.CAT"
+  "$build/diskcat-find" '*.TXT' dirz.udt MASTER.CAT || true
+  echo
+  echo "What carrying this run into the master catalogue would do:"
+  echo "  \$ diskcat-merge --dry-run MASTER.CAT dirz.udt"
+  "$build/diskcat-merge" --dry-run MASTER.CAT dirz.udt || true
+  echo
+  echo "To do it (the old master stays as MASTER.CAT.bak), in demo/:"
+  echo "  \$ $build/diskcat-merge MASTER.CAT dirz.udt"
+  echo "and then list the whole collection with:"
+  echo "  \$ $build/diskcat-find '*' MASTER.CAT"
+fi
 exit "$status"

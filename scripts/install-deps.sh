@@ -21,6 +21,8 @@ have_pkg libgtest-dev || needed+=(libgtest-dev)
 have_pkg libgmock-dev || needed+=(libgmock-dev)
 have_pkg libbenchmark-dev || needed+=(libbenchmark-dev)
 have_cmd python3  || needed+=(python3)
+have_cmd groff    || needed+=(groff-base)
+[ -x /usr/bin/time ] || needed+=(time)
 
 [ ${#needed[@]} -eq 0 ] && exit 0
 

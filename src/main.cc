@@ -1,8 +1,11 @@
 // diskcat: catalogues diskettes into dirz.udt, checking each against a master catalogue.
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "catalogue/append_rollback.h"
@@ -23,26 +26,44 @@
 namespace {
 
 constexpr int kCannotStart = 2;
+constexpr int kFatalFailure = 1;
+
+// Where the catalogue is, for the line a signal that ends the run leaves on standard error.
+std::string CatalogueNote() {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  const std::string name(diskcat::kOutputCatalogue);
+  return "the catalogue so far is in " + (error ? name : (here / name).string());
+}
 
 int RunCataloguer(const std::string& tail) {
-  diskcat::TerminalPlatform platform;
-  diskcat::Console console(platform.display(), platform.keyboard(), platform.clock());
+  std::unique_ptr<diskcat::TerminalPlatform> platform;
+  try {
+    platform = std::make_unique<diskcat::TerminalPlatform>();
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "diskcat: cannot take the terminal over: %s\n", failure.what());
+    return kCannotStart;
+  }
+  platform->SetEndingNote(CatalogueNote());
+  diskcat::Console console(platform->display(), platform->keyboard(), platform->clock());
   diskcat::PtyProcessStarter starter;
   diskcat::ProcessEnvironment environment;
   diskcat::CommandBridge shell(console, starter, environment, diskcat::OwnDirectory());
   diskcat::Cataloguer cataloguer(console, shell, tail);
+  int status = 0;
   try {
     cataloguer.ProgramMain();
   } catch (const diskcat::ProgramEnded&) {
   } catch (const diskcat::FatalError& fatal) {
     diskcat::ShowFatalReport(console, fatal);
+    status = kFatalFailure;
     try {
       cataloguer.EndProgram();
     } catch (const diskcat::ProgramEnded&) {
     }
   }
-  platform.Restore();
-  return 0;
+  platform->Restore();
+  return status;
 }
 
 }  // namespace

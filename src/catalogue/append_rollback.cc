@@ -87,12 +87,6 @@ std::string Failure(std::string_view path, int err) {
 
 }  // namespace
 
-std::string DirectoryOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? "/" : std::string(path.substr(0, slash));
-}
-
 std::string RollbackRecordPath(std::string_view path) {
   const std::string name = "." + std::string(BaseNameOf(path)) + ".rollback";
   return path.find('/') == std::string_view::npos ? name : DirectoryOf(path) + "/" + name;
@@ -119,14 +113,6 @@ std::optional<AppendRollback> DecodeRollback(std::string_view bytes) {
   const char flag = bytes[kRecordSize - 5];
   if (flag != 0 && flag != 1) return std::nullopt;
   return AppendRollback{GetU64(bytes, 8), GetU64(bytes, 16), GetU64(bytes, 24), flag == 1};
-}
-
-int SyncDirectoryOf(std::string_view path) {
-  const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err;
 }
 
 int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/directory_sync.h"
+
 namespace diskcat {
 
 struct AppendRollback {
@@ -39,13 +41,6 @@ std::optional<AppendRollback> DecodeRollback(std::string_view bytes);
 int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd);
 // Removes the record for `path` and syncs the directory. Returns 0 or the errno.
 int RemoveRollbackRecord(std::string_view path);
-
-// The directory part of `path` ("." when it has none).
-std::string DirectoryOf(std::string_view path);
-
-// Syncs the directory that holds `path`, so that a rename or removal there survives power loss.
-// Returns 0 or the errno. (Used by every rename that makes a file durable.)
-int SyncDirectoryOf(std::string_view path);
 
 // Undoes, on the open file `fd`, the append `record` describes, and syncs it. Returns 0 or errno.
 int ApplyRollback(int fd, const AppendRollback& record);

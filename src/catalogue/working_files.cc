@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "catalogue/backup_name.h"
+#include "services/directory_sync.h"
 #include "services/dos_path.h"
 
 namespace diskcat {
@@ -25,15 +26,6 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   return error;
 }
 
-// 0 or the errno of the failure.
-int SyncCurrentDirectory() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return error;
-}
-
 }  // namespace
 
 Backup BackUpOutputCatalogue() {
@@ -47,7 +39,7 @@ Backup BackUpOutputCatalogue() {
   const std::optional<std::string> name = FirstFreeBackupName();
   if (!name) return {BackupOutcome::kNoFreeName, "", 0};
   if (const int error = RenameWithoutReplacing(catalogue, *name)) return {BackupOutcome::kFailed, "", error};
-  if (const int error = SyncCurrentDirectory()) return {BackupOutcome::kFailed, *name, error};
+  if (const int error = SyncDirectory(".")) return {BackupOutcome::kFailed, *name, error};
   return {BackupOutcome::kKept, *name, 0};
 }
 

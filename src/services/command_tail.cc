@@ -16,13 +16,4 @@ std::string MakeCommandTail(std::string_view raw) {
   return tail;
 }
 
-std::string JoinArguments(const std::vector<std::string>& arguments) {
-  std::string joined;
-  for (const std::string& argument : arguments) {
-    if (!joined.empty()) joined += ' ';
-    joined += argument;
-  }
-  return joined;
-}
-
 }  // namespace diskcat

@@ -123,7 +123,12 @@ void Console::Pause(int seconds) {
   }
 }
 
-std::optional<std::uint8_t> Console::PollNewKey() { return keyboard_.WaitKey(clock_.Now()); }
+std::optional<std::uint8_t> Console::TakeWaitingKey() {
+  if (waiting_keys_.empty()) return std::nullopt;
+  const std::uint8_t key = waiting_keys_.front();
+  waiting_keys_.pop_front();
+  return key;
+}
 
 void Console::SetCursorVisible(bool visible) { screen_.SetCursorVisible(visible); }
 

@@ -37,8 +37,12 @@ class Console {
   // The teletype for a command interpreter's output (CR, LF, BS, BEL, TAB and FF act; other
   // bytes are written as characters).
   void Teletype(std::string_view bytes);
-  // A key pressed just now, not one already waiting; used while a command runs.
-  std::optional<std::uint8_t> PollNewKey();
+  // The keyboard buffer as a running command sees it: the oldest waiting key, taken; a key
+  // pressed while it runs, kept for whoever reads next.
+  std::optional<std::uint8_t> TakeWaitingKey();
+  void KeepKey(std::uint8_t key) { waiting_keys_.push_back(key); }
+  // What a running command's bridge waits on together with the command.
+  Keyboard& keyboard() { return keyboard_; }
   void SetCursorVisible(bool visible);
   // The new line that follows a command which left the cursor on row 25.
   void NewLineIfOnLastRow();

@@ -3,10 +3,13 @@
 // versions live in services/terminal/ and shell/; tests pass in-memory fakes with a manual clock, so
 // a whole run can be driven in virtual time.
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +33,10 @@ class Keyboard {
   // Waits for the next key press until `deadline` on the run's Clock (no deadline: without limit).
   // Returns nothing when the deadline passed first.
   virtual std::optional<std::uint8_t> WaitKey(std::optional<Clock::Duration> deadline) = 0;
+  // While a command runs: waits without limit until a key is pressed or one of `watched` is
+  // ready, in one wait, and sets the revents of `watched`. Returns the key, if one came. Ctrl-C
+  // (code 3) is a key here, for the bridge to turn into an interrupt of the command.
+  virtual std::optional<std::uint8_t> WaitKeyOrReady(std::span<pollfd> watched) = 0;
 };
 
 // Shows the screen model to the operator. Draws only; it never decides what is shown.
@@ -40,14 +47,24 @@ class Display {
   virtual void Bell() = 0;
 };
 
-// A started command interpreter whose standard streams are a pseudo-terminal.
+// A started command interpreter whose standard streams are a pseudo-terminal. It asks for each
+// key it reads; keys it did not ask for are not its business.
 class ChildProcess {
  public:
+  // What the child did during one Wait.
+  struct Activity {
+    std::string output;                // bytes it wrote to its terminal
+    int keys_asked = 0;                // keys it asked for, one each
+    std::optional<std::uint8_t> key;   // a key pressed meanwhile
+  };
   virtual ~ChildProcess() = default;
-  // Bytes the child wrote, waiting at most `timeout` for some; empty when there were none.
-  virtual std::string ReadOutput(std::chrono::milliseconds timeout) = 0;
-  // Key codes typed while the child runs.
-  virtual void WriteInput(std::string_view keys) = 0;
+  // Waits without limit until the child writes, asks for a key or ends, or a key is pressed on
+  // `keyboard`.
+  virtual Activity Wait(Keyboard& keyboard) = 0;
+  // One key onto its terminal, for a key it asked for.
+  virtual void WriteKey(std::uint8_t key) = 0;
+  // Ctrl-C for the command: SIGINT to its process group.
+  virtual void Interrupt() = 0;
   // True once the child has ended and everything it wrote has been read.
   virtual bool Finished() = 0;
   // How it ended, valid once Finished: its exit code, or 128 + the signal that killed it.

@@ -1,23 +1,32 @@
 #include "shell/pty_child_process.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "services/write_all.h"
+
 namespace diskcat {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
 
+void CloseIfOpen(int fd) {
+  if (fd >= 0) close(fd);
+}
+
 }  // namespace
 
-PtyChildProcess::PtyChildProcess(pid_t pid, int master) : pid_(pid), master_(master) {}
+PtyChildProcess::PtyChildProcess(pid_t pid, int master, int key_requests, int pidfd)
+    : pid_(pid), master_(master), key_requests_(key_requests), pidfd_(pidfd) {}
 
 PtyChildProcess::~PtyChildProcess() {
-  if (!CheckExited()) KillAndReap();
+  if (!exited_) Reap(WNOHANG);
+  if (!exited_) KillAndReap();
+  CloseIfOpen(pidfd_);
+  CloseIfOpen(key_requests_);
   close(master_);
 }
 
@@ -25,21 +34,18 @@ void PtyChildProcess::KillAndReap() {
   // The interpreter leads its own session; its group holds whatever it started on the terminal.
   kill(-pid_, SIGKILL);
   kill(pid_, SIGKILL);
-  int wait_status = 0;
-  pid_t result;
-  while ((result = waitpid(pid_, &wait_status, 0)) < 0 && errno == EINTR) {
-  }
-  NoteEnd(result == pid_ ? wait_status : W_EXITCODE(0, SIGKILL));
+  Reap(0);
+  if (!exited_) NoteEnd(W_EXITCODE(0, SIGKILL));
 }
 
-bool PtyChildProcess::CheckExited() {
-  if (exited_) return true;
+void PtyChildProcess::Reap(int options) {
   int wait_status = 0;
-  const pid_t result = waitpid(pid_, &wait_status, WNOHANG);
+  pid_t result;
+  while ((result = waitpid(pid_, &wait_status, options)) < 0 && errno == EINTR) {
+  }
   if (result == pid_) NoteEnd(wait_status);
   // ECHILD: someone else reaped it, so how it ended is unknown: a failure.
   if (result < 0 && errno == ECHILD) NoteEnd(W_EXITCODE(1, 0));
-  return exited_;
 }
 
 void PtyChildProcess::NoteEnd(int wait_status) {
@@ -47,42 +53,65 @@ void PtyChildProcess::NoteEnd(int wait_status) {
   exit_status_ = WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
 }
 
-std::string PtyChildProcess::ReadOutput(std::chrono::milliseconds timeout) {
-  if (end_of_output_) {
-    // The output is closed but the child may still run: wait for its end, not for bytes.
-    if (!CheckExited()) poll(nullptr, 0, static_cast<int>(timeout.count()));
-    CheckExited();
-    return {};
+ChildProcess::Activity PtyChildProcess::Wait(Keyboard& keyboard) {
+  Activity activity;
+  if (!exited_) {
+    // A negative descriptor is skipped by poll: whatever has ended is no longer watched.
+    pollfd watched[] = {{end_of_output_ ? -1 : master_, POLLIN, 0},
+                        {key_requests_, POLLIN, 0},
+                        {pidfd_, POLLIN, 0}};
+    activity.key = keyboard.WaitKeyOrReady(watched);
+    if (watched[0].revents != 0) ReadAvailable(activity.output);
+    if (watched[1].revents != 0) activity.keys_asked = ReadKeyRequests();
+    if (watched[2].revents != 0) Reap(WNOHANG);
+    if (!exited_) return activity;
   }
-  // An exited child has closed its side already, so a quiet terminal after its exit can only be
-  // held open by something it left behind; that must not keep the wait going.
-  const bool exited_before = CheckExited();
-  pollfd ready{master_, POLLIN, 0};
-  const int count = poll(&ready, 1, static_cast<int>(timeout.count()));
-  if (count == 0 && exited_before) output_abandoned_ = true;
-  if (count <= 0) return {};
-  return ReadAvailable();
+  // Everything the child wrote before it ended is readable now: once the terminal has nothing
+  // more, only something it left behind can still hold it open, and that must not keep the wait
+  // going.
+  while (!end_of_output_ && !output_abandoned_) {
+    const std::size_t before = activity.output.size();
+    ReadAvailable(activity.output);
+    if (activity.output.size() == before && !end_of_output_) output_abandoned_ = true;
+  }
+  return activity;
 }
 
-std::string PtyChildProcess::ReadAvailable() {
+void PtyChildProcess::ReadAvailable(std::string& output) {
   char buffer[kReadChunk];
-  const ssize_t count = read(master_, buffer, sizeof buffer);
-  if (count > 0) return std::string(buffer, static_cast<std::size_t>(count));
-  // Linux reports the closed slave side as EIO once the buffered output has been read.
-  if (count == 0 || (errno != EINTR && errno != EAGAIN)) end_of_output_ = true;
-  return {};
-}
-
-void PtyChildProcess::WriteInput(std::string_view keys) {
-  while (!keys.empty()) {
-    const ssize_t count = write(master_, keys.data(), keys.size());
-    if (count < 0 && errno == EINTR) continue;
-    // A full input buffer drops the keys, as a full keyboard buffer does; a closed terminal too.
-    if (count <= 0) return;
-    keys.remove_prefix(static_cast<std::size_t>(count));
+  ssize_t count;
+  while ((count = read(master_, buffer, sizeof buffer)) < 0 && errno == EINTR) {
   }
+  if (count > 0) {
+    output.append(buffer, static_cast<std::size_t>(count));
+    return;
+  }
+  // Linux reports the closed slave side as EIO once the buffered output has been read.
+  if (count == 0 || errno != EAGAIN) end_of_output_ = true;
 }
 
-bool PtyChildProcess::Finished() { return CheckExited() && (end_of_output_ || output_abandoned_); }
+int PtyChildProcess::ReadKeyRequests() {
+  char requests[64];
+  ssize_t count;
+  while ((count = read(key_requests_, requests, sizeof requests)) < 0 && errno == EINTR) {
+  }
+  if (count > 0) return static_cast<int>(count);
+  if (count == 0 || errno != EAGAIN) {
+    // Every writer has gone: no more requests can come.
+    close(key_requests_);
+    key_requests_ = -1;
+  }
+  return 0;
+}
+
+void PtyChildProcess::WriteKey(std::uint8_t key) {
+  const char byte = static_cast<char>(key);
+  // A terminal that takes no more input drops the key, as a full keyboard buffer does.
+  WriteAll(master_, std::string_view(&byte, 1));
+}
+
+void PtyChildProcess::Interrupt() {
+  if (!exited_) kill(-pid_, SIGINT);
+}
 
 }  // namespace diskcat

@@ -1,11 +1,8 @@
 #pragma once
-// A running command interpreter seen through the master side of its pseudo-terminal.
+// A running command interpreter seen through the master side of its pseudo-terminal, the read end
+// of its key-request pipe and a pidfd that becomes readable when it ends.
 
 #include <sys/types.h>
-
-#include <chrono>
-#include <string>
-#include <string_view>
 
 #include "services/platform.h"
 
@@ -13,30 +10,36 @@ namespace diskcat {
 
 class PtyChildProcess : public ChildProcess {
  public:
-  // Takes over `master` (non-blocking, closed on destruction) and the child `pid` (always reaped
-  // on destruction; killed first, with its process group, when still running).
-  PtyChildProcess(pid_t pid, int master);
+  // Takes over `master` (non-blocking), `key_requests` and `pidfd` (all closed on destruction) and
+  // the child `pid` (always reaped on destruction; killed first, with its process group, when
+  // still running).
+  PtyChildProcess(pid_t pid, int master, int key_requests, int pidfd);
   ~PtyChildProcess() override;
   PtyChildProcess(const PtyChildProcess&) = delete;
   PtyChildProcess& operator=(const PtyChildProcess&) = delete;
 
-  std::string ReadOutput(std::chrono::milliseconds timeout) override;
-  void WriteInput(std::string_view keys) override;
-  bool Finished() override;
+  Activity Wait(Keyboard& keyboard) override;
+  void WriteKey(std::uint8_t key) override;
+  void Interrupt() override;
+  bool Finished() override { return exited_ && (end_of_output_ || output_abandoned_); }
   int ExitStatus() override { return exit_status_; }
 
  private:
-  bool CheckExited();
+  void Reap(int options);
   void NoteEnd(int wait_status);
-  std::string ReadAvailable();
   void KillAndReap();
+  // Appends what the terminal holds now; notes when its slave side is closed.
+  void ReadAvailable(std::string& output);
+  int ReadKeyRequests();
 
   pid_t pid_;
   int master_;
+  int key_requests_;
+  int pidfd_;
   bool exited_ = false;
   int exit_status_ = 0;
   bool end_of_output_ = false;
-  // The child ended but something it started still holds the terminal open and is quiet.
+  // The child ended but something it started still holds the terminal open.
   bool output_abandoned_ = false;
 };
 

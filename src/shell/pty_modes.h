@@ -6,8 +6,7 @@
 
 namespace diskcat {
 
-// Line input with echo, erase on the console's Backspace code (8) and Enter (13) read as newline;
-// output newlines become CR LF.
+// Raw input without echo; output newlines become CR LF.
 termios InterpreterTerminalModes();
 
 // The console's 80 columns by 25 rows.

@@ -1,12 +1,17 @@
 #include "shell/pty_process_starter.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <utility>
 
 #include "services/exec_vectors.h"
 #include "services/write_all.h"
@@ -20,19 +25,55 @@ namespace {
 // with them for its own console.
 constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGCHLD, SIGTERM};
 
-// Runs in the child between fork and exec, so only async-signal-safe calls.
-[[noreturn]] void ExecChild(char* const argv[], char* const envp[], int error_pipe) {
-  for (int signal_number : kDefaultSignals) ::signal(signal_number, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  execve(argv[0], argv, envp);
+// Closes on destruction whatever it still holds.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// What the child needs between fork and exec, made before the fork: the child may not allocate.
+struct ChildSetup {
+  char* const* argv;
+  char* const* envp;
+  int terminal;
+  int key_request;
+  int error_pipe;
+};
+
+// Runs in the child between fork and exec, so only async-signal-safe calls. Any failure is
+// reported through the error pipe as its errno.
+[[noreturn]] void ExecChild(const ChildSetup& setup) {
+  const bool ready = setsid() >= 0 && ioctl(setup.terminal, TIOCSCTTY, 0) == 0 &&
+                     dup2(setup.terminal, STDIN_FILENO) >= 0 && dup2(setup.terminal, STDOUT_FILENO) >= 0 &&
+                     dup2(setup.terminal, STDERR_FILENO) >= 0 && fcntl(setup.key_request, F_SETFD, 0) == 0;
+  if (ready) {
+    for (int signal_number : kDefaultSignals) ::signal(signal_number, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(setup.argv[0], setup.argv, setup.envp);
+  }
   const int error = errno;
-  SignalSafeWriteAll(error_pipe, reinterpret_cast<const char*>(&error), sizeof error);
+  SignalSafeWriteAll(setup.error_pipe, reinterpret_cast<const char*>(&error), sizeof error);
   _exit(127);
 }
 
-// The exec failure the child reported, or 0 when the pipe closed on a successful exec.
+// The failure the child reported, or 0 when the pipe closed on a successful exec.
 int ReadExecError(int error_pipe) {
   int error = 0;
   ssize_t count;
@@ -47,9 +88,42 @@ void Reap(pid_t pid) {
   }
 }
 
-// The cataloguer's own environment, except that the terminal is declared dumb: the screen it
-// writes to understands CR, LF, BS, BEL, TAB and FF, and shows any escape sequence as glyphs.
-std::vector<std::string> ChildEnvironment() { return EnvironmentWith({{"TERM", "dumb"}}); }
+// A pseudo-terminal pair, both sides close-on-exec, the slave side in the interpreter's modes and
+// size and the master side non-blocking. Returns 0 or the errno of the step that failed.
+int OpenTerminal(Descriptor& master, Descriptor& slave) {
+  master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) return errno;
+  char name[PATH_MAX];
+  if (ptsname_r(master.get(), name, sizeof name) != 0) return errno;
+  slave.reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (slave.get() < 0) return errno;
+  const termios modes = InterpreterTerminalModes();
+  const winsize size = InterpreterWindowSize();
+  // A terminal left in other modes would echo keys and edit lines behind the interpreter's back.
+  if (tcsetattr(slave.get(), TCSANOW, &modes) != 0 || ioctl(slave.get(), TIOCSWINSZ, &size) != 0) return errno;
+  const int flags = fcntl(master.get(), F_GETFL);
+  if (flags < 0 || fcntl(master.get(), F_SETFL, flags | O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+// A pipe, both ends close-on-exec. Returns 0 or the errno.
+int OpenPipe(Descriptor& read_end, Descriptor& write_end) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return errno;
+  read_end.reset(fds[0]);
+  write_end.reset(fds[1]);
+  return 0;
+}
+
+// The cataloguer's own environment, except that the terminal is declared dumb (the screen it
+// writes to understands CR, LF, BS, BEL, TAB and FF, and shows any escape sequence as glyphs),
+// its output goes to a code page 437 console, and it asks for every key through `key_request`.
+std::vector<std::string> ChildEnvironment(int key_request) {
+  return EnvironmentWith(
+      {{"TERM", "dumb"}, {"DISKCAT_CONSOLE", "cp437"}, {"DISKCAT_KEY_REQUEST_FD", std::to_string(key_request)}});
+}
+
+int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 }  // namespace
 
@@ -58,42 +132,35 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
     error = EINVAL;
     return nullptr;
   }
-  // Built before the fork: the child may not allocate.
-  const std::vector<std::string> environment_entries = ChildEnvironment();
+  Descriptor master, slave, key_read, key_write, error_read, error_write;
+  error = OpenTerminal(master, slave);
+  if (error == 0) error = OpenPipe(key_read, key_write);
+  if (error == 0) error = OpenPipe(error_read, error_write);
+  if (error != 0) return nullptr;
+
+  const std::vector<std::string> environment_entries = ChildEnvironment(key_write.get());
   std::vector<char*> arguments = ExecPointers(argv);
   std::vector<char*> environment = ExecPointers(environment_entries);
-  int error_pipe[2];
-  if (pipe2(error_pipe, O_CLOEXEC) != 0) {
+  const pid_t pid = fork();
+  if (pid == 0) ExecChild({arguments.data(), environment.data(), slave.get(), key_write.get(), error_write.get()});
+  if (pid < 0) {
     error = errno;
     return nullptr;
   }
-  termios modes = InterpreterTerminalModes();
-  winsize size = InterpreterWindowSize();
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, &modes, &size);
-  if (pid == 0) {
-    close(error_pipe[0]);
-    ExecChild(arguments.data(), environment.data(), error_pipe[1]);
-  }
-  const int fork_error = errno;
-  close(error_pipe[1]);
-  if (pid < 0) {
-    close(error_pipe[0]);
-    error = fork_error;
-    return nullptr;
-  }
-  const int exec_error = ReadExecError(error_pipe[0]);
-  close(error_pipe[0]);
-  if (exec_error != 0) {
+  // The child's ends: the interpreter must be the only holder of its terminal and its pipe.
+  slave.reset();
+  key_write.reset();
+  error_write.reset();
+  const int pidfd = OpenPidfd(pid);
+  const int start_error = pidfd < 0 ? errno : ReadExecError(error_read.get());
+  if (start_error != 0) {
+    if (pidfd >= 0) close(pidfd);
+    kill(pid, SIGKILL);
     Reap(pid);
-    close(master);
-    error = exec_error;
+    error = start_error;
     return nullptr;
   }
-  // Not inherited by later children; never blocks the conversation loop.
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  return std::make_unique<PtyChildProcess>(pid, master);
+  return std::make_unique<PtyChildProcess>(pid, master.release(), key_read.release(), pidfd);
 }
 
 }  // namespace diskcat

@@ -1,7 +1,6 @@
 #include "shell/run_command.h"
 
 #include <cerrno>
-#include <chrono>
 #include <utility>
 
 #include "services/system_error.h"
@@ -13,8 +12,8 @@ namespace {
 constexpr std::size_t kLongestCommand = 124;
 // The status of a command whose interpreter never ran: a failure.
 constexpr int kNotRun = 1;
-// Short enough that echo and output follow a key press without a visible lag.
-constexpr std::chrono::milliseconds kPollInterval{15};
+// Never a key for a command: it interrupts it.
+constexpr std::uint8_t kCtrlC = 3;
 
 int StartFailure(int error) {
   return error == ENOMEM || error == EAGAIN ? kOutOfMemory : kIllegalFunctionCall;
@@ -48,14 +47,26 @@ void CommandBridge::RunCommand(std::string_view text) {
 }
 
 void CommandBridge::Converse(ChildProcess& child) {
+  int keys_asked = 0;
   while (!child.Finished()) {
-    const std::string output = child.ReadOutput(kPollInterval);
-    if (!output.empty()) {
-      last_line_.Follow(output);
-      console_.Teletype(output);
+    // Each key asked for is the oldest one waiting; when none waits, the next one pressed.
+    for (; keys_asked > 0; --keys_asked) {
+      const std::optional<std::uint8_t> key = console_.TakeWaitingKey();
+      if (!key) break;
+      child.WriteKey(*key);
+    }
+    ChildProcess::Activity activity = child.Wait(console_.keyboard());
+    if (!activity.output.empty()) {
+      last_line_.Follow(activity.output);
+      console_.Teletype(activity.output);
       console_.Refresh();
     }
-    while (auto key = console_.PollNewKey()) child.WriteInput(std::string(1, static_cast<char>(*key)));
+    keys_asked += activity.keys_asked;
+    if (activity.key == kCtrlC) {
+      child.Interrupt();
+    } else if (activity.key) {
+      console_.KeepKey(*activity.key);
+    }
   }
 }
 

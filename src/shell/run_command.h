@@ -17,7 +17,9 @@ class CommandBridge {
 
   // Runs "/C text" through the interpreter. Fails with error 5 for a text longer than 124
   // characters or an interpreter that cannot be started (error 7 when memory or processes ran out).
-  // The interpreter's exit status is ignored here; LastExitStatus tells it.
+  // The interpreter's exit status is ignored here; LastExitStatus tells it. While it runs, each
+  // key it asks for is the oldest waiting key, else the next one pressed; keys it does not ask
+  // for wait for the next ReadKey; Ctrl-C sends SIGINT to the command and is no key.
   void RunCommand(std::string_view text);
 
   // How the last RunCommand's interpreter ended: 0 success, non-zero failure, 128 + the signal

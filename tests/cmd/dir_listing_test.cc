@@ -7,28 +7,10 @@
 
 #include "cmd_test_support.h"
 #include "fat_images.h"
+#include "tree_listing_parse.h"
 
 namespace diskcat::cmd::testing {
 namespace {
-
-struct ListedEntry {
-  std::string name, extension;
-  std::optional<std::uint64_t> size;
-  std::string long_name;
-};
-
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::uint64_t Digits(const std::string& text) {
-  std::string digits;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  return digits.empty() ? 0 : std::stoull(digits);
-}
 
 struct ParsedListing {
   std::vector<std::string> lines;
@@ -43,11 +25,7 @@ ParsedListing ParseListing(const std::string& text) {
   if (parsed.lines.size() < 6) return parsed;
   const std::size_t first = parsed.lines[2].rfind(" Volume Serial", 0) == 0 ? 5 : 4;
   for (std::size_t i = first; i + 2 < parsed.lines.size(); ++i) {
-    const std::string& line = parsed.lines[i];
-    ListedEntry entry{Trim(line.substr(0, 8)), Trim(line.substr(9, 3)), std::nullopt, ""};
-    if (line.substr(12, 14) != "    <DIR>     ") entry.size = Digits(line.substr(12, 14));
-    if (line.size() > 44) entry.long_name = line.substr(44);
-    parsed.entries.push_back(entry);
+    parsed.entries.push_back(ParseEntryLine(parsed.lines[i]));
   }
   parsed.summary_files = parsed.lines[parsed.lines.size() - 2];
   parsed.summary_free = parsed.lines.back();

@@ -12,6 +12,12 @@ std::string Trim(std::string text) {
   return text;
 }
 
+bool IsCountLine(const std::string& line) { return line.find(" file(s)") == 9 || line.find(" file(s)") == 10; }
+
+const std::string kHeading = " Directory of A:\\";
+
+}  // namespace
+
 std::uint64_t Digits(const std::string& text) {
   std::string digits;
   for (char c : text) {
@@ -19,12 +25,6 @@ std::uint64_t Digits(const std::string& text) {
   }
   return digits.empty() ? 0 : std::stoull(digits);
 }
-
-bool IsCountLine(const std::string& line) { return line.find(" file(s)") == 9 || line.find(" file(s)") == 10; }
-
-const std::string kHeading = " Directory of A:\\";
-
-}  // namespace
 
 ListedEntry ParseEntryLine(const std::string& line) {
   EXPECT_GE(line.size(), 43u) << line;

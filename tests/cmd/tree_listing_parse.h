@@ -29,5 +29,7 @@ struct ListedTree {
 // Fails the test where the listing does not have the form of a tree listing.
 ListedTree ParseTreeListing(const std::string& text);
 ListedEntry ParseEntryLine(const std::string& line);
+// The number in `text`, its digit-grouping commas and blanks left out; 0 when it has no digit.
+std::uint64_t Digits(const std::string& text);
 
 }  // namespace diskcat::cmd::testing

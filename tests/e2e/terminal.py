@@ -90,6 +90,12 @@ class Terminal:
         """Presses named keys (tmux key names such as Enter, Up, F1)."""
         self._tmux("send-keys", *keys)
 
+    def resize(self, width, height):
+        """Makes the pane width x height, as a user dragging the window's corner would."""
+        self._tmux("resize-window", "-x", str(width), "-y", str(height))
+        self.width = width
+        self.height = height
+
     # --- output ---------------------------------------------------------------------------------
 
     def rows(self):

@@ -1,10 +1,12 @@
 #pragma once
-// A command interpreter's run in memory: what it writes to its terminal and how it ends.
+// A command interpreter's run in memory, played in virtual time: what it writes to its terminal,
+// the keys it asks for, how long it takes and how it ends.
 
+#include <cstdint>
 #include <string>
-#include <string_view>
-#include <utility>
+#include <vector>
 
+#include "fakes/fake_platform.h"
 #include "services/platform.h"
 
 namespace diskcat::fakes {
@@ -17,15 +19,46 @@ struct CommandOutcome {
 
 class FakeChild : public ChildProcess {
  public:
-  FakeChild(std::string output, int status) : output_(std::move(output)), status_(status) {}
-  std::string ReadOutput(std::chrono::milliseconds) override { return std::exchange(output_, ""); }
-  void WriteInput(std::string_view) override {}
-  bool Finished() override { return output_.empty(); }
+  // Writes `output` at once and ends with `status`.
+  FakeChild(std::string output, int status);
+  // A scripted run, built with the calls below and ending with `status` after the last step.
+  FakeChild(FakeClock& clock, int status);
+
+  // Writes `bytes` to its terminal.
+  FakeChild& Writes(std::string bytes);
+  // Asks for `count` keys one at a time, each once the one before arrived, and echoes each.
+  FakeChild& AsksForKeys(int count);
+  // Works for `duration` of virtual time without asking for anything.
+  FakeChild& Takes(Clock::Duration duration);
+
+  Activity Wait(Keyboard& keyboard) override;
+  void WriteKey(std::uint8_t key) override;
+  void Interrupt() override;
+  bool Finished() override { return next_ == steps_.size(); }
   int ExitStatus() override { return status_; }
 
+  // The keys written to its terminal, in order.
+  const std::string& keys_received() const { return keys_received_; }
+  int interrupts() const { return interrupts_; }
+
  private:
-  std::string output_;
+  struct Step {
+    enum Kind { kWrite, kAskKey, kTake } kind;
+    std::string bytes;
+    Clock::Duration duration{};
+  };
+  Activity AskForKey(Keyboard& keyboard);
+  Activity Take(Keyboard& keyboard, Clock::Duration duration);
+
+  FakeClock* clock_ = nullptr;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
   int status_;
+  bool asked_ = false;
+  std::string keys_received_;
+  std::size_t keys_echoed_ = 0;
+  std::optional<Clock::Duration> busy_until_;
+  int interrupts_ = 0;
 };
 
 }  // namespace diskcat::fakes

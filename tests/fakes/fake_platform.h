@@ -30,13 +30,16 @@ class FakeClock : public Clock {
 
 // Keys arrive either when the program next waits for a key without limit, as at a prompt (Press),
 // or at a virtual time (PressAt), which is what pauses and running commands notice.
-// Waiting for a key with none left fails the test instead of hanging it.
+// Waiting for a key with none left fails the test instead of hanging it. While a real command
+// runs (WaitKeyOrReady), a key whose time has come arrives first; with none, the real descriptors
+// are waited for, and a key of a later time arrives when none of them is ready.
 class FakeKeyboard : public Keyboard {
  public:
   explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
   void Press(const std::string& keys);
   void PressAt(Clock::Duration at, char key);
   std::optional<std::uint8_t> WaitKey(std::optional<Clock::Duration> deadline) override;
+  std::optional<std::uint8_t> WaitKeyOrReady(std::span<pollfd> watched) override;
   bool Exhausted() const { return keys_.empty(); }
   // Called as each key is delivered, so a test can see what the operator saw when typing it.
   std::function<void()> on_key;
@@ -46,6 +49,8 @@ class FakeKeyboard : public Keyboard {
     std::optional<Clock::Duration> at;  // none: whenever the program next waits
     std::uint8_t code;
   };
+  std::uint8_t Deliver();
+
   FakeClock& clock_;
   std::deque<Key> keys_;
 };

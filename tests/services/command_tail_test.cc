@@ -36,13 +36,5 @@ TEST(CommandTailTest, LeadingBlanksGoLettersAreCapitalisedTheRestIsKept) {
   for (const TailCase& c : cases) EXPECT_EQ(MakeCommandTail(c.raw), c.tail) << c.name;
 }
 
-TEST(CommandTailTest, ArgumentsAreJoinedBySingleBlanks) {
-  EXPECT_EQ(JoinArguments({}), "");
-  EXPECT_EQ(JoinArguments({"master.cat"}), "master.cat");
-  EXPECT_EQ(JoinArguments({"my", "master cat"}), "my master cat");
-  EXPECT_EQ(MakeCommandTail(JoinArguments({"", "master.cat"})), "MASTER.CAT")
-      << "an empty first argument only adds a leading blank";
-}
-
 }  // namespace
 }  // namespace diskcat

@@ -126,5 +126,19 @@ TEST_F(KeysAndPauseTest, PauseShowsTheScreenBeforeItWaits) {
   EXPECT_EQ(display.last().TrimmedRow(1), "Creating temp files for program use......");
 }
 
+TEST_F(KeysAndPauseTest, KeysKeptWhileACommandRanWaitForReadKeyAndDoNotShortenAPause) {
+  // What the command bridge does with keys the command did not ask for.
+  keyboard.PressAt(1s, 'a');
+  console.Pause(2);
+  console.KeepKey('b');
+  console.KeepKey('c');
+  const double ticks = TicksTaken(clock, [&] { console.Pause(3); });
+  EXPECT_GT(ticks, 54.0 - 1e-6);
+  EXPECT_EQ(console.ReadKey(), "a");
+  EXPECT_EQ(console.TakeWaitingKey(), std::optional<std::uint8_t>('b')) << "a command asking takes the oldest";
+  EXPECT_EQ(console.ReadKey(), "c");
+  EXPECT_EQ(console.TakeWaitingKey(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace diskcat::testing

@@ -60,7 +60,7 @@ std::string FileContent(const std::string& name) {
 
 void MakeDirectory(const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0) << name; }
 
-std::string DirectoryListing(const std::string& directory) {
+std::vector<std::string> SortedNames(const std::string& directory) {
   std::vector<std::string> names;
   if (DIR* dir = ::opendir(directory.c_str())) {
     while (const dirent* entry = ::readdir(dir)) {
@@ -70,8 +70,12 @@ std::string DirectoryListing(const std::string& directory) {
     ::closedir(dir);
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string DirectoryListing(const std::string& directory) {
   std::string joined;
-  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  for (const std::string& name : SortedNames(directory)) joined += (joined.empty() ? "" : " ") + name;
   return joined;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace diskcat::testing {
 
@@ -26,6 +27,8 @@ void WriteFile(const std::string& name, std::string_view bytes);
 // The whole content of `name`, or "<missing>" when it cannot be read.
 std::string FileContent(const std::string& name);
 void MakeDirectory(const std::string& name);
+// The names in `directory` but . and .., sorted.
+std::vector<std::string> SortedNames(const std::string& directory);
 // The names in the current directory, sorted, joined by blanks.
 std::string DirectoryListing(const std::string& directory = ".");
 

@@ -1,24 +1,46 @@
 #include "child_output.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 
+#include "fakes/fake_platform.h"
+
 namespace diskcat::testing {
+namespace {
 
-constexpr std::chrono::milliseconds kWait{20};
+// A keyboard nobody types on: every wait is for the child alone.
+struct Untouched {
+  fakes::FakeClock clock;
+  fakes::FakeKeyboard keyboard{clock};
+};
 
-std::string ReadUntilFinished(ChildProcess& child) {
+}  // namespace
+
+std::string ReadUntilFinished(ChildProcess& child, std::string_view keys) {
+  Untouched untouched;
   std::string output;
-  while (!child.Finished()) output += child.ReadOutput(kWait);
+  while (!child.Finished()) {
+    ChildProcess::Activity activity = child.Wait(untouched.keyboard);
+    output += activity.output;
+    for (int i = 0; i < activity.keys_asked; ++i) {
+      if (keys.empty()) {
+        ADD_FAILURE() << "the child asked for more keys than typed";
+        return output;
+      }
+      child.WriteKey(static_cast<std::uint8_t>(keys.front()));
+      keys.remove_prefix(1);
+    }
+  }
   return output;
 }
 
 std::string ReadUntilContains(ChildProcess& child, std::string_view needle) {
+  Untouched untouched;
   std::string output;
-  while (output.find(needle) == std::string::npos && !child.Finished()) output += child.ReadOutput(kWait);
+  while (output.find(needle) == std::string::npos && !child.Finished()) output += child.Wait(untouched.keyboard).output;
   return output;
 }
 

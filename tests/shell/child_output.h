@@ -1,6 +1,6 @@
 #pragma once
-// Reading a real child's terminal output in tests, without timing assumptions: every loop ends
-// when the child has finished.
+// Reading a real child's terminal output in tests, without timing assumptions: every loop waits
+// for the child's next event and ends when the child has finished.
 
 #include <sys/types.h>
 
@@ -11,8 +11,9 @@
 
 namespace diskcat::testing {
 
-// Everything the child writes until it has finished.
-std::string ReadUntilFinished(ChildProcess& child);
+// Everything the child writes until it has finished; each key it asks for is the next of `keys`
+// (it must not ask for more).
+std::string ReadUntilFinished(ChildProcess& child, std::string_view keys = {});
 
 // Output until it contains `needle` (or the child finished first).
 std::string ReadUntilContains(ChildProcess& child, std::string_view needle);

@@ -4,9 +4,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "child_output.h"
 
@@ -26,43 +31,65 @@ std::unique_ptr<ChildProcess> StartProbe(const std::string& mode) {
   return child;
 }
 
-TEST(PtyProcessStarterTest, ChildLeadsASessionOnADumb80By25Terminal) {
+TEST(PtyProcessStarterTest, ChildLeadsASessionOnARawDumb80By25Terminal) {
   auto child = StartProbe("terminal");
   ASSERT_NE(child, nullptr);
-  EXPECT_NE(ReadUntilFinished(*child).find("stdin=1 stdout=1 stderr=1 rows=25 cols=80 leader=1 erase=8 TERM=dumb\r\n"),
+  EXPECT_NE(ReadUntilFinished(*child).find("stdin=1 stdout=1 stderr=1 rows=25 cols=80 leader=1 raw=1 onlcr=1 TERM=dumb\r\n"),
             std::string::npos);
 }
 
-struct LineCase {
+// The descriptors of this process that a child would inherit: those without close-on-exec.
+std::set<int> InheritableDescriptors() {
+  std::set<int> open;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::stoi(entry.path().filename().string());
+    const int flags = fcntl(fd, F_GETFD);
+    if (fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0) open.insert(fd);
+  }
+  return open;
+}
+
+TEST(PtyProcessStarterTest, ChildGetsTheConsoleAndKeyRequestEntriesAndNoOtherDescriptor) {
+  const std::set<int> inheritable = InheritableDescriptors();
+  auto child = StartProbe("inheritance");
+  ASSERT_NE(child, nullptr);
+  const std::string output = ReadUntilFinished(*child);
+  EXPECT_NE(output.find("console=cp437 requests=valid\r\n"), std::string::npos) << output;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    int fd = -1;
+    if (std::sscanf(line.c_str(), "inherited %d", &fd) != 1) continue;
+    EXPECT_TRUE(inheritable.count(fd)) << "leaked into the child: " << line;
+  }
+}
+
+struct KeyCase {
   const char* name;
-  std::string keys;
+  std::string keys;       // answered one per request, the last one Enter
   std::string line_read;  // as the probe shows it
-  std::string echo;       // what the terminal echoed back
 };
 
 // The case's name, not its bytes, in test names and failure reports.
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
-class LineInputTest : public ::testing::TestWithParam<LineCase> {};
+class RawKeysTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(LineInputTest, KeysAreEditedAndEchoedAsLineInput) {
-  const LineCase& c = GetParam();
+// The probe echoes each key itself: anything more on the screen would be the terminal's own echo.
+TEST_P(RawKeysTest, EveryKeyArrivesAsItsOwnByteUnchangedAndUnechoed) {
+  const KeyCase& c = GetParam();
   auto child = StartProbe("readline");
   ASSERT_NE(child, nullptr);
-  std::string output = ReadUntilContains(*child, "Name? ");
-  child->WriteInput(c.keys);
-  output += ReadUntilFinished(*child);
-  EXPECT_NE(output.find("Name? " + c.echo), std::string::npos) << output;
-  EXPECT_NE(output.find("got[" + c.line_read + "]\r\n"), std::string::npos) << output;
+  const std::string typed = c.keys.substr(0, c.keys.size() - 1);
+  EXPECT_EQ(ReadUntilFinished(*child, c.keys), "Name? " + typed + "\r\ngot[" + c.line_read + "]\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LineInputTest,
-    ::testing::Values(LineCase{"EnterEndsTheLine", "abc\r", "abc", "abc\r\n"},
-                      LineCase{"BackspaceErases", "abx\bc\r", "abc", "abx\b \bc\r\n"},
-                      LineCase{"EscapeDropsTheLine", "xyz\x1bok\r", "ok", "xyz\b \b\b \b\b \bok\r\n"},
-                      LineCase{"FlowControlKeysAreKeys", "a\x13\x11z\r", "a\\x13\\x11z", "a\x13\x11z\r\n"},
-                      LineCase{"HighBytesPassUnchanged", "\x82t\xe9\r", "\x82t\xe9", "\x82t\xe9\r\n"}),
+    Cases, RawKeysTest,
+    ::testing::Values(KeyCase{"EnterIsCarriageReturn", "abc\r", "abc"},
+                      KeyCase{"SignalAndEditingKeysAreBytes", "\x03\x1a\x1c\x15\x17\x16\x7f\r",
+                              "\\x03\\x1a\\x1c\\x15\\x17\\x16\\x7f"},
+                      KeyCase{"FlowControlKeysAreKeys", "a\x13\x11z\r", "a\\x13\\x11z"},
+                      KeyCase{"HighBytesPassUnchanged", "\x82t\xe9\r", "\x82t\xe9"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PtyProcessStarterTest, ChildThatExitsWithoutReadingLeavesNoZombie) {

@@ -1,6 +1,7 @@
 // The bridge with real children on a real pseudo-terminal and the real console over fakes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -116,6 +117,54 @@ TEST_F(RunCommandInterpreterTest, KeysTypedWhileItRunsReachItAndTheirEchoIsShown
   EXPECT_EQ(Screen().TrimmedRow(1), "Name? LABEL");
   EXPECT_EQ(Screen().TrimmedRow(2), "got[LABEL]");
   EXPECT_TRUE(keyboard_.Exhausted());
+}
+
+TEST_F(RunCommandInterpreterTest, KeysItDidNotAskForNeverReachItAndAreTheNextKeysRead) {
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  for (char key : std::string("ab\rcd")) keyboard_.PressAt(clock_.Now(), key);
+  Bridge().RunCommand("readline");
+  EXPECT_EQ(Screen().TrimmedRow(2), "got[ab]");
+  EXPECT_EQ(Screen().TrimmedRow(3), "") << "the probe found keys it had not asked for";
+  EXPECT_EQ(console_.ReadKey(), "c");
+  EXPECT_EQ(console_.ReadKey(), "d");
+}
+
+TEST_F(RunCommandInterpreterTest, KeysWaitingBeforeTheCommandStartedAreTheFirstItGets) {
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  for (char key : std::string("ok\r")) keyboard_.PressAt(clock_.Now(), key);
+  console_.Pause(1);  // the keys end it and wait in the console's buffer
+  Bridge().RunCommand("readline");
+  EXPECT_EQ(Screen().TrimmedRow(2), "got[ok]");
+}
+
+TEST_F(RunCommandInterpreterTest, CtrlCInterruptsTheCommandAndTheRunGoesOn) {
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  keyboard_.PressAt(clock_.Now() + std::chrono::seconds(1), '\x03');
+  keyboard_.PressAt(clock_.Now() + std::chrono::seconds(2), 'n');
+  CommandBridge bridge = Bridge();
+  bridge.RunCommand("wait-for-signal");
+  EXPECT_EQ(bridge.LastExitStatus(), 128 + SIGINT);
+  EXPECT_EQ(console_.ReadKey(), "n");
+}
+
+// Counts the waits of a running command.
+class CountingKeyboard : public FakeKeyboard {
+ public:
+  using FakeKeyboard::FakeKeyboard;
+  std::optional<std::uint8_t> WaitKeyOrReady(std::span<pollfd> watched) override {
+    ++waits;
+    return FakeKeyboard::WaitKeyOrReady(watched);
+  }
+  int waits = 0;
+};
+
+TEST_F(RunCommandInterpreterTest, AQuietCommandIsWaitedForWithoutWakingUpOnATimer) {
+  // The probe writes two lines, closes its terminal and stays quiet for a third of a second.
+  CountingKeyboard counting(clock_);
+  Console console(display_, counting, clock_);
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  CommandBridge(console, starter_, environment_, directory_.string()).RunCommand("close-and-linger");
+  EXPECT_LE(counting.waits, 6);
 }
 
 TEST_F(RunCommandInterpreterTest, CursorIsShownAtTheOutputPositionWhileItRuns) {

@@ -1,12 +1,12 @@
 #include "directory_snapshot.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <vector>
+
+#include "services/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {
@@ -20,19 +20,6 @@ std::string Bytes(const std::string& path) {
   for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(got));
   ::close(fd);
   return bytes;
-}
-
-std::vector<std::string> Names(const std::string& directory) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(directory.c_str())) {
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 void Describe(const std::string& path, const std::string& shown, std::string& out) {
@@ -50,7 +37,7 @@ void Describe(const std::string& path, const std::string& shown, std::string& ou
   }
   out += "\n";
   if (S_ISDIR(info.st_mode)) {
-    for (const std::string& name : Names(path)) Describe(path + "/" + name, shown + "/" + name, out);
+    for (const std::string& name : SortedNames(path)) Describe(path + "/" + name, shown + "/" + name, out);
   }
 }
 
@@ -58,7 +45,7 @@ void Describe(const std::string& path, const std::string& shown, std::string& ou
 
 std::string DirectorySnapshot(const std::string& directory) {
   std::string out;
-  for (const std::string& name : Names(directory)) Describe(directory + "/" + name, name, out);
+  for (const std::string& name : SortedNames(directory)) Describe(directory + "/" + name, name, out);
   return out;
 }
 

@@ -8,6 +8,12 @@
 #include <unistd.h>
 
 namespace diskcat::testing {
+namespace {
+
+// No program under test writes this; it passes a terminal's output processing unchanged.
+constexpr std::string_view kMark = "{end of output so far}";
+
+}  // namespace
 
 PseudoTerminal::PseudoTerminal(int rows, int columns) {
   winsize size{};
@@ -24,14 +30,26 @@ PseudoTerminal::~PseudoTerminal() {
 }
 
 std::string PseudoTerminal::ReadOutput() {
-  std::string output;
-  pollfd ready{controller_fd_, POLLIN, 0};
-  while (::poll(&ready, 1, 200) > 0 && (ready.revents & POLLIN)) {
+  EXPECT_EQ(static_cast<ssize_t>(kMark.size()), ::write(terminal_fd_, kMark.data(), kMark.size()));
+  std::string output = ReadUntil(kMark);
+  output.resize(output.size() - kMark.size());
+  return output;
+}
+
+std::string PseudoTerminal::ReadUntil(std::string_view end) {
+  std::size_t found;
+  while ((found = unread_.find(end)) == std::string::npos) {
     char buffer[4096];
-    ssize_t got = ::read(controller_fd_, buffer, sizeof buffer);
-    if (got <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(got));
+    const ssize_t got = ::read(controller_fd_, buffer, sizeof buffer);
+    if (got <= 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ADD_FAILURE() << "the terminal closed before " << ::testing::PrintToString(std::string(end));
+      return std::exchange(unread_, {});
+    }
+    unread_.append(buffer, static_cast<std::size_t>(got));
   }
+  std::string output = unread_.substr(0, found + end.size());
+  unread_.erase(0, found + end.size());
   return output;
 }
 

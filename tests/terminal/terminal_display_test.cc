@@ -166,14 +166,50 @@ TEST_F(TerminalDisplayTest, RowTwentyFiveIsLeftOutOnATwentyFourRowTerminal) {
   EXPECT_EQ(24 * 80, screen.WrittenCells());
 }
 
-TEST_F(TerminalDisplayTest, NarrowTerminalGetsTheLeftColumnsWithoutWrapping) {
-  Print(3, 1, std::string(80, '#'), 0x07);
-  size_ = {25, 60};
-  AnsiScreen screen(25, 60);
+// All rows of the terminal joined by blanks, so a wrapped text reads as one.
+std::string AllText(const AnsiScreen& screen, int rows) {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) {
+    const std::string line = screen.RowText(row);
+    text += line.substr(0, line.find_last_not_of(' ') + 1) + " ";
+  }
+  return text;
+}
+
+TEST_F(TerminalDisplayTest, ATerminalBelow80x24ShowsANoticeInsteadOfACutScreen) {
+  const TerminalSize sizes[] = {{25, 60}, {23, 80}, {24, 79}, {12, 30}};
+  for (TerminalSize size : sizes) {
+    Print(3, 1, std::string(80, '#'), 0x07);
+    size_ = size;
+    resized_.Raise();
+    AnsiScreen screen(size.rows, size.columns);
+    display_.Show(model_);
+    Deliver(screen);
+    const std::string shown = AllText(screen, size.rows);
+    EXPECT_NE(shown.find("Make it at least 80x24"), std::string::npos) << size.columns << "x" << size.rows << shown;
+    EXPECT_EQ(shown.find('#'), std::string::npos) << size.columns << "x" << size.rows;
+    EXPECT_EQ(0, screen.Wraps()) << size.columns << "x" << size.rows;
+    EXPECT_TRUE(screen.Unexpected().empty());
+  }
+}
+
+TEST_F(TerminalDisplayTest, TheScreenComesBackWhenTheTerminalIsLargeEnoughAgain) {
+  size_ = {20, 70};
+  Print(1, 1, "before", 0x07);
   display_.Show(model_);
+  sink_.Take();
+  Print(2, 1, "while too small", 0x1E);
+  display_.Show(model_);
+  display_.Bell();
+  EXPECT_EQ("\a", sink_.Take()) << "nothing drawn over the notice; the bell still rings";
+
+  size_ = {24, 80};
+  resized_.Raise();
+  display_.RedrawIfResized();
+  AnsiScreen screen(24, 80);
   Deliver(screen);
-  EXPECT_EQ(0, screen.Wraps());
-  EXPECT_EQ(std::string(60, '#'), screen.RowText(3));
+  EXPECT_EQ(1, screen.Clears());
+  ExpectShowsModel(screen, 24);
 }
 
 TEST_F(TerminalDisplayTest, RedrawIfResizedDrawsTheLastFrameOnlyAfterAResize) {

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -41,6 +43,21 @@ class Pipe {
  private:
   int fds_[2] = {-1, -1};
 };
+
+// Returns once the thread `tid` of this process sleeps, which in these tests means it waits in
+// the keyboard's poll: what a typist thread waits for before typing "later".
+void WaitUntilSleeping(pid_t tid) {
+  const std::string stat = "/proc/self/task/" + std::to_string(tid) + "/stat";
+  for (;;) {
+    std::ifstream in(stat);
+    std::string line;
+    std::getline(in, line);
+    // The state follows the command name in parentheses, which may hold blanks.
+    const std::size_t end_of_name = line.rfind(')');
+    if (end_of_name != std::string::npos && line.compare(end_of_name + 1, 3, " S ") == 0) return;
+    std::this_thread::yield();
+  }
+}
 
 TEST(TerminalKeyboard, HandsOutABurstOfKeysOneAtATime) {
   Pipe terminal;
@@ -85,8 +102,8 @@ TEST(TerminalKeyboard, EscapeSequenceSplitAcrossReadsIsOneKey) {
   SteadyClock clock;
   TerminalKeyboard keyboard(terminal.read_fd(), clock, 2s);
   terminal.Type("\x1b[1;");
-  std::thread rest([&terminal] {
-    std::this_thread::sleep_for(20ms);
+  std::thread rest([&terminal, waiter = ::gettid()] {
+    WaitUntilSleeping(waiter);
     terminal.Type("5Cz");
   });
   EXPECT_EQ(std::optional<std::uint8_t>(0), keyboard.WaitKey(std::nullopt));
@@ -108,8 +125,8 @@ TEST(TerminalKeyboard, WaitsWithoutLimitForAKeyTypedLater) {
   Pipe terminal;
   SteadyClock clock;
   TerminalKeyboard keyboard(terminal.read_fd(), clock);
-  std::thread typist([&terminal] {
-    std::this_thread::sleep_for(50ms);
+  std::thread typist([&terminal, waiter = ::gettid()] {
+    WaitUntilSleeping(waiter);
     terminal.Type("\xc3\xa9");
   });
   EXPECT_EQ(std::optional<std::uint8_t>(0x82), keyboard.WaitKey(std::nullopt));
@@ -121,12 +138,14 @@ TEST(TerminalKeyboard, WakeFdRunsItsHandlerAndTheWaitGoesOn) {
   SteadyClock clock;
   ResizeFlag resized;
   TerminalKeyboard keyboard(terminal.read_fd(), clock);
-  int redraws = 0;
+  std::atomic<int> redraws{0};
   keyboard.WatchWakeFd(resized.WakeFd(), [&] { redraws += resized.TakeRaised() ? 1 : 0; });
-  std::thread events([&] {
-    std::this_thread::sleep_for(20ms);
+  std::thread events([&, waiter = ::gettid()] {
+    WaitUntilSleeping(waiter);
     resized.Raise();
-    std::this_thread::sleep_for(20ms);
+    // Asleep again only after the wake-up was handled and the wait went on.
+    while (redraws.load() == 0) std::this_thread::yield();
+    WaitUntilSleeping(waiter);
     terminal.Type("k");
   });
   EXPECT_EQ(std::optional<std::uint8_t>('k'), keyboard.WaitKey(std::nullopt));

@@ -60,7 +60,7 @@ TEST(TerminalSession, TakesTheTerminalOverAndGivesItBackAsItWas) {
 
   session.Restore();
   EXPECT_TRUE(SameModes(original, ModesOf(pty.terminal_fd())));
-  EXPECT_EQ(RestoreSeen(25), pty.ReadOutput());
+  EXPECT_EQ("\x1b[0m\x1b[?25h\x1b[26;1H", pty.ReadOutput()) << "the row below the screen, nothing scrolled";
   session.Restore();
   EXPECT_EQ("", pty.ReadOutput());
 }
@@ -162,7 +162,7 @@ TEST(TerminalSession, StopFromOutsideGivesTheTerminalBackUntilContinued) {
     new TerminalSession(pty.terminal_fd(), pty.terminal_fd(), *resized);
     for (;;) ::pause();
   }
-  pty.ReadOutput();
+  pty.ReadUntil("\x1b[2J");
   ::kill(child, SIGTSTP);
   int status = 0;
   ASSERT_EQ(child, ::waitpid(child, &status, WUNTRACED));
@@ -171,7 +171,7 @@ TEST(TerminalSession, StopFromOutsideGivesTheTerminalBackUntilContinued) {
   EXPECT_EQ(RestoreSeen(25), pty.ReadOutput());
 
   ::kill(child, SIGCONT);
-  EXPECT_EQ("\x1b[?25l", pty.ReadOutput());  // read once the child has taken the terminal again
+  EXPECT_EQ("\x1b[?25l", pty.ReadUntil("\x1b[?25l"));  // written once the child has taken the terminal again
   EXPECT_TRUE(SameModes(RawModeOf(original), ModesOf(pty.terminal_fd())));
 
   ::kill(child, SIGTERM);
@@ -194,10 +194,27 @@ TEST(TerminalSession, AForkedChildThatExitsLeavesTheTerminalAlone) {
   EXPECT_EQ("", pty.ReadOutput());
 }
 
-TEST(TerminalSession, RestoreTextFitsItsBuffer) {
-  char buffer[kRestoreTextSize];
-  std::size_t length = FormatRestoreText(buffer, 9999);
-  EXPECT_EQ("\x1b[0m\x1b[?25h\x1b[9999;1H\n", std::string(buffer, length));
+struct RestoreCase {
+  int used_rows;
+  int terminal_rows;
+  const char* text;
+};
+
+TEST(TerminalSession, TheTerminalIsGivenBackBelowWhatTheScreenShowsScrollingOnlyWhenItIsFull) {
+  const RestoreCase cases[] = {
+      {17, 25, "\x1b[0m\x1b[?25h\x1b[18;1H"},     // a report ending on row 17 stays where it is
+      {0, 25, "\x1b[0m\x1b[?25h\x1b[1;1H"},       // nothing shown
+      {24, 25, "\x1b[0m\x1b[?25h\x1b[25;1H"},     // the last row is free
+      {25, 25, "\x1b[0m\x1b[?25h\x1b[25;1H\n"},  // no row below: one line scrolls
+      {25, 24, "\x1b[0m\x1b[?25h\x1b[24;1H\n"},  // row 25 not drawn on a 24-row terminal
+      {25, 40, "\x1b[0m\x1b[?25h\x1b[26;1H"},
+      {9999, 9999, "\x1b[0m\x1b[?25h\x1b[9999;1H\n"},  // the longest text fits its buffer
+  };
+  for (const RestoreCase& c : cases) {
+    char buffer[kRestoreTextSize];
+    const std::size_t length = FormatRestoreText(buffer, c.used_rows, c.terminal_rows);
+    EXPECT_EQ(c.text, std::string(buffer, length)) << c.used_rows << " of " << c.terminal_rows;
+  }
 }
 
 }  // namespace

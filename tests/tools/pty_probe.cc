@@ -1,12 +1,17 @@
 // A child that tells what terminal it was given and behaves in the ways a command interpreter
-// may: reading a line, leaving without a newline, closing its output early, refusing to die.
-// The mode is the last argument, so it works both alone and as "probe /C mode".
+// may: reading a line key by key as the cataloguer's interpreter does (asking for each key on the
+// descriptor named by DISKCAT_KEY_REQUEST_FD), leaving without a newline, closing its output
+// early, refusing to die, ending with a given status. The mode is the last argument, so it works
+// both alone and as "probe /C mode".
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +26,20 @@ void SleepMilliseconds(long milliseconds) {
   }
 }
 
+std::string Shown(const std::string& bytes) {
+  std::string shown;
+  char hex[8];
+  for (unsigned char byte : bytes) {
+    if (byte < 32 || byte == 127) {
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
 int DescribeTerminal() {
   winsize size{};
   ioctl(STDIN_FILENO, TIOCGWINSZ, &size);
@@ -28,24 +47,74 @@ int DescribeTerminal() {
   tcgetattr(STDIN_FILENO, &modes);
   const bool leader = getsid(0) == getpid() && tcgetsid(STDIN_FILENO) == getpid();
   const char* term = std::getenv("TERM");
-  std::printf("stdin=%d stdout=%d stderr=%d rows=%d cols=%d leader=%d erase=%d TERM=%s\n", isatty(0), isatty(1),
-              isatty(2), size.ws_row, size.ws_col, leader ? 1 : 0, modes.c_cc[VERASE], term ? term : "(unset)");
+  const bool raw = (modes.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 && (modes.c_iflag & (ICRNL | IXON)) == 0;
+  std::printf("stdin=%d stdout=%d stderr=%d rows=%d cols=%d leader=%d raw=%d onlcr=%d TERM=%s\n", isatty(0),
+              isatty(1), isatty(2), size.ws_row, size.ws_col, leader ? 1 : 0, raw ? 1 : 0,
+              (modes.c_oflag & ONLCR) != 0 ? 1 : 0, term ? term : "(unset)");
   return 0;
 }
 
-// Shows the line exactly as read, control bytes as \xNN.
+// The descriptor the cataloguer listens on for key requests, or -1.
+int KeyRequestFd() {
+  const char* named = std::getenv("DISKCAT_KEY_REQUEST_FD");
+  if (named == nullptr) return -1;
+  const int fd = std::atoi(named);
+  return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+}
+
+// One key, asked for first when someone listens.
+bool ReadKey(char& key) {
+  static const int requests = KeyRequestFd();
+  if (requests >= 0 && write(requests, "k", 1) != 1) return false;
+  return read(STDIN_FILENO, &key, 1) == 1;
+}
+
+// Whatever reached the terminal without being asked for.
+std::string UnaskedInput() {
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+  std::string extra;
+  char c;
+  while (read(STDIN_FILENO, &c, 1) == 1) extra += c;
+  fcntl(STDIN_FILENO, F_SETFL, flags);
+  return extra;
+}
+
+// Reads keys up to Enter, echoing each and editing on Backspace; shows the line exactly as read.
 int ReadOneLine() {
   std::printf("Name? ");
   std::fflush(stdout);
   std::string line;
   char c;
-  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
-  std::printf("got[");
-  for (unsigned char byte : line) {
-    if (byte < 32 || byte == 127) std::printf("\\x%02x", byte);
-    else std::putchar(byte);
+  while (ReadKey(c) && c != '\r') {
+    if (c == '\b') {
+      if (!line.empty()) line.pop_back(), std::printf("\b \b");
+    } else {
+      line += c;
+      std::putchar(c);
+    }
+    std::fflush(stdout);
   }
-  std::printf("]\n");
+  std::printf("\ngot[%s]\n", Shown(line).c_str());
+  const std::string extra = UnaskedInput();
+  if (!extra.empty()) std::printf("unasked[%s]\n", Shown(extra).c_str());
+  return 0;
+}
+
+// The environment entries of the console contract, and every descriptor beyond the standard three.
+int DescribeInheritance() {
+  const char* console = std::getenv("DISKCAT_CONSOLE");
+  std::printf("console=%s requests=%s\n", console ? console : "(unset)", KeyRequestFd() >= 0 ? "valid" : "invalid");
+  DIR* fds = opendir("/proc/self/fd");
+  const int listing = dirfd(fds);
+  while (dirent* entry = readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || fd <= 2 || fd == listing || fd == KeyRequestFd()) continue;
+    char target[PATH_MAX] = {};
+    readlink(("/proc/self/fd/" + std::string(entry->d_name)).c_str(), target, sizeof target - 1);
+    std::printf("inherited %d %s\n", fd, target);
+  }
+  closedir(fds);
   return 0;
 }
 
@@ -69,6 +138,13 @@ int RefuseToDie() {
   signal(SIGHUP, SIG_IGN);
   signal(SIGTERM, SIG_IGN);
   PrintPid("pid");
+  for (;;) pause();
+}
+
+// Waits for a signal in its default action; ends only by one.
+int WaitForSignal() {
+  std::printf("waiting\n");
+  std::fflush(stdout);
   for (;;) pause();
 }
 
@@ -110,10 +186,12 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[argc - 1] : "";
   if (mode == "terminal") return DescribeTerminal();
   if (mode == "readline") return ReadOneLine();
+  if (mode == "inheritance") return DescribeInheritance();
   if (mode == "no-newline") return std::printf("abc"), 0;
   if (mode == "pid-exit") return PrintPid("pid"), 0;
   if (mode == "close-and-linger") return CloseOutputAndLinger();
   if (mode == "refuse-to-die") return RefuseToDie();
+  if (mode == "wait-for-signal") return WaitForSignal();
   if (mode == "leave-holder") return LeaveHolderBehind();
   if (mode.rfind("exit:", 0) == 0 || mode.rfind("signal:", 0) == 0) return EndAsTold(mode);
   std::fprintf(stderr, "pty-probe: unknown mode %s\n", mode.c_str());

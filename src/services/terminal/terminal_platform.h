@@ -23,6 +23,8 @@ class TerminalPlatform {
   Clock& clock() { return clock_; }
   // Gives the terminal back; also done on destruction, at exit and on an ending signal.
   void Restore() { session_.Restore(); }
+  // See TerminalSession::SetEndingNote.
+  void SetEndingNote(std::string_view note) { session_.SetEndingNote(note); }
 
  private:
   ResizeFlag resized_;

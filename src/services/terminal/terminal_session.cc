@@ -26,6 +26,8 @@ constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // What the handlers need, kept where a signal handler can reach it without allocating.
 struct Saved {
   std::atomic<bool> active{false};
+  // Until the display tells otherwise, the whole screen counts as used.
+  std::atomic<int> used_rows{ScreenModel::kRows};
   pid_t owner = 0;
   int in_fd = -1;
   int out_fd = -1;
@@ -36,22 +38,32 @@ struct Saved {
   struct sigaction winch;
   struct sigaction stop;
   struct sigaction resume;
+  char note[kLongestEndingNote];
+  std::size_t note_length = 0;
 };
 Saved saved;
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-int DrawnRows(int fd) {
+// Async-signal-safe; 0 or -1 as tcsetattr, retried when a signal broke it off.
+int SetModes(int fd, const termios& modes) {
+  int result;
+  while ((result = ::tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
+  }
+  return result;
+}
+
+int TerminalRows(int fd) {
   winsize size{};
   if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return ScreenModel::kRows;
-  return std::min<int>(size.ws_row, ScreenModel::kRows);
+  return size.ws_row;
 }
 
 // Async-signal-safe.
 void GiveBack() {
   int saved_errno = errno;
   char text[kRestoreTextSize];
-  SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, DrawnRows(saved.out_fd)));
-  ::tcsetattr(saved.in_fd, TCSANOW, &saved.modes);
+  SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, saved.used_rows.load(), TerminalRows(saved.out_fd)));
+  SetModes(saved.in_fd, saved.modes);
   errno = saved_errno;
 }
 
@@ -65,8 +77,20 @@ void RestoreTerminal() {
   GiveBack();
 }
 
+// Async-signal-safe: after the terminal is given back, a line on standard error with the note.
+void WriteEndingNote(int signal_number) {
+  if (saved.note_length == 0) return;
+  const char* why = signal_number == SIGINT ? "diskcat: interrupted; " : "diskcat: ended by a signal; ";
+  SignalSafeWriteAll(STDERR_FILENO, why, std::strlen(why));
+  SignalSafeWriteAll(STDERR_FILENO, saved.note, saved.note_length);
+  SignalSafeWriteAll(STDERR_FILENO, "\n", 1);
+}
+
 void OnEndingSignal(int signal_number) {
-  RestoreTerminal();
+  if (OwnsTerminal()) {
+    RestoreTerminal();
+    WriteEndingNote(signal_number);
+  }
   // Ends the process by the same signal once this handler returns, so whoever waits for it
   // sees how it ended.
   struct sigaction fallback {};
@@ -92,7 +116,12 @@ void OnStop(int) {
 void OnContinue(int) {
   if (!OwnsTerminal()) return;
   int saved_errno = errno;
-  ::tcsetattr(saved.in_fd, TCSANOW, &saved.raw);
+  if (SetModes(saved.in_fd, saved.raw) != 0) {
+    // The run cannot go on in the terminal's own modes: it ends as a lost terminal ends it.
+    ::raise(SIGHUP);
+    errno = saved_errno;
+    return;
+  }
   SignalSafeWriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
   if (saved.resized != nullptr) saved.resized->Raise();  // a full redraw
   errno = saved_errno;
@@ -139,27 +168,29 @@ termios RawModeOf(const termios& original) {
   return raw;
 }
 
-std::size_t FormatRestoreText(char* buffer, int drawn_rows) {
-  // Colours reset, cursor shown, then onto the row below the screen: a line feed from the last
-  // drawn row rather than a cursor move, so a terminal with no row below scrolls and the last
-  // row stays visible. Column 1 comes from the cursor move, whether or not the terminal adds a
-  // carriage return to the line feed.
+std::size_t FormatRestoreText(char* buffer, int used_rows, int terminal_rows) {
+  // Colours reset, cursor shown, then onto the row below the last one the screen used: the
+  // screen stays where it is. Only when it used the terminal's last row does a line feed from
+  // there make the row below, scrolling by one. Column 1 comes from the cursor move, whether or
+  // not the terminal adds a carriage return to the line feed.
   char* out = buffer;
   auto put = [&out](const char* text) {
     std::size_t length = std::strlen(text);
     std::memcpy(out, text, length);
     out += length;
   };
+  terminal_rows = std::clamp(terminal_rows, 1, 9999);
+  const bool full = used_rows >= terminal_rows;
   put("\x1b[0m\x1b[?25h\x1b[");
   char digits[12];
   int count = 0;
-  unsigned value = static_cast<unsigned>(std::clamp(drawn_rows, 1, 9999));
+  unsigned value = static_cast<unsigned>(full ? terminal_rows : std::max(used_rows, 0) + 1);
   do {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
   while (count > 0) *out++ = digits[--count];
-  put(";1H\n");
+  put(full ? ";1H\n" : ";1H");
   return static_cast<std::size_t>(out - buffer);
 }
 
@@ -175,20 +206,38 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   saved.modes = original;
   saved.raw = RawModeOf(original);
   saved.resized = &resized;
+  saved.used_rows.store(ScreenModel::kRows);
   InstallHandlers();
   RegisterAtExitOnce();
   saved.active.store(true);
-  ::tcsetattr(in_fd, TCSANOW, &saved.raw);
+  if (SetModes(in_fd, saved.raw) != 0) {
+    // A run in the terminal's own modes would echo keys and wait for whole lines.
+    const int error = errno;
+    saved.active.store(false);
+    SetModes(in_fd, original);
+    RemoveHandlers();
+    saved.resized = nullptr;
+    throw std::system_error(error, std::generic_category(), "terminal modes");
+  }
   SignalSafeWriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
 }
 
 TerminalSession::~TerminalSession() { Restore(); }
+
+void TerminalSession::SetUsedRows(int rows) { saved.used_rows.store(rows); }
+
+void TerminalSession::SetEndingNote(std::string_view note) {
+  const std::size_t length = std::min(note.size(), sizeof saved.note);
+  std::memcpy(saved.note, note.data(), length);
+  saved.note_length = length;
+}
 
 void TerminalSession::Restore() {
   if (!saved.active.load()) return;
   RestoreTerminal();
   RemoveHandlers();
   saved.resized = nullptr;
+  saved.note_length = 0;
 }
 
 }  // namespace diskcat

@@ -8,10 +8,13 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <string_view>
 
 #include "services/terminal/resize_flag.h"
 
 namespace diskcat {
+
+constexpr std::size_t kLongestEndingNote = 4200;
 
 class TerminalSession {
  public:
@@ -23,17 +26,25 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Terminal modes as they were, colours reset, cursor shown on the line below the drawn screen,
-  // signal handlers as they were. Only the first call does anything.
+  // Terminal modes as they were, colours reset, cursor shown on the line below what the screen
+  // shows, signal handlers as they were. Only the first call does anything.
   void Restore();
+  // A signal that ends the run writes "diskcat: interrupted; NOTE" (SIGINT) or "diskcat: ended
+  // by a signal; NOTE" on standard error once the terminal is given back; cut to
+  // kLongestEndingNote bytes. No line while no note is set.
+  void SetEndingNote(std::string_view note);
+  // How many rows from the top the drawn screen uses, for where the terminal is given back; the
+  // whole screen until told.
+  void SetUsedRows(int rows);
 };
 
 // The modes of the run, made from the terminal's own.
 termios RawModeOf(const termios& original);
 
 // Writes into `buffer` (at least kRestoreTextSize bytes) the bytes that give the terminal back
-// after a screen of `drawn_rows` rows was drawn; returns their number. Async-signal-safe.
+// after a screen whose first `used_rows` rows show something was drawn on a terminal of
+// `terminal_rows` rows; returns their number. Async-signal-safe.
 constexpr std::size_t kRestoreTextSize = 48;
-std::size_t FormatRestoreText(char* buffer, int drawn_rows);
+std::size_t FormatRestoreText(char* buffer, int used_rows, int terminal_rows);
 
 }  // namespace diskcat

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Times diskcat-find and diskcat-merge on a 1 GiB catalogue against the tools they stand beside.
+
+- `diskcat-find 'NOSUCH.*' BIG` against `LC_ALL=C grep -c NOSUCH BIG` (target: no slower, and
+  under 16 MiB of peak memory);
+- `diskcat-merge BIG RUN` with a 1 MiB RUN (a tenth of its diskettes already in BIG) against
+  `cp BIG COPY && sync COPY` (target: at most 1.5 times as long).
+
+BIG is a catalogue of listings like diskcat's: a bracketed name, file lines (some with long
+names), a directory line and the summary lines, CR LF. It is read once into the page cache
+first; each command runs several times, alternating, and the best time of each counts.
+Usage: collection_bench.py BUILD_DIR [WORK_DIR]
+"""
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SIZE = 1 << 30
+RUN_SIZE = 1 << 20
+RUNS = 5
+GNU_TIME = "/usr/bin/time"
+
+
+def listing(rng, name):
+    lines = [b"[" + name + b"]"]
+    count = rng.randrange(5, 30)
+    total = 0
+    for n in range(count):
+        size = rng.randrange(1, 300000)
+        total += size
+        line = b"%-8s %-3s%14s %02d-%02d-%02d  %2d:%02d%s" % (
+            b"FILE%04d" % rng.randrange(10000), rng.choice([b"TXT", b"DOC", b"WK1", b"EXE"]),
+            "{:,}".format(size).encode(), rng.randrange(1, 13),
+            rng.randrange(1, 29), rng.randrange(80, 100), rng.randrange(1, 13), rng.randrange(60),
+            rng.choice([b"a", b"p"]))
+        if n % 4 == 0:
+            line += b" A longer name number %d.txt" % n
+        lines.append(line)
+    lines.append(b"LETTERS         <DIR>      01-02-95  10:47p")
+    lines.append(b"%9s file(s)%15s bytes" % (("{:,}".format(count + 1)).encode(), ("{:,}".format(total)).encode()))
+    lines.append(b"%23s%9s bytes free" % (b"", ("{:,}".format(1457664 - total % 1457664)).encode()))
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+def make_catalogue(path, size, first, prefix=b"DISK"):
+    """Diskettes named PREFIX<number> from `first` on; returns the number after the last one."""
+    rng = random.Random(first)
+    templates = [listing(rng, b"\x00") for _ in range(64)]
+    number = first
+    with open(path, "wb") as out:
+        written = 0
+        while written < size:
+            chunk = b"".join(templates[(number + k) % 64].replace(b"\x00", prefix + b"%08d" % (number + k), 1)
+                             for k in range(2000))
+            number += 2000
+            out.write(chunk)
+            written += len(chunk)
+    return number
+
+
+def timed(command, **kwargs):
+    """Wall time and peak resident memory (KiB) of one run, and its exit status.
+
+    The memory comes from GNU time: a child's own rusage would also count this script's memory,
+    which the kernel carries over into the child's peak across fork and exec.
+    """
+    with tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command,
+                              stdout=subprocess.DEVNULL, **kwargs)
+        seconds = time.perf_counter() - start
+        peak = int(report.read().split()[-1])
+    return seconds, peak, done.returncode
+
+
+def cache(path):
+    with open(path, "rb") as f:
+        while f.read(1 << 24):
+            pass
+
+
+def bench_find(build, big):
+    find = os.path.join(build, "diskcat-find")
+    best = {"find": (1e9, 0), "grep": (1e9, 0)}
+    env = dict(os.environ, LC_ALL="C")
+    for command in ([find, "NOSUCH.*", big], ["grep", "-c", "NOSUCH", big]):
+        timed(command, env=env)  # one untimed run each: the first reads of the cached pages cost more
+    for _ in range(RUNS):
+        for name, command in (("find", [find, "NOSUCH.*", big]), ("grep", ["grep", "-c", "NOSUCH", big])):
+            seconds, peak, status = timed(command, env=env)
+            if status != 1:
+                sys.exit("%s did not report a miss (status %d)" % (name, status))
+            best[name] = (min(best[name][0], seconds), max(best[name][1], peak))
+    (ours, peak), (grep, _) = best["find"], best["grep"]
+    print("find 'NOSUCH.*' in 1 GiB: diskcat-find %.3f s (peak %.1f MiB), grep -c %.3f s, ratio %.2f" % (
+        ours, peak / 1024, grep, ours / grep))
+    # For the record: a search that lists every entry is bound by writing its output.
+    seconds, every_peak, _ = timed([find, "*", big], env=env)
+    print("find '*' in 1 GiB (every entry, output discarded): %.1f s, peak %.1f MiB" % (seconds, every_peak / 1024))
+    return ours <= grep and peak < 16 * 1024
+
+
+def bench_merge(build, big, work, first_new):
+    merge = os.path.join(build, "diskcat-merge")
+    run = os.path.join(work, "dirz.udt")
+    # A tenth of the run's diskettes are listed again (replaced in place), the rest are new.
+    with open(run, "wb") as out:
+        out.write(open(big, "rb").read(RUN_SIZE // 10).rsplit(b"\r\n[", 1)[0] + b"\r\n")
+    tail = os.path.join(work, "new.udt")
+    make_catalogue(tail, RUN_SIZE - os.path.getsize(run), first_new)
+    with open(run, "ab") as out, open(tail, "rb") as new:
+        out.write(new.read())
+    os.remove(tail)
+    copy = os.path.join(work, "copy.cat")
+    best = {"merge": 1e9, "cp": 1e9}
+    for _ in range(RUNS):
+        subprocess.run(["sync"], check=True)
+        seconds, _, status = timed([merge, big, run])
+        if status != 0:
+            sys.exit("diskcat-merge failed (status %d)" % status)
+        best["merge"] = min(best["merge"], seconds)
+        os.replace(big + ".bak", big)  # the old master back, for the next round
+        subprocess.run(["sync"], check=True)
+        start = time.perf_counter()
+        subprocess.run(["cp", big, copy], check=True)
+        subprocess.run(["sync", copy], check=True)
+        best["cp"] = min(best["cp"], time.perf_counter() - start)
+        os.remove(copy)
+    ratio = best["merge"] / best["cp"]
+    print("merge 1 MiB run into 1 GiB master: diskcat-merge %.3f s, cp + sync %.3f s, ratio %.2f" % (
+        best["merge"], best["cp"], ratio))
+    return ratio <= 1.5
+
+
+def main():
+    if not os.access(GNU_TIME, os.X_OK):
+        sys.exit("collection_bench.py needs GNU time (apt-get install time)")
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    work = tempfile.mkdtemp(prefix="collection-bench-", dir=sys.argv[2] if len(sys.argv) > 2 else build)
+    try:
+        big = os.path.join(work, "BIG.CAT")
+        next_number = make_catalogue(big, SIZE, 0)
+        subprocess.run(["sync"], check=True)  # no writeback of the new file during the timings
+        cache(big)
+        find_met = bench_find(build, big)
+        merge_met = bench_merge(build, big, work, next_number)
+        print("targets: find (<= grep -c, under 16 MiB):", "met" if find_met else "MISSED",
+              "| merge (<= 1.5 x cp + sync):", "met" if merge_met else "MISSED")
+    finally:
+        shutil.rmtree(work, True)
+
+
+if __name__ == "__main__":
+    main()

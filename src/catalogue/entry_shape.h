@@ -1,0 +1,85 @@
+#pragma once
+// Whether a line has the exact shape of an entry line of a `dir` listing: name 8, blank,
+// extension 3, a 14-column size field (blanks, then digits with a comma every three) or
+// `    <DIR>     `, blank, MM-DD-YY, two blanks, the time h:mm and a or p right-aligned in 6
+// columns, then nothing or a blank and a long name. Inline and without branches per column,
+// because a search looks at every line of catalogues of any size.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace diskcat {
+
+inline constexpr std::size_t kEntryLineWidth = 43;
+
+namespace entry_shape {
+
+#if defined(__SSE2__)
+// One bit per byte of the 16 at `at`: which are digits, blanks, and equal to `c`.
+inline unsigned DigitBits(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)));
+}
+inline unsigned BitsEqual(const char* at, char c) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+#else
+inline unsigned DigitBits(const char* at) {
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= (at[i] >= '0' && at[i] <= '9' ? 1u : 0u) << i;
+  return bits;
+}
+inline unsigned BitsEqual(const char* at, char c) {
+  unsigned bits = 0;
+  for (int i = 0; i < 16; ++i) bits |= (at[i] == c ? 1u : 0u) << i;
+  return bits;
+}
+#endif
+
+// Columns 27 to 42: MM-DD-YY, two blanks, the time; the hour shown is 1 to 12.
+inline bool DateAndTimeShaped(const char* at) {
+  const unsigned digits = DigitBits(at), blanks = BitsEqual(at, ' ');
+  constexpr unsigned kDigits = 0b0110'1000'1101'1011, kDashes = 0b0000'0000'0010'0100;
+  constexpr unsigned kBlanks = 0b0000'0011'0000'0000, kColon = 0b0001'0000'0000'0000;
+  if ((digits & kDigits) != kDigits || (BitsEqual(at, '-') & kDashes) != kDashes ||
+      (blanks & kBlanks) != kBlanks || (BitsEqual(at, ':') & kColon) == 0 || ((digits | blanks) & 0x400) == 0) {
+    return false;
+  }
+  if (at[15] != 'a' && at[15] != 'p') return false;
+  if (at[10] == ' ') return at[11] != '0';
+  return at[10] == '1' && at[11] <= '2';
+}
+
+// Columns 12 to 26: the size field and the blank after it.
+inline bool SizeFieldShaped(const char* at, bool* is_directory) {
+  *is_directory = std::memcmp(at, "    <DIR>     ", 14) == 0;
+  if (*is_directory) return at[14] == ' ';
+  const unsigned blanks = BitsEqual(at, ' ');
+  if ((blanks & 0x4000) == 0) return false;
+  const unsigned leading = blanks & 0x3FFF;
+  if ((leading & (leading + 1)) != 0 || leading == 0x3FFF) return false;  // blanks first, then a number
+  const unsigned number = ~leading & 0x3FFF;
+  // Counted from the field's right end, every fourth column is a comma.
+  constexpr unsigned kCommaColumns = (1u << 10) | (1u << 6) | (1u << 2);
+  constexpr unsigned kDigitColumns = 0x3FFF & ~kCommaColumns;
+  const unsigned first = number & (~number + 1);
+  return (DigitBits(at) & number) == (kDigitColumns & number) &&
+         (BitsEqual(at, ',') & number) == (kCommaColumns & number) && (first & kCommaColumns) == 0;
+}
+
+}  // namespace entry_shape
+
+inline bool HasEntryShape(const char* line, std::size_t size, bool* is_directory) {
+  if (size < kEntryLineWidth || line[8] != ' ') return false;
+  if (size > kEntryLineWidth && (size == kEntryLineWidth + 1 || line[kEntryLineWidth] != ' ')) return false;
+  return entry_shape::SizeFieldShaped(line + 12, is_directory) && entry_shape::DateAndTimeShaped(line + 27);
+}
+
+}  // namespace diskcat

@@ -1,0 +1,184 @@
+#include "find/catalogue_search.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "catalogue/catalogue_reader.h"
+#include "catalogue/line_stream.h"
+#include "catalogue/range_pool.h"
+#include "find/duplicate_groups.h"
+#include "find/printed_hits.h"
+
+namespace diskcat {
+namespace {
+
+constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
+// Each range is large enough to be worth handing to a thread.
+constexpr std::uint64_t kRangeBytes = 4 << 20;
+
+}  // namespace
+
+CatalogueSearch::CatalogueSearch(const FindOptions& options, HitSink& sink, std::FILE* errors)
+    : pattern_(PatternToCp437(options.pattern)), sink_(sink), errors_(errors) {
+  if (options.volume_pattern) volume_pattern_.emplace(PatternToCp437(*options.volume_pattern));
+}
+
+bool CatalogueSearch::Search(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::fprintf(errors_, "diskcat-find: %s: %s\n", file.c_str(), std::strerror(errno));
+    return false;
+  }
+  file_ = file;
+  volume_.clear();
+  path_.clear();
+  volume_seen_ = false;
+  volume_wanted_ = true;
+  bool whole = true;
+  try {
+    SearchOpen(fd);
+  } catch (const CatalogueError& failure) {
+    std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file.c_str(),
+                 static_cast<unsigned long long>(failure.line()), failure.what());
+    whole = false;
+  }
+  ::close(fd);
+  return whole;
+}
+
+void CatalogueSearch::SearchOpen(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return SearchRanges(fd, static_cast<std::uint64_t>(info.st_size));
+  }
+  SearchStream(fd);  // a pipe or a device, or a directory (which the reader refuses)
+}
+
+void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {
+  std::vector<std::uint64_t> bounds;
+  try {
+    bounds = RangeBounds(fd, size, kRangeBytes);
+  } catch (const std::system_error& failure) {
+    throw CatalogueError(1, std::strerror(failure.code().value()));
+  }
+  RangePool<RangeFindings> pool(
+      std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return SearchRange(fd, start, end, pattern_); },
+      [](const RangeFindings& findings) {
+        return findings.texts.capacity() + findings.events.capacity() * sizeof(RangeFindings::Event);
+      },
+      ThreadsForRanges(size, kRangeBytes));
+  std::uint64_t first_line = 1;
+  for (std::size_t index = 0; index < pool.ranges(); ++index) {
+    const RangeFindings findings = pool.Take(index);
+    if (!TakeFindings(findings, first_line)) return;
+    first_line += findings.lines;
+  }
+}
+
+bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t first_line) {
+  using Kind = RangeFindings::Kind;
+  for (const RangeFindings::Event& event : findings.events) {
+    const std::uint64_t line = first_line + event.line - 1;
+    switch (event.kind) {
+      case Kind::kOrphan:
+        if (!volume_seen_) throw CatalogueError(line, "not a catalogue: no bracketed volume name before this line");
+        break;
+      case Kind::kVolume:
+        StartVolume(findings.TextOf(event));
+        break;
+      case Kind::kHeading:
+        path_.assign(DirectoryPathOf(findings.TextOf(event)));
+        break;
+      case Kind::kHit:
+        TakeHit(findings.TextOf(event));
+        break;
+      case Kind::kUnreadable:
+        ReportUnreadable(line);
+        break;
+      case Kind::kBinary:
+        throw CatalogueError(line, "binary data, not a catalogue");
+    }
+  }
+  if (findings.read_error != 0) throw CatalogueError(first_line + findings.lines, std::strerror(findings.read_error));
+  return !findings.ctrl_z;
+}
+
+void CatalogueSearch::StartVolume(std::string_view volume_line) {
+  volume_seen_ = true;
+  volume_.assign(volume_line);
+  path_.clear();
+  const std::string_view name = VolumeNameOf(volume_);
+  volume_wanted_ = !volume_pattern_ || volume_pattern_->Matches(name);
+  sink_.StartDiskette(name);
+}
+
+void CatalogueSearch::TakeHit(std::string_view line) {
+  if (!volume_wanted_) return;
+  Hit hit;
+  hit.catalogue = file_;
+  hit.volume = VolumeNameOf(volume_);
+  hit.path = path_;
+  ClassifyLine(line, &hit.entry);
+  sink_.Take(hit);
+}
+
+void CatalogueSearch::ReportUnreadable(std::uint64_t line) {
+  std::fprintf(errors_, "%s:%llu: cannot read this line; skipped\n", file_.c_str(),
+               static_cast<unsigned long long>(line));
+}
+
+// The same search, one line after another, for what cannot be read in ranges.
+void CatalogueSearch::SearchStream(int fd) {
+  CatalogueReader reader(fd);
+  CatalogueLine line;
+  while (reader.Next(line)) {
+    switch (line.kind) {
+      case LineKind::kVolume:
+        StartVolume(line.text);
+        break;
+      case LineKind::kDirectoryHeading:
+        path_.assign(reader.path());
+        break;
+      case LineKind::kEntry:
+        if (EntryMatches(pattern_, line.entry)) TakeHit(line.text);
+        break;
+      case LineKind::kUnreadable:
+        ReportUnreadable(line.number);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
+  Output output(out_fd);
+  std::unique_ptr<HitSink> sink;
+  if (options.duplicates) {
+    sink = std::make_unique<DuplicateGroups>(options.format, output);
+  } else {
+    sink = std::make_unique<PrintedHits>(options.format, output);
+  }
+  bool trouble = false;
+  try {
+    CatalogueSearch search(options, *sink, errors);
+    for (const std::string& file : options.catalogues) trouble |= !search.Search(file);
+    const bool found = sink->Finish();
+    return trouble ? kTrouble : found ? kFound : kNotFound;
+  } catch (const std::system_error& failure) {
+    if (failure.code().value() != EPIPE) std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+    return kTrouble;
+  }
+}
+
+}  // namespace diskcat

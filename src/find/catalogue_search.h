@@ -1,0 +1,48 @@
+#pragma once
+// One search over the catalogues named on the command line: every entry that matches goes to the
+// sink; files that are no catalogues and lines that cannot be read are reported on `errors`.
+// A large file is searched in ranges on several processors at once, and its findings are taken in
+// file order, so the output is the same as from one pass.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "find/dos_wildcard.h"
+#include "find/find_options.h"
+#include "find/hit_sink.h"
+#include "find/range_findings.h"
+
+namespace diskcat {
+
+class CatalogueSearch {
+ public:
+  CatalogueSearch(const FindOptions& options, HitSink& sink, std::FILE* errors);
+
+  // Searches one catalogue file. False when it could not be read to its end (reported).
+  bool Search(const std::string& file);
+
+ private:
+  void SearchOpen(int fd);
+  void SearchRanges(int fd, std::uint64_t size);
+  void SearchStream(int fd);
+  // Takes one range's findings in file order; false once the file has ended (Ctrl-Z).
+  bool TakeFindings(const RangeFindings& findings, std::uint64_t first_line);
+  void StartVolume(std::string_view volume_line);
+  void TakeHit(std::string_view line);
+  void ReportUnreadable(std::uint64_t line);
+
+  DosWildcard pattern_;
+  std::optional<DosWildcard> volume_pattern_;
+  HitSink& sink_;
+  std::FILE* errors_;
+  // The file being searched, and where in it the findings being taken lie.
+  std::string file_, volume_, path_;
+  bool volume_seen_ = false, volume_wanted_ = true;
+};
+
+// The whole program after its command line: the exit status as grep gives it.
+int RunFind(const FindOptions& options, int out_fd, std::FILE* errors);
+
+}  // namespace diskcat

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of diskcat-find: PATTERN CATALOGUE... with GNU-style options.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diskcat {
+
+enum class HitFormat { kAligned, kCsv, kJson };
+
+struct FindOptions {
+  std::string pattern;                       // as typed (UTF-8)
+  std::optional<std::string> volume_pattern;  // --volume=PATTERN
+  HitFormat format = HitFormat::kAligned;
+  bool duplicates = false;
+  std::vector<std::string> catalogues;
+};
+
+// What the command line asks for: a search, or only help, the version, or a usage error.
+struct FindCommand {
+  enum class Action { kSearch, kHelp, kVersion, kUsageError } action = Action::kSearch;
+  FindOptions options;
+  std::string error;  // for kUsageError
+};
+
+FindCommand ParseFindCommand(int argc, char** argv);
+
+extern const char kFindUsage[];
+
+}  // namespace diskcat

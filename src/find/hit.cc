@@ -1,0 +1,14 @@
+#include "find/hit.h"
+
+#include <system_error>
+
+#include "services/write_all.h"
+
+namespace diskcat {
+
+void Output::Flush() {
+  if (const int err = WriteAll(fd_, text_); err != 0) throw std::system_error(err, std::generic_category());
+  text_.clear();
+}
+
+}  // namespace diskcat

@@ -1,0 +1,37 @@
+#pragma once
+// One entry that a search found, and the sink that its output goes to.
+
+#include <string>
+#include <string_view>
+
+#include "catalogue/catalogue_reader.h"
+
+namespace diskcat {
+
+struct Hit {
+  std::string_view catalogue;  // the file name as given on the command line
+  std::string_view volume;     // the name inside the brackets, code page 437
+  std::string_view path;       // the subdirectory ("" for the root), code page 437
+  EntryFields entry;
+};
+
+// Output collected in a large buffer and written in blocks. Throws std::system_error when the
+// output cannot be written.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+  ~Output() = default;
+  std::string& text() { return text_; }
+  // Writes the buffer once it is large.
+  void MaybeFlush() {
+    if (text_.size() >= kFlushSize) Flush();
+  }
+  void Flush();
+
+ private:
+  static constexpr std::size_t kFlushSize = 1 << 16;
+  int fd_;
+  std::string text_;
+};
+
+}  // namespace diskcat

@@ -1,0 +1,218 @@
+#include "find/hit_format.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "services/code_page_437.h"
+
+namespace diskcat {
+namespace {
+
+constexpr std::size_t kVolumeColumn = 13;  // "[" + 11 + "]" and a blank
+constexpr std::size_t kNameColumn = 12;    // NAME.EXT
+constexpr std::size_t kSizeColumn = 13;    // 4,294,967,295
+
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+std::string DateText(const EntryFields& entry) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", entry.year, entry.month, entry.day);
+  return text;
+}
+
+std::string TimeText(const EntryFields& entry) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", entry.hour, entry.minute);
+  return text;
+}
+
+void Pad(std::string& out, std::size_t shown, std::size_t width) {
+  if (shown < width) out.append(width - shown, ' ');
+}
+
+// Catalogue file names are the user's own, meant as UTF-8; a byte that is not becomes U+FFFD so
+// that the output is always valid UTF-8.
+void AppendValidUtf8(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                       : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    for (std::size_t k = 1; length != 0 && k < length; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
+    }
+    if (length == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+}
+
+void AppendAligned(const Hit& hit, std::string& out) {
+  out += '[';
+  AppendUtf8(hit.volume, out);
+  out += ']';
+  Pad(out, hit.volume.size() + 2, kVolumeColumn);
+  out += ' ';
+  const std::string name = ShownName(hit, true);
+  AppendUtf8(name, out);
+  Pad(out, name.size(), kNameColumn);
+  const std::string size = hit.entry.is_directory ? "<DIR>" : Grouped(hit.entry.size);
+  Pad(out, size.size(), kSizeColumn + 1);
+  out += size + "  " + DateText(hit.entry) + " " + TimeText(hit.entry);
+  if (!hit.entry.long_name.empty()) {
+    out += "  ";
+    AppendUtf8(hit.entry.long_name, out);
+  }
+  out += '\n';
+}
+
+void AppendCsvField(std::string_view utf8, std::string& out) {
+  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(utf8);
+    return;
+  }
+  out += '"';
+  for (char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendJsonString(std::string_view utf8, std::string& out) {
+  out += '"';
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// The common fields in their order: catalogue, volume, name, long_name, size, date, time, type,
+// path. Text fields are UTF-8; the size is empty for a directory.
+struct HitFields {
+  std::string catalogue, volume, name, long_name, size, date, time, type, path;
+};
+
+HitFields FieldsOf(const Hit& hit) {
+  HitFields fields;
+  AppendValidUtf8(hit.catalogue, fields.catalogue);
+  AppendUtf8(hit.volume, fields.volume);
+  AppendUtf8(ShownName(hit, false), fields.name);
+  AppendUtf8(hit.entry.long_name, fields.long_name);
+  if (!hit.entry.is_directory) fields.size = std::to_string(hit.entry.size);
+  fields.date = DateText(hit.entry);
+  fields.time = TimeText(hit.entry);
+  fields.type = hit.entry.is_directory ? "directory" : "file";
+  AppendUtf8(hit.path, fields.path);
+  return fields;
+}
+
+void AppendCsv(const Hit& hit, std::string& out, std::string_view extra) {
+  const HitFields f = FieldsOf(hit);
+  for (const std::string* field : {&f.catalogue, &f.volume, &f.name, &f.long_name, &f.size, &f.date, &f.time,
+                                   &f.type, &f.path}) {
+    if (field != &f.catalogue) out += ',';
+    AppendCsvField(*field, out);
+  }
+  if (!extra.empty()) {
+    out += ',';
+    out.append(extra);
+  }
+  out += "\r\n";
+}
+
+void AppendJson(const Hit& hit, std::string& out, std::string_view extra_name, std::string_view extra) {
+  const HitFields f = FieldsOf(hit);
+  const std::pair<const char*, const std::string*> text_fields[] = {
+      {"catalogue", &f.catalogue}, {"volume", &f.volume}, {"name", &f.name}, {"long_name", &f.long_name}};
+  out += '{';
+  for (const auto& [key, value] : text_fields) {
+    out += '"';
+    out += key;
+    out += "\":";
+    AppendJsonString(*value, out);
+    out += ',';
+  }
+  out += "\"size\":";
+  out += f.size.empty() ? "null" : f.size;
+  out += ",\"date\":\"" + f.date + "\",\"time\":\"" + f.time + "\",\"type\":\"" + f.type + "\",\"path\":";
+  AppendJsonString(f.path, out);
+  if (!extra.empty()) {
+    out += ",\"";
+    out.append(extra_name);
+    out += "\":";
+    out.append(extra);
+  }
+  out += "}\n";
+}
+
+}  // namespace
+
+void AppendUtf8(std::string_view cp437, std::string& out) {
+  for (char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 0x80 && code >= 0x20 && code != 0x7F) {
+      out += c;
+    } else {
+      out.append(Cp437Glyph(code));
+    }
+  }
+}
+
+std::string ShownName(const Hit& hit, bool with_path) {
+  std::string name;
+  if (with_path && !hit.path.empty()) {
+    name.append(hit.path);
+    name += '\\';
+  }
+  name.append(hit.entry.name);
+  if (!hit.entry.extension.empty()) {
+    name += '.';
+    name.append(hit.entry.extension);
+  }
+  return name;
+}
+
+std::string HitHeader(HitFormat format, std::string_view extra) {
+  if (format != HitFormat::kCsv) return "";
+  std::string header = "catalogue,volume,name,long_name,size,date,time,type,path";
+  if (!extra.empty()) {
+    header += ',';
+    header.append(extra);
+  }
+  return header + "\r\n";
+}
+
+void AppendHit(HitFormat format, const Hit& hit, std::string& out, std::string_view extra_name,
+               std::string_view extra) {
+  switch (format) {
+    case HitFormat::kAligned:
+      AppendAligned(hit, out);
+      break;
+    case HitFormat::kCsv:
+      AppendCsv(hit, out, extra);
+      break;
+    case HitFormat::kJson:
+      AppendJson(hit, out, extra_name, extra);
+      break;
+  }
+}
+
+}  // namespace diskcat

@@ -1,0 +1,24 @@
+#pragma once
+// How a hit is written: aligned for people, CSV (RFC 4180) or one JSON object per line.
+
+#include <string>
+
+#include "find/find_options.h"
+#include "find/hit.h"
+
+namespace diskcat {
+
+// The header row of a format ("" for the aligned one), with its line end. `extra` names one more
+// column after the common ones ("" for none).
+std::string HitHeader(HitFormat format, std::string_view extra = "");
+// One hit as one line, with its line end, appended to `out`. `extra` is the value (a number) of
+// one more field named `extra_name`, when there is one.
+void AppendHit(HitFormat format, const Hit& hit, std::string& out, std::string_view extra_name = "",
+               std::string_view extra = "");
+
+// The bytes of code page 437 text as UTF-8: every byte its glyph, as DOS shows it.
+void AppendUtf8(std::string_view cp437, std::string& out);
+// "NAME.EXT", or "NAME" without an extension; with its path in front ("LETTERS\MUM.TXT").
+std::string ShownName(const Hit& hit, bool with_path);
+
+}  // namespace diskcat

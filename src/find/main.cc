@@ -1,0 +1,32 @@
+// diskcat-find: which diskette holds a file, from the catalogues that diskcat writes.
+
+#include <malloc.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "find/catalogue_search.h"
+#include "find/find_options.h"
+
+int main(int argc, char** argv) {
+  const diskcat::FindCommand command = diskcat::ParseFindCommand(argc, argv);
+  switch (command.action) {
+    case diskcat::FindCommand::Action::kHelp:
+      std::fputs(diskcat::kFindUsage, stdout);
+      return 0;
+    case diskcat::FindCommand::Action::kVersion:
+      std::puts("diskcat-find 1.0.0");
+      return 0;
+    case diskcat::FindCommand::Action::kUsageError:
+      std::fprintf(stderr, "diskcat-find: %s\n(diskcat-find --help tells more)\n", command.error.c_str());
+      return 2;
+    case diskcat::FindCommand::Action::kSearch:
+      break;
+  }
+  // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  // The findings of a range are large blocks that threads hand over to each other: each is mapped
+  // on its own and given back to the system when freed, not kept in the allocator's pools.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  return diskcat::RunFind(command.options, 1, stderr);
+}

@@ -1,0 +1,24 @@
+// diskcat-merge: carries the catalogue of a cataloguing run into the master catalogue.
+
+#include <cstdio>
+
+#include "merge/merge_options.h"
+#include "merge/merge_run.h"
+
+int main(int argc, char** argv) {
+  const diskcat::MergeCommand command = diskcat::ParseMergeCommand(argc, argv);
+  switch (command.action) {
+    case diskcat::MergeCommand::Action::kHelp:
+      std::fputs(diskcat::kMergeUsage, stdout);
+      return 0;
+    case diskcat::MergeCommand::Action::kVersion:
+      std::puts("diskcat-merge 1.0.0");
+      return 0;
+    case diskcat::MergeCommand::Action::kUsageError:
+      std::fprintf(stderr, "diskcat-merge: %s\n(diskcat-merge --help tells more)\n", command.error.c_str());
+      return 2;
+    case diskcat::MergeCommand::Action::kMerge:
+      break;
+  }
+  return diskcat::RunMerge(command.options, stdout, stderr);
+}

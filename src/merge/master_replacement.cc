@@ -1,0 +1,103 @@
+#include "merge/master_replacement.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+namespace diskcat {
+namespace {
+
+[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+
+// The file a symbolic link names, so that the link stays a link to the new master.
+std::string ResolvedTarget(const std::string& master) {
+  struct stat info;
+  if (::lstat(master.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return master;
+  std::vector<char> resolved(PATH_MAX + 1);
+  if (::realpath(master.c_str(), resolved.data()) == nullptr) Fail(errno);
+  return resolved.data();
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+constexpr int kMostBackups = 9999;
+
+}  // namespace
+
+MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
+    : target_(ResolvedTarget(master)), directory_(DirectoryOf(target_)), had_master_(existing.has_value()) {
+  std::string pattern = target_ + ".merge-XXXXXX";
+  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd_ < 0) Fail(errno);
+  temporary_ = pattern;
+  // The new master is the old one's successor: same permissions and, where allowed, owner.
+  mode_t mode = 0666;
+  if (existing) {
+    mode = existing->st_mode & 07777;
+    if (::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
+      // Only root may give a file away; the merging user's own file keeps the mode alone.
+    }
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  if (::fchmod(fd_, mode) != 0) Fail(errno);
+}
+
+MasterReplacement::~MasterReplacement() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temporary_.c_str());
+}
+
+std::string MasterReplacement::Commit() {
+  if (::fsync(fd_) != 0) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) Fail(errno);
+  std::string backup;
+  if (had_master_) {
+    backup = KeepBackup();
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(backup.c_str());  // only a second name of the unchanged master
+      Fail(err);
+    }
+  } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+    Fail(errno);  // a master that appeared meanwhile is not overwritten
+  }
+  committed_ = true;
+  SyncDirectory();
+  return backup;
+}
+
+// A hard link: it appears whole or not at all, and never replaces an existing file.
+std::string MasterReplacement::KeepBackup() {
+  for (int number = 1; number <= kMostBackups; ++number) {
+    const std::string name = target_ + ".bak" + (number == 1 ? "" : "." + std::to_string(number));
+    if (::link(target_.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) Fail(errno);
+  }
+  Fail(EEXIST);
+}
+
+void MasterReplacement::SyncDirectory() {
+  const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(errno);
+  const int result = ::fsync(fd);
+  const int err = errno;
+  ::close(fd);
+  if (result != 0) Fail(err);
+}
+
+}  // namespace diskcat

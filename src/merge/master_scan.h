@@ -1,0 +1,30 @@
+#pragma once
+// The first pass over MASTER: which of its diskettes the runs list again, where their entries lie,
+// and whether MASTER's bytes are its lines exactly. A large MASTER is read in ranges on several
+// threads; what the ranges hold is then put together in file order.
+
+#include <cstdint>
+#include <vector>
+
+#include "merge/merged_master.h"
+#include "merge/new_listings.h"
+
+namespace diskcat {
+
+// A MASTER diskette that does not stay as it is: the bytes of its entry, and what takes its place.
+struct Substitution {
+  std::uint64_t start, end;
+  const NewListing* replacement;  // null: left out, as an older listing of a name already replaced
+};
+
+struct MasterPlan {
+  std::vector<Substitution> substitutions;
+  std::uint64_t data_end = 0;  // where the file's data ends (its size, or a Ctrl-Z)
+  bool plain = true;           // every line lies in the file as it reads, ended by CR LF
+};
+
+// Marks the listings that replace a MASTER diskette as placed, and counts into `outcome` the
+// diskettes replaced and unchanged. Throws CatalogueError when MASTER is no catalogue.
+MasterPlan ScanMaster(int master_fd, NewListings& listings, MergeOutcome& outcome);
+
+}  // namespace diskcat

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of diskcat-merge: MASTER RUN... with GNU-style options.
+
+#include <string>
+#include <vector>
+
+namespace diskcat {
+
+struct MergeOptions {
+  std::string master;
+  std::vector<std::string> runs;
+  bool dry_run = false;
+  bool create = false;
+};
+
+struct MergeCommand {
+  enum class Action { kMerge, kHelp, kVersion, kUsageError } action = Action::kMerge;
+  MergeOptions options;
+  std::string error;  // for kUsageError
+};
+
+MergeCommand ParseMergeCommand(int argc, char** argv);
+
+extern const char kMergeUsage[];
+
+}  // namespace diskcat

@@ -1,0 +1,117 @@
+#include "merge/merged_master.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+#include "catalogue/catalogue_reader.h"
+#include "merge/master_scan.h"
+#include "services/write_all.h"
+
+namespace diskcat {
+namespace {
+
+enum class Fate { kKept, kReplaced, kLeftOut };
+
+[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+
+Fate FateOf(std::string_view volume_line, NewListings& listings, NewListing** replacement) {
+  *replacement = listings.ReplacementFor(volume_line);
+  if (*replacement == nullptr) return Fate::kKept;
+  if ((*replacement)->placed) return Fate::kLeftOut;
+  (*replacement)->placed = true;
+  return Fate::kReplaced;
+}
+
+constexpr std::uint64_t kWritebackStep = 64 << 20;
+
+// Starts writing back to the disk what was copied so far, so that the sync at the end has little
+// left to wait for. Only a hint: the sync at the end is what makes the new master durable.
+void StartWriteback(int out_fd) {
+  const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
+  if (written > 0) (void)::sync_file_range(out_fd, 0, written, SYNC_FILE_RANGE_WRITE);
+}
+
+// Copies MASTER's bytes [start, end) to the output, inside the kernel where it can.
+void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out) {
+  out.Flush();
+  auto offset = static_cast<off_t>(start);
+  while (static_cast<std::uint64_t>(offset) < end) {
+    const std::uint64_t step = std::min<std::uint64_t>(end - offset, kWritebackStep);
+    const ssize_t copied = ::copy_file_range(master_fd, &offset, out.fd(), nullptr, step, 0);
+    if (copied > 0) {
+      StartWriteback(out.fd());
+      continue;
+    }
+    if (copied == 0) Fail(EIO);  // MASTER became shorter while it was being merged
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(errno);
+    std::string block(1 << 20, '\0');
+    while (static_cast<std::uint64_t>(offset) < end) {
+      const ssize_t got = ::pread(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset), offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) Fail(got == 0 ? EIO : errno);
+      if (const int err = WriteAll(out.fd(), std::string_view(block.data(), static_cast<std::size_t>(got))); err != 0) {
+        Fail(err);
+      }
+      offset += got;
+    }
+  }
+}
+
+void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {
+  std::uint64_t kept_from = 0;
+  for (const Substitution& substitution : plan.substitutions) {
+    CopySpan(master_fd, kept_from, substitution.start, out);
+    if (substitution.replacement != nullptr) out.Put(substitution.replacement->lines);
+    kept_from = substitution.end;
+  }
+  CopySpan(master_fd, kept_from, plan.data_end, out);
+}
+
+// A MASTER whose bytes are not its lines exactly (a lone LF, NUL bytes, a last line without its
+// line end) is written line by line, each with CR LF, as diskcat reads it.
+void RewriteMaster(int master_fd, NewListings& listings, BlockWriter& out) {
+  if (::lseek(master_fd, 0, SEEK_SET) != 0) Fail(errno);
+  CatalogueReader reader(master_fd, ReadDetail::kVolumeLinesOnly);
+  CatalogueLine line;
+  bool kept = true;
+  for (NewListing& listing : listings.all()) listing.placed = false;
+  while (reader.Next(line)) {
+    if (line.kind == LineKind::kVolume) {
+      NewListing* replacement = nullptr;
+      const Fate fate = FateOf(line.text, listings, &replacement);
+      if (fate == Fate::kReplaced) out.Put(replacement->lines);
+      kept = fate == Fate::kKept;
+    }
+    if (!kept) continue;
+    out.Put(line.text);
+    out.Put("\r\n");
+  }
+}
+
+}  // namespace
+
+MergeOutcome WriteMergedMaster(int master_fd, NewListings& listings, BlockWriter* out) {
+  MergeOutcome outcome;
+  if (master_fd >= 0) {
+    const MasterPlan plan = ScanMaster(master_fd, listings, outcome);
+    if (out != nullptr && plan.plain) CopyPlainMaster(master_fd, plan, *out);
+    if (out != nullptr && !plan.plain) RewriteMaster(master_fd, listings, *out);
+  }
+  for (NewListing& listing : listings.all()) {
+    if (listing.placed) continue;
+    ++outcome.added;
+    outcome.added_names.push_back(listing.volume_line);
+    if (out != nullptr) out->Put(listing.lines);
+  }
+  if (out != nullptr) out->Flush();
+  return outcome;
+}
+
+}  // namespace diskcat

@@ -1,0 +1,70 @@
+#include "merge/new_listings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "catalogue/catalogue_reader.h"
+
+namespace diskcat {
+namespace {
+
+constexpr std::string_view kNoName = "[]";
+
+// Closes the run whatever leaves the reading.
+struct OpenFile {
+  explicit OpenFile(const std::string& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd < 0) throw std::system_error(errno, std::generic_category());
+  }
+  ~OpenFile() { ::close(fd); }
+  int fd;
+};
+
+}  // namespace
+
+void NewListings::ReadRun(const std::string& file) {
+  OpenFile run(file);
+  CatalogueReader reader(run.fd, ReadDetail::kVolumeLinesOnly);
+  CatalogueLine line;
+  bool in_diskette = false;
+  while (reader.Next(line)) {
+    // A cut line would lose bytes of the run.
+    if (reader.lines().too_long()) throw CatalogueError(line.number, "a line longer than 32767 bytes");
+    if (line.kind == LineKind::kVolume) {
+      Start(line.text);
+      in_diskette = true;
+    }
+    // Every line of a diskette goes with it, read or not: merging drops nothing.
+    if (!in_diskette) continue;
+    std::string& lines = listings_[current_].lines;
+    lines.append(line.text);
+    lines.append("\r\n");
+  }
+}
+
+void NewListings::Start(std::string_view volume_line) {
+  if (volume_line != kNoName) {
+    auto [at, added] = index_of_name_.try_emplace(std::string(volume_line), listings_.size());
+    if (!added) {
+      current_ = at->second;
+      listings_[current_].lines.clear();  // the last listing of a name wins, where it first came
+      return;
+    }
+  }
+  current_ = listings_.size();
+  listings_.push_back({std::string(volume_line), "", false});
+}
+
+bool NewListings::Lists(std::string_view volume_line) const {
+  return volume_line != kNoName && index_of_name_.find(std::string(volume_line)) != index_of_name_.end();
+}
+
+NewListing* NewListings::ReplacementFor(std::string_view volume_line) {
+  if (volume_line == kNoName) return nullptr;
+  auto at = index_of_name_.find(std::string(volume_line));
+  return at == index_of_name_.end() ? nullptr : &listings_[at->second];
+}
+
+}  // namespace diskcat

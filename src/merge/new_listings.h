@@ -1,0 +1,41 @@
+#pragma once
+// The diskettes of the run catalogues, in the order they first appear, each with its newest
+// listing: a later listing of the same volume name replaces an earlier one. Each "[]" diskette
+// stays one of its own. Held in memory: runs are the catalogues of a few boxes.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace diskcat {
+
+struct NewListing {
+  std::string volume_line;  // "[NAME]"
+  std::string lines;        // the whole listing, volume line first, every line with CR LF
+  bool placed = false;      // written in place of a MASTER diskette
+};
+
+class NewListings {
+ public:
+  // Reads one run catalogue. Throws CatalogueError (line and reason) when it is none, or
+  // std::system_error when it cannot be opened.
+  void ReadRun(const std::string& file);
+
+  // The listing that takes the place of a MASTER diskette with this volume line, or null.
+  NewListing* ReplacementFor(std::string_view volume_line);
+  // Whether a run lists this volume line (never "[]"). Safe to call from several threads.
+  bool Lists(std::string_view volume_line) const;
+
+  std::vector<NewListing>& all() { return listings_; }
+
+ private:
+  void Start(std::string_view volume_line);
+
+  std::vector<NewListing> listings_;
+  std::unordered_map<std::string, std::size_t> index_of_name_;
+  std::size_t current_ = 0;
+};
+
+}  // namespace diskcat

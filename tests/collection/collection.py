@@ -1,0 +1,113 @@
+"""Catalogues for the collection tests, made the way users make them: FAT images from mformat,
+mmd and mcopy, listed by the real diskcat-cmd, and put in catalogue form by the rules diskcat
+follows (line 1, empty lines and the two lines after the volume line dropped; the volume line
+becomes the bracketed name). Also runs diskcat-find and diskcat-merge."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+_BUILD = os.path.join(HERE, "..", "..", "build")
+
+
+def _program(variable, name):
+    return os.path.abspath(os.environ.get(variable) or os.path.join(_BUILD, name))
+
+
+DISKCAT_CMD = _program("DISKCAT_CMD", "diskcat-cmd")
+DISKCAT_FIND = _program("DISKCAT_FIND", "diskcat-find")
+DISKCAT_MERGE = _program("DISKCAT_MERGE", "diskcat-merge")
+CRLF = b"\r\n"
+
+
+def _run(argv, **kwargs):
+    done = subprocess.run(argv, capture_output=True, **kwargs)
+    if done.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (" ".join(argv), done.stderr.decode(errors="replace")))
+    return done
+
+
+def work_dir(test):
+    """A temporary directory removed after the test."""
+    path = tempfile.mkdtemp(prefix="diskcat-collection-")
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
+
+
+def make_diskette(path, label, files=(), dirs=()):
+    """A 1.44 MB image labelled `label`; dirs are made first (DOS paths with /), then files, a
+    list of (DOS path, bytes, date "YYYY-MM-DD HH:MM" or None for now). Long names are mcopy's."""
+    _run(["mformat", "-C", "-f", "1440", "-v", label, "-i", path, "::"])
+    for name in dirs:
+        _run(["mmd", "-i", path, "::" + name])
+    staging = tempfile.mkdtemp(prefix="stage-", dir=os.path.dirname(path))
+    for number, (name, data, date) in enumerate(files):
+        source = os.path.join(staging, "f%d" % number)
+        with open(source, "wb") as f:
+            f.write(data)
+        if date is not None:
+            _run(["touch", "-d", date, source])
+        _run(["mcopy", "-m", "-i", path, source, "::" + name])
+    shutil.rmtree(staging)
+    return path
+
+
+def raw_listing(image, command="dir A:"):
+    env = dict(os.environ, DISKCAT_DRIVE_A=image)
+    return _run([DISKCAT_CMD, "/C", command], env=env).stdout
+
+
+def catalogue_form(raw):
+    """The catalogue listing of a raw listing of a labelled diskette."""
+    lines = raw.split(CRLF)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    volume = lines[1]
+    blanks = [at for at, byte in enumerate(volume) if byte == 0x20]
+    assert volume.startswith(b" Volume in drive A is ") and len(blanks) >= 6, volume
+    kept = [b"[" + volume[blanks[5] + 1:] + b"]"]
+    kept += [line for line in lines[4:] if line]
+    return b"".join(line + CRLF for line in kept)
+
+
+def catalogue_of(image, command="dir A:"):
+    return catalogue_form(raw_listing(image, command))
+
+
+def lists_subdirectories():
+    """Whether this diskcat-cmd lists the whole tree with `dir A: /s`."""
+    probe = tempfile.mkdtemp(prefix="diskcat-probe-")
+    try:
+        image = make_diskette(os.path.join(probe, "p.img"), "PROBE", dirs=("SUB",))
+        done = subprocess.run([DISKCAT_CMD, "/C", "dir A: /s"], capture_output=True,
+                              env=dict(os.environ, DISKCAT_DRIVE_A=image))
+        return done.returncode == 0 and b" Directory of A:\\SUB" in done.stdout
+    finally:
+        shutil.rmtree(probe, True)
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def find(*args, cwd=None):
+    """(exit status, standard output as text, standard error as text) of diskcat-find."""
+    done = subprocess.run([DISKCAT_FIND, *args], capture_output=True, cwd=cwd)
+    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8", "replace")
+
+
+def merge(*args, cwd=None):
+    done = subprocess.run([DISKCAT_MERGE, *args], capture_output=True, cwd=cwd)
+    return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8", "replace")

@@ -1,0 +1,253 @@
+"""diskcat-find over catalogues made from real diskcat-cmd listings of mtools images."""
+
+import csv
+import io
+import json
+import os
+import subprocess
+import unittest
+
+import collection as c
+
+HEADER = ["catalogue", "volume", "name", "long_name", "size", "date", "time", "type", "path"]
+
+
+def box(test):
+    """Three diskettes' catalogue listings in one catalogue file, as a run of diskcat leaves them."""
+    work = c.work_dir(test)
+    disks = [
+        ("mydisk.img", "MYDISK", [
+            ("README", b"r" * 1234, "1995-01-05 09:03"),
+            ("BUDGET.WK1", b"b" * 18944, "1995-03-31 17:40"),
+            ("Holiday plans.txt", b"h" * 2210, "2005-06-12 00:15"),
+            ("Tax, final.txt", b"t" * 10, "1999-12-31 23:59"),
+            ("Grüße.txt", b"g" * 20, "2001-02-03 12:30"),
+        ], ("LETTERS",)),
+        ("games.img", "GAMES", [
+            ("BUDGET.WK1", b"x" * 18944, "1995-03-31 17:40"),
+            ("CHESS.EXE", b"c" * 88320, "1994-05-17 12:00"),
+        ], ()),
+        ("photos.img", "PHOTOS 96", [("BEACH01.GIF", b"p" * 61440, "1996-07-28 18:30")], ()),
+    ]
+    catalogue = b""
+    for image, label, files, dirs in disks:
+        catalogue += c.catalogue_of(c.make_diskette(os.path.join(work, image), label, files, dirs))
+    return work, c.write(os.path.join(work, "BOX.CAT"), catalogue)
+
+
+def csv_rows(text):
+    return list(csv.DictReader(io.StringIO(text, newline="")))
+
+
+class Search(unittest.TestCase):
+    def setUp(self):
+        self.work, self.catalogue = box(self)
+
+    def names_found(self, *args):
+        status, out, err = c.find("--format=csv", *args, self.catalogue)
+        self.assertEqual("", err)
+        return status, [(row["volume"], row["name"]) for row in csv_rows(out)]
+
+    def test_dos_wildcards_match_short_and_long_names_without_regard_to_case(self):
+        cases = [
+            ("*.WK1", [("MYDISK", "BUDGET.WK1"), ("GAMES", "BUDGET.WK1")]),
+            ("budget.wk1", [("MYDISK", "BUDGET.WK1"), ("GAMES", "BUDGET.WK1")]),
+            ("?UDGET.*", [("MYDISK", "BUDGET.WK1"), ("GAMES", "BUDGET.WK1")]),
+            ("holiday*", [("MYDISK", "HOLIDA~1.TXT")]),
+            ("*PLANS.TXT", [("MYDISK", "HOLIDA~1.TXT")]),
+            ("README.", [("MYDISK", "README")]),
+            ("README", [("MYDISK", "README")]),
+            ("R*.*", [("MYDISK", "README")]),
+            ("grüße.*", [("MYDISK", "GRÜßE.TXT")]),
+            ("*.gif", [("PHOTOS 96", "BEACH01.GIF")]),
+            ("LETTERS", [("MYDISK", "LETTERS")]),
+            ("NOSUCH.*", []),
+            ("CHESS.EX", []),
+        ]
+        for pattern, expected in cases:
+            with self.subTest(pattern):
+                status, found = self.names_found(pattern)
+                self.assertEqual(expected, found)
+                self.assertEqual(0 if expected else 1, status)
+
+    def test_a_star_lists_every_entry_of_the_collection(self):
+        status, found = self.names_found("*")
+        self.assertEqual(0, status)
+        self.assertEqual(9, len(found))
+        self.assertEqual(["MYDISK"] * 6 + ["GAMES"] * 2 + ["PHOTOS 96"], [v for v, _ in found])
+
+    def test_volume_pattern_keeps_only_matching_diskettes(self):
+        for volume, expected in [("GAMES", ["GAMES"] * 2), ("photos*", ["PHOTOS 96"]), ("NONE", [])]:
+            with self.subTest(volume):
+                _, found = self.names_found("--volume=" + volume, "*")
+                self.assertEqual(expected, [v for v, _ in found])
+
+    def test_csv_holds_every_field_in_utf8_with_four_digit_years(self):
+        status, out, _ = c.find("--format=csv", "*", self.catalogue)
+        self.assertEqual(0, status)
+        self.assertTrue(out.startswith(",".join(HEADER) + "\r\n"))
+        rows = {row["long_name"] or row["name"]: row for row in csv_rows(out) if row["volume"] == "MYDISK"}
+        self.assertEqual(HEADER, list(next(iter(rows.values())).keys()))
+        self.assertEqual({"catalogue": self.catalogue, "volume": "MYDISK", "name": "BUDGET.WK1", "long_name": "",
+                          "size": "18944", "date": "1995-03-31", "time": "17:40", "type": "file", "path": ""},
+                         rows["BUDGET.WK1"])
+        self.assertEqual(("2005-06-12", "00:15"), (rows["Holiday plans.txt"]["date"], rows["Holiday plans.txt"]["time"]))
+        self.assertEqual(("1999-12-31", "23:59", "10"), (rows["Tax, final.txt"]["date"], rows["Tax, final.txt"]["time"],
+                                                         rows["Tax, final.txt"]["size"]))
+        self.assertEqual("12:30", rows["Grüße.txt"]["time"])
+        self.assertEqual(("directory", ""), (rows["LETTERS"]["type"], rows["LETTERS"]["size"]))
+
+    def test_json_lines_hold_the_same_fields_as_the_csv(self):
+        _, csv_out, _ = c.find("--format=csv", "*", self.catalogue)
+        status, out, _ = c.find("--format=json", "*", self.catalogue)
+        self.assertEqual(0, status)
+        objects = [json.loads(line) for line in out.splitlines()]
+        self.assertEqual(len(csv_rows(csv_out)), len(objects))
+        for row, obj in zip(csv_rows(csv_out), objects):
+            self.assertEqual(HEADER, list(obj.keys()))
+            self.assertEqual(row["size"], "" if obj["size"] is None else str(obj["size"]))
+            self.assertEqual(row, {k: (v if k != "size" else row["size"]) for k, v in obj.items()})
+
+    def test_default_output_is_aligned_with_bracketed_volumes_and_long_names(self):
+        status, out, _ = c.find("*.wk1", self.catalogue)
+        self.assertEqual(0, status)
+        self.assertEqual(["[MYDISK]      BUDGET.WK1          18,944  1995-03-31 17:40",
+                          "[GAMES]       BUDGET.WK1          18,944  1995-03-31 17:40"], out.splitlines())
+        _, out, _ = c.find("holiday*", self.catalogue)
+        self.assertEqual("[MYDISK]      HOLIDA~1.TXT         2,210  2005-06-12 00:15  Holiday plans.txt\n", out)
+
+    def test_duplicates_are_grouped_with_their_diskettes(self):
+        status, out, _ = c.find("--duplicates", "*", self.catalogue)
+        self.assertEqual(0, status)
+        self.assertEqual(["BUDGET.WK1 on 2 places:",
+                          "  [MYDISK]      BUDGET.WK1          18,944  1995-03-31 17:40",
+                          "  [GAMES]       BUDGET.WK1          18,944  1995-03-31 17:40"], out.splitlines())
+        status, out, _ = c.find("--duplicates", "--format=csv", "*", self.catalogue)
+        self.assertEqual([("MYDISK", "1"), ("GAMES", "1")], [(r["volume"], r["group"]) for r in csv_rows(out)])
+        status, out, _ = c.find("--duplicates", "CHESS.*", self.catalogue)
+        self.assertEqual((1, ""), (status, out))
+
+    def test_the_same_diskette_in_two_catalogues_is_no_duplicate(self):
+        again = c.write(os.path.join(self.work, "AGAIN.CAT"), c.read(self.catalogue))
+        status, out, _ = c.find("--duplicates", "CHESS.EXE", self.catalogue, again)
+        self.assertEqual((1, ""), (status, out))
+
+
+class Subdirectories(unittest.TestCase):
+    """Listings of whole trees (`dir A: /s`): each entry with its path; `.` and `..` are no hits."""
+
+    def test_entries_of_subdirectories_carry_their_path(self):
+        if not c.lists_subdirectories():
+            self.skipTest("this diskcat-cmd does not list subdirectories (dir A: /s)")
+        work = c.work_dir(self)
+        image = c.make_diskette(os.path.join(work, "tree.img"), "TREE", [
+            ("HELLO.TXT", b"h" * 6, "1996-01-02 03:04"),
+            ("LETTERS/MUM.TXT", b"m" * 120, "1996-01-02 03:05"),
+            ("LETTERS/OLD/Dear John.txt", b"d" * 7, "1996-01-02 03:06"),
+        ], dirs=("LETTERS", "LETTERS/OLD", "EMPTY"))
+        catalogue = c.write(os.path.join(work, "TREE.CAT"), c.catalogue_of(image, "dir A: /s"))
+        status, out, err = c.find("--format=csv", "*", catalogue)
+        self.assertEqual((0, ""), (status, err))
+        found = [(r["path"], r["name"], r["long_name"], r["type"]) for r in csv_rows(out)]
+        # Directory order: the subdirectories were made before the files were copied.
+        self.assertEqual([("", "LETTERS", "", "directory"), ("", "EMPTY", "", "directory"),
+                          ("", "HELLO.TXT", "", "file"), ("LETTERS", "OLD", "", "directory"),
+                          ("LETTERS", "MUM.TXT", "", "file"), ("LETTERS\\OLD", "DEARJO~1.TXT", "Dear John.txt", "file")],
+                         found)
+        _, out, _ = c.find("mum.txt", catalogue)
+        self.assertEqual("[TREE]        LETTERS\\MUM.TXT           120  1996-01-02 03:05\n", out)
+
+
+class Damaged(unittest.TestCase):
+    """Hand-made damage around real listing lines: what is reported, and what is still found."""
+
+    def test_files_that_are_no_catalogue_and_lines_that_cannot_be_read(self):
+        work = c.work_dir(self)
+        good = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK",
+                                              [("BUDGET.WK1", b"b" * 5, "1995-03-31 17:40")]))
+        file_line = good.split(c.CRLF)[1] + c.CRLF
+        cases = [
+            # (name, catalogue bytes, exit status, standard error holds, hits)
+            ("whole", good, 0, "", 1),
+            ("file line before any name", file_line + good, 2, "x.cat:1: not a catalogue", 0),
+            ("binary data", b"\x7fELF\x02\x01\x00\x00\r\n" + good, 2, "x.cat:1: binary data", 0),
+            ("unreadable line inside", good.replace(file_line, file_line + b"garbage here\r\n"), 0,
+             "x.cat:3: cannot read this line", 1),
+            ("file line cut short", good.replace(file_line, file_line[:30] + c.CRLF + file_line), 0,
+             "x.cat:2: cannot read this line", 1),
+            ("date out of columns", good.replace(file_line, file_line.replace(b"03-31-95", b"3-31-95 ") + file_line),
+             0, "x.cat:2:", 1),
+            ("bad comma grouping", good.replace(file_line, file_line.replace(b"      5 ", b"   5,00 ") + file_line),
+             0, "x.cat:2:", 1),
+            ("after ctrl-z nothing is read", good + b"\x1agarbage\r\n", 0, "", 1),
+            ("no line end at the end", good + b"[LAST]\r\n" + file_line.rstrip(c.CRLF), 0, "", 2),
+            ("lone LF stays inside a line", good.replace(file_line, file_line.rstrip(c.CRLF) + b"\n" + c.CRLF),
+             1, "x.cat:2:", 0),
+            ("empty file", b"", 1, "", 0),
+        ]
+        for name, data, status, err_holds, hits in cases:
+            with self.subTest(name):
+                path = c.write(os.path.join(work, "x.cat"), data)
+                got_status, out, err = c.find("--format=json", "BUDGET.WK1", path)
+                self.assertEqual(status, got_status, err)
+                self.assertIn(err_holds, err)
+                if not err_holds:
+                    self.assertEqual("", err)
+                self.assertEqual(hits, len(out.splitlines()))
+
+    def test_a_directory_or_missing_file_is_an_error_and_the_other_catalogues_are_searched(self):
+        work = c.work_dir(self)
+        good = c.write(os.path.join(work, "GOOD.CAT"), c.catalogue_of(
+            c.make_diskette(os.path.join(work, "a.img"), "DISK", [("BUDGET.WK1", b"b", None)])))
+        status, out, err = c.find("*", work, os.path.join(work, "MISSING.CAT"), good)
+        self.assertEqual(2, status)
+        self.assertIn(work + ":1: is a directory", err)
+        self.assertIn("MISSING.CAT: No such file or directory", err)
+        self.assertIn("BUDGET.WK1", out)
+
+
+class LargeCatalogues(unittest.TestCase):
+    """A large file is searched in ranges side by side: the output, line numbers included, is the
+    same as from reading it in one pass through a pipe."""
+
+    def test_ranges_give_what_one_pass_gives(self):
+        work = c.work_dir(self)
+        listing = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK", [
+            ("BUDGET.WK1", b"b" * 5, "1995-03-31 17:40"), ("Holiday plans.txt", b"h", None)], ("LETTERS",)))
+        parts = []
+        for n in range(60000):  # about 20 MiB: several ranges, with range ends inside diskettes
+            parts.append(listing.replace(b"[DISK]", b"[DISK%05d]" % n))
+            if n in (12345, 59998):
+                parts.append(b"a damaged line\r\n")
+        data = b"".join(parts) + b"\x1a[AFTER]\r\n"
+        big = c.write(os.path.join(work, "BIG.CAT"), data)
+        for args in (["--format=csv", "*"], ["--volume=DISK5999?", "budget.*"], ["--duplicates", "HOLIDAY*"]):
+            with self.subTest(" ".join(args)):
+                ranged = subprocess.run([c.DISKCAT_FIND, *args, big], capture_output=True)
+                piped = subprocess.run([c.DISKCAT_FIND, *args, "/dev/stdin"], input=data, capture_output=True)
+                self.assertEqual(piped.returncode, ranged.returncode)
+                self.assertEqual(piped.stdout.replace(b"/dev/stdin", big.encode()), ranged.stdout)
+                self.assertEqual(piped.stderr.replace(b"/dev/stdin", big.encode()), ranged.stderr)
+        lines_per_listing = listing.count(b"\r\n")
+        first_damage = 12346 * lines_per_listing + 1
+        self.assertIn(("%s:%d: cannot read this line" % (big, first_damage)).encode(), ranged.stderr)
+        self.assertEqual(2, ranged.stderr.count(b"cannot read"))
+        status, out, _ = c.find("--format=csv", "--volume=DISK5999?", "budget.*", big)
+        self.assertEqual(["DISK59990", "DISK59991", "DISK59992", "DISK59993", "DISK59994", "DISK59995",
+                          "DISK59996", "DISK59997", "DISK59998", "DISK59999"], [r["volume"] for r in csv_rows(out)])
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_version_and_usage_errors(self):
+        cases = [(["--help"], 0, "usage: diskcat-find"), (["--version"], 0, "diskcat-find 1.0.0"),
+                 (["*"], 2, "at least one CATALOGUE"), (["--format=xml", "*", "x"], 2, "unknown format"),
+                 (["--bogus", "*", "x"], 2, "unknown option")]
+        for args, status, text in cases:
+            with self.subTest(" ".join(args)):
+                got, out, err = c.find(*args)
+                self.assertEqual(status, got)
+                self.assertIn(text, out + err)
+
+
+if __name__ == "__main__":
+    unittest.main()

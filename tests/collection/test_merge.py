@@ -1,0 +1,243 @@
+"""diskcat-merge on catalogues made from real diskcat-cmd listings: results byte for byte,
+backups, refusals, and a merge killed at random moments."""
+
+import os
+import random
+import signal
+import subprocess
+import unittest
+
+import collection as c
+
+
+class Listings:
+    """Catalogue listings of real diskettes, by label; a label listed again gets new files."""
+
+    def __init__(self, test):
+        self.work = c.work_dir(test)
+        self.count = 0
+
+    def of(self, label, files=1):
+        self.count += 1
+        image = os.path.join(self.work, "d%d.img" % self.count)
+        contents = [("FILE%d.TXT" % n, b"v" * (self.count * 10 + n), None) for n in range(files)]
+        return c.catalogue_of(c.make_diskette(image, label, contents))
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+
+def blank_label(listing):
+    """A listing of a diskette whose label is blanks only: its volume line is "[]"."""
+    first, rest = listing.split(c.CRLF, 1)
+    return b"[]" + c.CRLF + rest
+
+
+class Merging(unittest.TestCase):
+    def setUp(self):
+        self.disks = Listings(self)
+        self.a, self.b_old, self.c = self.disks.of("ALPHA"), self.disks.of("BETA"), self.disks.of("GAMMA")
+        self.master = c.write(self.disks.path("MASTER.CAT"), self.a + self.b_old + self.c)
+
+    def test_a_name_already_there_is_replaced_in_place_and_new_ones_are_appended(self):
+        b_new, d = self.disks.of("BETA", files=3), self.disks.of("DELTA")
+        run = c.write(self.disks.path("dirz.udt"), b_new + d)
+        status, out, err = c.merge(self.master, run)
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(self.master + ": 1 added, 1 replaced, 2 unchanged (4 diskettes)\n", out)
+        self.assertEqual(self.a + b_new + self.c + d, c.read(self.master))
+        self.assertEqual(self.a + self.b_old + self.c, c.read(self.master + ".bak"))
+
+    def test_within_the_runs_the_last_listing_of_a_name_wins(self):
+        b1, b2, d1, d2 = (self.disks.of(n, files=k) for n, k in (("BETA", 2), ("BETA", 4), ("DELTA", 1), ("DELTA", 5)))
+        run1 = c.write(self.disks.path("run1.udt"), b1 + d1)
+        run2 = c.write(self.disks.path("run2.udt"), d2 + b2)
+        status, out, _ = c.merge(self.master, run1, run2)
+        self.assertEqual(0, status)
+        self.assertIn(": 1 added, 1 replaced, 2 unchanged (4 diskettes)", out)
+        self.assertEqual(self.a + b2 + self.c + d2, c.read(self.master))
+
+    def test_each_diskette_named_by_an_empty_name_is_kept_as_its_own(self):
+        nameless_old = blank_label(self.disks.of("X"))
+        c.write(self.master, self.a + nameless_old)
+        nameless_new = blank_label(self.disks.of("Y"))
+        run = c.write(self.disks.path("dirz.udt"), nameless_new + nameless_new)
+        status, out, _ = c.merge(self.master, run)
+        self.assertIn(": 2 added, 0 replaced, 2 unchanged (4 diskettes)", out)
+        self.assertEqual(self.a + nameless_old + nameless_new + nameless_new, c.read(self.master))
+
+    def test_backups_never_replace_older_backups(self):
+        expected = [self.a + self.b_old + self.c]
+        for n in range(3):
+            run = c.write(self.disks.path("dirz.udt"), self.disks.of("BETA", files=n + 2))
+            expected.append(c.read(self.master))
+            self.assertEqual(0, c.merge(self.master, run)[0])
+        backups = [self.master + suffix for suffix in (".bak", ".bak.2", ".bak.3")]
+        self.assertEqual(expected[1:], [c.read(name) for name in backups])
+        self.assertEqual(3, len([n for n in os.listdir(self.disks.work) if ".bak" in n]))
+
+    def test_a_master_ended_by_ctrl_z_comes_out_in_plain_cr_lf_lines(self):
+        c.write(self.master, self.a + b"\x1a")
+        run = c.write(self.disks.path("dirz.udt"), self.b_old)
+        self.assertEqual(0, c.merge(self.master, run)[0])
+        self.assertEqual(self.a + self.b_old, c.read(self.master))
+
+    def test_a_master_whose_last_line_has_no_line_end_gets_one(self):
+        c.write(self.master, self.a + self.b_old.rstrip(c.CRLF))
+        run = c.write(self.disks.path("dirz.udt"), self.c)
+        self.assertEqual(0, c.merge(self.master, run)[0])
+        self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
+
+    def test_dry_run_tells_what_it_would_do_and_changes_nothing(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("BETA") + self.disks.of("DELTA"))
+        before = sorted(os.listdir(self.disks.work))
+        status, out, _ = c.merge("--dry-run", self.master, run)
+        self.assertEqual(0, status)
+        self.assertEqual(["would replace [BETA]", "would add [DELTA]",
+                          self.master + ": 1 added, 1 replaced, 2 unchanged (4 diskettes) (dry run: nothing changed)"],
+                         out.splitlines())
+        self.assertEqual(before, sorted(os.listdir(self.disks.work)))
+        self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
+
+    def test_create_starts_a_missing_master(self):
+        run = c.write(self.disks.path("dirz.udt"), self.a)
+        new_master = self.disks.path("NEW.CAT")
+        status, _, err = c.merge(new_master, run)
+        self.assertEqual(2, status)
+        self.assertIn("no such master catalogue", err)
+        self.assertFalse(os.path.exists(new_master))
+        status, out, _ = c.merge("--create", new_master, run)
+        self.assertEqual((0, new_master + ": 1 added, 0 replaced, 0 unchanged (1 diskettes)\n"), (status, out))
+        self.assertEqual(self.a, c.read(new_master))
+        self.assertFalse(os.path.exists(new_master + ".bak"))
+
+    def test_a_master_in_a_directory_it_may_not_write_is_left_as_it_was(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        os.chmod(self.disks.work, 0o755)
+        for name in os.listdir(self.disks.work):
+            os.chmod(self.disks.path(name), 0o644)
+
+        def as_nobody():  # root may write anywhere: the merge runs as a user who may not
+            if os.getuid() == 0:
+                os.setgid(65534)
+                os.setuid(65534)
+
+        if os.getuid() != 0:
+            os.chmod(self.disks.work, 0o555)
+            self.addCleanup(os.chmod, self.disks.work, 0o755)
+        done = subprocess.run([c.DISKCAT_MERGE, self.master, run], capture_output=True, preexec_fn=as_nobody)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"Permission denied; nothing changed", done.stderr)
+        self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
+        self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".bak" in n or ".merge-" in n])
+
+    def test_refusals_change_nothing(self):
+        good_run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        os.link(self.master, self.disks.path("other-name.cat"))
+        listing_first = c.write(self.disks.path("lines.udt"), self.a.split(c.CRLF, 1)[1] + self.a)
+        binary = c.write(self.disks.path("image.udt"), c.read(os.path.join(self.disks.work, "d1.img")))
+        cases = [
+            # (name, arguments, message)
+            ("run is no catalogue", [self.master, good_run, listing_first], "lines.udt:1: not a catalogue"),
+            ("run is binary data", [self.master, binary], "image.udt:1: binary data"),
+            ("run is a directory", [self.master, self.disks.work], "is a directory"),
+            ("master given as a run", [self.master, good_run, self.master], "is the master catalogue"),
+            ("master as a run by another name", [self.master, self.disks.path("other-name.cat")],
+             "is the master catalogue"),
+            ("missing run", [self.master, self.disks.path("none.udt")], "No such file"),
+            ("master is no catalogue", [listing_first, good_run], "lines.udt:1: not a catalogue"),
+        ]
+        for name, args, message in cases:
+            with self.subTest(name):
+                before = {n: c.read(self.disks.path(n)) for n in os.listdir(self.disks.work)
+                          if os.path.isfile(self.disks.path(n))}
+                status, out, err = c.merge(*args)
+                self.assertEqual((2, ""), (status, out))
+                self.assertIn(message, err)
+                self.assertIn("nothing changed", err)
+                after = {n: c.read(self.disks.path(n)) for n in os.listdir(self.disks.work)
+                         if os.path.isfile(self.disks.path(n))}
+                self.assertEqual(before, after)
+
+
+class LargeMaster(unittest.TestCase):
+    """A master of several ranges (read side by side): replacements at its start, inside, at its end
+    and in a later copy of a name come out as from a master of one range."""
+
+    def test_replacements_anywhere_in_a_large_master(self):
+        disks = Listings(self)
+        listing = disks.of("D", files=8)
+        def named(name):
+            return listing.replace(b"[D]", b"[" + name + b"]", 1)
+        names = [b"D%05d" % n for n in range(30000)]
+        names.insert(20000, b"D12345")  # an older copy of a diskette, joined in by hand
+        new = {name: disks.of(name, files=3) for name in ("D00000", "D12345", "D29999", "NEW")}
+        run = c.write(disks.path("dirz.udt"), b"".join(new.values()))
+        for name, tail in (("plain", b""), ("with a lone LF", b"a line\nwith a lone LF\r\n")):
+            with self.subTest(name):
+                # The odd line goes inside a diskette that stays.
+                master = c.write(disks.path("MASTER.CAT"),
+                                 b"".join(named(n) + (tail if n == b"D00100" else b"") for n in names))
+                parts = []
+                for number, n in enumerate(names):
+                    if n.decode() in new and number != 20000:
+                        parts.append(new[n.decode()])
+                    elif number != 20000:
+                        parts.append(named(n) + (tail if n == b"D00100" else b""))
+                expected = b"".join(parts) + new["NEW"]
+                status, out, err = c.merge(master, run)
+                self.assertEqual((0, ""), (status, err))
+                self.assertIn(": 1 added, 3 replaced, 29997 unchanged (30001 diskettes)", out)
+                self.assertEqual(expected, c.read(master))
+                for leftover in os.listdir(disks.work):
+                    if ".bak" in leftover:
+                        os.remove(disks.path(leftover))
+
+
+class Killed(unittest.TestCase):
+    """A merge killed at any moment leaves MASTER whole: the old bytes or the new ones."""
+
+    def test_a_merge_killed_at_random_moments_leaves_the_old_or_the_new_master(self):
+        disks = Listings(self)
+        listings = [disks.of("DISK%d" % n, files=20) for n in range(4)]
+        # A master large enough that writing it takes many blocks: the same listings many times over.
+        old = b"".join(listings[n % 4].replace(b"[DISK%d]" % (n % 4), b"[OLD%06d]" % n) for n in range(40000))
+        run = c.write(disks.path("dirz.udt"), listings[0] + listings[1])
+        master = disks.path("MASTER.CAT")
+        new = old + listings[0] + listings[1]
+        rng = random.Random(7)
+        for attempt in range(12):
+            c.write(master, old)
+            for name in os.listdir(disks.work):
+                if ".bak" in name or ".merge-" in name:
+                    os.remove(disks.path(name))
+            merge = subprocess.Popen([c.DISKCAT_MERGE, master, run], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+            self.kill_at_a_moment(merge, disks, rng.choice(["start", "writing", "backup"]), rng.random())
+            merge.wait()
+            now = c.read(master)
+            self.assertIn(now, (old, new), "attempt %d left a master of %d bytes" % (attempt, len(now)))
+        self.assertEqual(0, c.merge(master, run)[0])
+        self.assertEqual(new, c.read(master))
+
+    def kill_at_a_moment(self, merge, disks, moment, fraction):
+        """Waits for the merge to reach the moment (no fixed sleeps), then kills it."""
+        if moment != "start":
+            target = int(fraction * 20 * 1024 * 1024) if moment == "writing" else None
+            while merge.poll() is None:
+                names = os.listdir(disks.work)
+                if moment == "backup" and any(n.endswith(".bak") for n in names):
+                    break
+                temporary = [n for n in names if ".merge-" in n]
+                if moment == "writing" and temporary:
+                    try:
+                        if os.path.getsize(disks.path(temporary[0])) >= target:
+                            break
+                    except FileNotFoundError:
+                        pass
+        if merge.poll() is None:
+            merge.send_signal(signal.SIGKILL)
+
+
+if __name__ == "__main__":
+    unittest.main()
