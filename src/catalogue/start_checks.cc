@@ -10,6 +10,7 @@
 
 #include "catalogue/backup_name.h"
 #include "catalogue/working_files.h"
+#include "services/ascii.h"
 #include "services/dos_name_rules.h"
 #include "services/dos_path.h"
 #include "services/system_error.h"
@@ -55,10 +56,17 @@ struct WorkingFile {
 
 // The working files a master catalogue must not be, with what to do instead.
 constexpr WorkingFile kWorkingFiles[] = {
-    {kOutputCatalogue, "rename the last run's catalogue to a master name first (mv dirz.udt MASTER.CAT) and give that"},
-    {kListingFile, "copy it to a master name first (cp dirx.txt MASTER.CAT) and give that"},
-    {kPreviousListingFile, "copy it to a master name first (cp diry.txt MASTER.CAT) and give that"},
+    {kOutputCatalogue, "first: mv dirz.udt MASTER.CAT"},
+    {kListingFile, "first: cp dirx.txt MASTER.CAT"},
+    {kPreviousListingFile, "first: cp diry.txt MASTER.CAT"},
 };
+
+bool IsWorkingFileName(const std::string& name) {
+  for (const WorkingFile& file : kWorkingFiles) {
+    if (Capitalised(name) == Capitalised(std::string(file.name))) return true;
+  }
+  return false;
+}
 
 // The master catalogue, once open, is none of the working files (the same file under any name).
 Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master) {
@@ -66,16 +74,16 @@ Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master
     struct stat info;
     if (::stat(ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
     if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
-    return Refuse("the master catalogue " + typed + " is this run's working file " + std::string(file.name) +
-                  ", which the run empties or rewrites; " + std::string(file.how_to_go_on));
+    return Refuse(typed + " is this run's working file " + std::string(file.name) + ", not a master catalogue; " +
+                  std::string(file.how_to_go_on));
   }
   return std::nullopt;
 }
 
 std::string CannotOpenMaster(const std::string& typed, const std::string& reason) {
-  return Refuse("cannot open master catalogue " + typed + ": " + reason +
-                " (to start a new collection, give the name of an empty file: touch " +
-                (typed.empty() ? std::string("MASTER.CAT") : typed) + ")");
+  // The hint never names a working file: the run would refuse that name too.
+  const std::string example = typed.empty() || IsWorkingFileName(typed) ? std::string("MASTER.CAT") : typed;
+  return Refuse("cannot open master catalogue " + typed + ": " + reason + " (a new collection: touch " + example + ")");
 }
 
 }  // namespace
@@ -116,21 +124,32 @@ Refusal CheckCurrentDirectoryWritable() {
                 "; start diskcat in a directory where you may create files (it writes dirz.udt there)");
 }
 
+// A working file the run writes in place: dirx.txt and diry.txt always, dirz.udt when it is empty
+// (a catalogue in it is moved to a backup first).
+bool WrittenInPlace(const std::string& name, const struct stat& info) {
+  return name != kOutputCatalogue || info.st_size == 0;
+}
+
 Refusal CheckWorkingFilesAreFiles() {
   std::vector<std::string> names;
   for (const WorkingFile& file : kWorkingFiles) names.emplace_back(file.name);
+  const std::size_t working_files = names.size();
   for (const std::string& backup : BackupNames()) names.push_back(backup);
-  for (const std::string& name : names) {
-    const std::string path = ResolveDosPath(name).path;
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    const std::string path = ResolveDosPath(names[at]).path;
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) continue;
-    if (::stat(path.c_str(), &info) != 0) {
-      return Refuse(path + " in " + CurrentDirectory() + " cannot be used: " + std::strerror(errno) +
-                    "; move it out of the way");
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) continue;
+      return Refuse(path + " cannot be used: " + std::strerror(errno) + "; move it out of the way");
     }
-    if (S_ISREG(info.st_mode)) continue;
-    return Refuse(path + " in " + CurrentDirectory() + " is " + KindOf(info.st_mode) +
-                  ", where diskcat keeps a file of that name; move it out of the way");
+    // A link would have the run write into whatever file it points at.
+    if (S_ISLNK(info.st_mode)) return Refuse(path + " is a symbolic link, where diskcat keeps a file; move it away");
+    if (!S_ISREG(info.st_mode)) {
+      return Refuse(path + " is " + KindOf(info.st_mode) + ", where diskcat keeps a file; move it out of the way");
+    }
+    if (at < working_files && WrittenInPlace(names[at], info) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+      return Refuse("cannot write " + path + ": " + std::strerror(errno) + "; remove it or make it writable");
+    }
   }
   return std::nullopt;
 }

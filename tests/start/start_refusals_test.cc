@@ -51,52 +51,59 @@ const RefusalCase kCases[] = {
      "the master catalogue pipe.cat is a FIFO"},
     {"AMasterThatIsADevice", {"/dev/zero"}, MasterOnly, "the master catalogue /dev/zero is a device"},
     {"TheLastRunsCatalogueAsMaster", {"dirz.udt"}, [](const std::string&) { EarlierRun(); },
-     "working file dirz.udt, which the run empties or rewrites; rename the last run's catalogue to a master "
-     "name first (mv dirz.udt MASTER.CAT)"},
+     "dirz.udt is this run's working file dirz.udt, not a master catalogue; first: mv dirz.udt MASTER.CAT"},
     {"TheLastRunsCatalogueInCapitalsAsMaster", {"DIRZ.UDT"}, [](const std::string&) { EarlierRun(); },
-     "the master catalogue DIRZ.UDT is this run's working file dirz.udt"},
+     "DIRZ.UDT is this run's working file dirz.udt"},
     {"AHardLinkToTheLastRunsCatalogueAsMaster", {"cats.cat"},
      [](const std::string&) {
        EarlierRun();
        ASSERT_EQ(::link("dirz.udt", "cats.cat"), 0);
      },
-     "the master catalogue cats.cat is this run's working file dirz.udt"},
+     "cats.cat is this run's working file dirz.udt"},
     {"TheListingAsMaster", {"Dirx.Txt"}, [](const std::string&) { WriteFile("dirx.txt", "[DISK]\r\n"); },
-     "the master catalogue Dirx.Txt is this run's working file dirx.txt"},
+     "Dirx.Txt is this run's working file dirx.txt, not a master catalogue; first: cp dirx.txt"},
     {"ThePreviousListingAsMaster", {"diry.txt"}, [](const std::string&) { WriteFile("diry.txt", "[DISK]\r\n"); },
-     "the master catalogue diry.txt is this run's working file diry.txt"},
+     "diry.txt is this run's working file diry.txt"},
     {"TheBackupNameIsADirectory", {"master.cat"},
      [](const std::string& d) {
        MasterOnly(d);
        EarlierRun();
        MakeDirectory("dirz.bak");
      },
-     "dirz.bak in "},
+     "dirz.bak is a directory, where diskcat keeps a file"},
     {"ANumberedBackupIsAFifo", {"master.cat"},
      [](const std::string& d) {
        MasterOnly(d);
        MakeFifo("dirz.b42");
      },
-     "dirz.b42 in "},
+     "dirz.b42 is a FIFO"},
     {"TheOutputCatalogueIsAFifo", {"master.cat"},
      [](const std::string& d) {
        MasterOnly(d);
        MakeFifo("dirz.udt");
      },
-     "is a FIFO, where diskcat keeps a file of that name"},
+     "dirz.udt is a FIFO, where diskcat keeps a file"},
     {"ThePreviousListingIsADirectory", {"master.cat"},
      [](const std::string& d) {
        MasterOnly(d);
        MakeDirectory("diry.txt");
      },
-     "is a directory, where diskcat keeps a file of that name"},
+     "diry.txt is a directory, where diskcat keeps a file"},
     {"TheBackupNameIsABrokenLink", {"master.cat"},
      [](const std::string& d) {
        MasterOnly(d);
        EarlierRun();
        ASSERT_EQ(::symlink("gone", "dirz.bak"), 0);
      },
-     "dirz.bak in "},
+     "dirz.bak is a symbolic link"},
+    // A link would have the run write into the file it points at.
+    {"AWorkingFileThatIsALinkToAnotherFile", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       WriteFile("precious.txt", "kept as it is");
+       ASSERT_EQ(::symlink("precious.txt", "diry.txt"), 0);
+     },
+     "diry.txt is a symbolic link, where diskcat keeps a file"},
     {"EveryBackupNameIsTaken", {"master.cat"},
      [](const std::string& d) {
        MasterOnly(d);
@@ -136,6 +143,22 @@ const RefusalCase kCases[] = {
        EarlierRun();
      },
      "cannot keep the earlier catalogue dirz.udt as a backup: Operation not permitted", {}, true},
+    {"AListingFileThatMayNotBeWritten", {"master.cat"},
+     [](const std::string& d) {
+       ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
+       MasterOnly(d);
+       WriteFile("diry.txt", "\r\n");
+       ASSERT_EQ(::chmod("diry.txt", 0444), 0);
+     },
+     "cannot write diry.txt: Permission denied", {}, true},
+    // An empty catalogue is written in place, not moved to a backup.
+    {"AnEmptyCatalogueOfAnotherUserInAStickyDirectory", {"master.cat"},
+     [](const std::string& d) {
+       ASSERT_EQ(::chmod(d.c_str(), 01777), 0);
+       MasterOnly(d);
+       WriteFile("dirz.udt", "");
+     },
+     "cannot write dirz.udt: Permission denied", {}, true},
 };
 
 // Names the case in test listings; the default would print the case's bytes.
