@@ -16,11 +16,7 @@ int Scan(const char* file, const std::string& name) {
   diskcat::Channels channels;
   std::string line;
   channels.OpenForInput(3, file);
-  while (!channels.AtEnd(3)) {
-    channels.ReadLine(3, line);
-    if (line == name) return 0;
-  }
-  return 1;
+  return channels.FindLine(3, name, line) ? 0 : 1;
 }
 
 // The process's peak resident memory (VmHWM), which fork/exec bookkeeping outside cannot blur.

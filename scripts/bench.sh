@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Runs the benchmarks against the build in $1 (default build/). Each prints what it measured.
+# Runs the benchmarks against the build in $1 (default build/). Each prints what it measured, with
+# its ratios and whether its targets were met.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
+echo "== catalogue searches against grep -Fxq and cat"
 python3 "$top/bench/scan_catalogue.py" "$build"
 if [ -x "$top/bench/cmd/run.sh" ]; then
   "$top/bench/cmd/run.sh" "$build"

@@ -38,10 +38,8 @@ void Cataloguer::CheckNextDisk() {
 
     EndsOnFailure(Group({
       Do([&] { channels_.OpenForInput(3, kOutputCatalogue); }),
-      Label("output-search"),
-      If([&] { return channels_.AtEnd(3); }, GoTo("master-check")),
-      Do([&] { channels_.ReadLine(3, catalogue_line); }),
-      If([&] { return s.VolumeName != catalogue_line; }, GoTo("output-search")),
+      // Reads the catalogue line by line up to the first line equal to the name.
+      If([&] { return !channels_.FindLine(3, s.VolumeName, catalogue_line); }, GoTo("master-check")),
     })),
     Do([&] { SetColour(kWarningColour); }),
     Do([&] { c.MoveCursor(15, 17); }),
@@ -68,10 +66,7 @@ void Cataloguer::CheckNextDisk() {
     EndsOnFailure(Group({
       Do([&] { channels_.CloseChannel(3); }),
       Do([&] { channels_.OpenForInput(3, CommandTail()); }),
-      Label("master-search"),
-      If([&] { return channels_.AtEnd(3); }, GoTo("master-not-found")),
-      Do([&] { channels_.ReadLine(3, catalogue_line); }),
-      If([&] { return s.VolumeName != catalogue_line; }, GoTo("master-search")),
+      If([&] { return !channels_.FindLine(3, s.VolumeName, catalogue_line); }, GoTo("master-not-found")),
     })),
     MasterCatalogueDialog({.after_overwrite = "clear-check-screen",
                            .after_rename = "list-diskette",

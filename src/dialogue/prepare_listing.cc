@@ -37,10 +37,8 @@ void Cataloguer::PrepareListing() {
     Do([&] { store(s.VolumeName); }),
     If([&] { return s.OverwriteConfirmed != 0; }, GoTo("after-master-check")),
     Do([&] { channels_.OpenForInput(3, CommandTail()); }),
-    Label("master-search"),
-    If([&] { return channels_.AtEnd(3); }, GoTo("end-master-check")),
-    Do([&] { channels_.ReadLine(3, master_line); }),
-    If([&] { return s.VolumeName != master_line; }, GoTo("master-search")),
+    // Reads the master catalogue line by line up to the first line equal to the name.
+    If([&] { return !channels_.FindLine(3, s.VolumeName, master_line); }, GoTo("end-master-check")),
     MasterCatalogueDialog({.after_overwrite = "clear-check-screen",
                            .after_rename = "end-master-check",
                            .rename_closes_every_channel = true,

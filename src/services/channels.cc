@@ -139,6 +139,16 @@ void Channels::ReadLine(int channel, std::string& target) {
   }
 }
 
+bool Channels::FindLine(int channel, std::string_view text, std::string& line) {
+  TextFile& open = Find(channel);
+  if (open.mode() == Mode::kOutput) throw Named(SystemError(kBadFileMode), channel);  // as AtEnd would
+  try {
+    return open.FindLine(text, line);
+  } catch (const SystemError& failure) {
+    throw Named(failure, channel);
+  }
+}
+
 void Channels::WriteLine(int channel, std::string_view text) {
   TextFile& open = Find(channel);
   if (open.mode() == Mode::kInput) throw Named(SystemError(kBadFileMode), channel);

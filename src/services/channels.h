@@ -33,6 +33,10 @@ class Channels {
   bool AtEnd(int channel);
   // The next line into `target`; on failure `target` keeps what it held.
   void ReadLine(int channel, std::string& target);
+  // Reads lines into `line` until one equals `text`: true on a hit, false at the end. Leaves the
+  // channel, `line` and any failure exactly as a loop of AtEnd and ReadLine would, without copying
+  // every line.
+  bool FindLine(int channel, std::string_view text, std::string& line);
   // The text's bytes unchanged, then CR LF.
   void WriteLine(int channel, std::string_view text);
 

@@ -1,9 +1,10 @@
 #pragma once
-// Finds the next byte that the line reader must act on: CR, LF, NUL or Ctrl-Z. Inline, because
-// catalogue searches call it once for every line of large files.
+// Finds the bytes that the line reader must act on: CR, LF, NUL or Ctrl-Z. Catalogue searches run
+// these over every line of large files, so the common case is taken in blocks, not byte by byte.
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,5 +36,27 @@ inline std::size_t FindLineControl(const std::uint8_t* data, std::size_t size) {
   }
   return size;
 }
+
+// Where a run of plain lines ends; see ScanPlainLines.
+struct PlainLines {
+  std::size_t stop;         // offset of the first byte not taken
+  bool found;               // the last line taken equals the text; `stop` is just past it
+  bool took_lines;          // at least one line was taken: the last one follows
+  std::size_t last_start;
+  std::size_t last_length;
+};
+
+// Takes the lines of data[from, fill) one after another, as the line reader would, for as long as
+// each is plain: ended by a CR whose next byte is also below `fill`, holding no NUL, Ctrl-Z or LF,
+// and no longer than the longest text. A plain line reads as exactly its bytes, with the LF after
+// its CR consumed. Stops after the first line equal to `text`, or before the first line that is
+// not plain, which the line reader must take byte by byte. An LF at `from` counts as one kept in
+// the line. The bytes up to `fill` rounded up to a multiple of 64 must be readable (the unused
+// tail of a read buffer whose size is a multiple of 64).
+PlainLines ScanPlainLines(const std::uint8_t* data, std::size_t from, std::size_t fill, std::string_view text);
+
+// The same scan with only the instructions that every machine of the kind has, where
+// ScanPlainLines takes wider ones when the processor offers them.
+PlainLines ScanPlainLinesBaseline(const std::uint8_t* data, std::size_t from, std::size_t fill, std::string_view text);
 
 }  // namespace diskcat

@@ -57,6 +57,27 @@ void TextFile::ReadLine(std::string& target) {
   target.assign(line);
 }
 
+bool TextFile::FindLine(std::string_view text, std::string& line) {
+  for (;;) {
+    if (!end_met_ && position_ < fill_) {
+      const PlainLines scan = ScanPlainLines(buffer_.data(), position_, fill_, text);
+      position_ = scan.stop;
+      if (scan.found) {
+        line.assign(text);
+        return true;
+      }
+      // The line that a failure below must leave in `line`.
+      if (scan.took_lines) line.assign(reinterpret_cast<const char*>(buffer_.data() + scan.last_start), scan.last_length);
+    }
+    // A line that is not plain, or the buffer's end: one line the ordinary way. Every read from
+    // the file happens here, once `line` holds the last line taken, so a failing read leaves it as
+    // the loop would.
+    if (AtEnd()) return false;
+    ReadLine(line);
+    if (line == text) return true;
+  }
+}
+
 // The common case of a whole line ended by CR LF inside the buffer, taken in one step; it cannot
 // fail part way, so it writes the target directly.
 bool TextFile::ReadCommonLine(std::string& line) {

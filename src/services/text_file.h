@@ -27,6 +27,10 @@ class TextFile {
   bool AtEnd() { return PeekByte() < 0; }
   // The next line into `target`; on failure `target` keeps what it held.
   void ReadLine(std::string& target);
+  // Reads lines until one equals `text`, leaving the file, `line` and any failure exactly as
+  // reading them one by one with AtEnd and ReadLine would; true on a hit. Lines are compared where
+  // they lie in the buffer and only the last one is copied into `line`.
+  bool FindLine(std::string_view text, std::string& line);
   // The text and CR LF into the buffer, written out in blocks.
   void WriteLine(std::string_view text);
   // Writes out what is buffered; the file is unusable afterwards whatever happens.
