@@ -33,12 +33,13 @@ def wait_first_prompt(term):
 
 def wait_next_prompt(term, name):
     """Waits for the next-diskette prompt and checks the name shown under "Last Disk Read......"."""
-    term.wait_for_row(9, NEXT_PROMPT)
-    term.wait_for_row(11, EXIT_HINT)
+    # The prompt of the diskette before may still be on the screen: wait for this diskette's name.
+    def shown(rows):
+        return rows[8] == NEXT_PROMPT and rows[10] == EXIT_HINT and rows[6] == name
+    term.wait_until(lambda: shown(term.rows()), "the next-diskette prompt under %r" % name)
     rows = term.rows()
     assert rows[4] == LAST_DISK, term.dump()
     assert rows[5] == "", term.dump()
-    assert rows[6] == name, "row 7 is %r, expected %r\n%s" % (rows[6], name, term.dump())
 
 
 def wait_master_dialog(term, tail):

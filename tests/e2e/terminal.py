@@ -110,6 +110,10 @@ class Terminal:
     def cursor_visible(self):
         return self._tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
 
+    def cursor_row_text(self):
+        """The text of the row the cursor stands on."""
+        return self.rows()[int(self._tmux("display-message", "-p", "#{cursor_y}").strip())]
+
     def stream(self):
         """Every byte the programs in the pane have written to the terminal so far."""
         try:

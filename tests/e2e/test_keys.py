@@ -19,9 +19,11 @@ def start_from_shell(run, redirect_stderr=False):
 
 
 def shell_command(run, command):
-    """Types a command line for the shell, once diskcat has given the terminal back (a line of its
-    own: the shell drops the rest of a line whose program was interrupted or stopped)."""
-    run.term.wait_until(run.term.cursor_visible, "the terminal to be given back")
+    """Types a command line for the shell, once the shell shows its prompt again (a line of its
+    own: the shell drops the rest of a line whose program was interrupted or stopped). The cursor
+    alone is not enough: diskcat shows it too while its command interpreter runs."""
+    run.term.wait_until(lambda: run.term.cursor_visible() and run.term.cursor_row_text().rstrip() == "e2e$",
+                        "the shell's prompt")
     run.term.type(command)
     run.term.press("Enter")
 
