@@ -6,6 +6,7 @@
 #include "catalogue/entry_shape.h"
 #include "catalogue/line_stream.h"
 #include "services/line_scanner.h"
+#include "services/text_limit.h"
 
 namespace diskcat {
 namespace {
@@ -21,25 +22,44 @@ void Add(RangeFindings& findings, RangeFindings::Kind kind, std::uint64_t line, 
   findings.texts.append(text);
 }
 
-// The commonest line of all, an entry without a long name, taken straight from the stream's
-// buffer: 43 bytes and CR LF. False when the next line is not one.
-bool TakeShortEntry(LineStream& stream, const DosWildcard& pattern, RangeFindings& findings) {
-  const std::string_view ahead = stream.Buffered();
-  if (ahead.size() < kEntryLineWidth + 2 || ahead[kEntryLineWidth] != '\r' || ahead[kEntryLineWidth + 1] != '\n') {
-    return false;
-  }
+// The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
+// Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
+// too little is buffered to tell at once; the line reader then takes it by the general rules.
+std::size_t PlainEntryLength(std::string_view ahead) {
+  if (ahead.size() < kLineControlWindow) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
-  bool is_directory = false;
-  // The shape leaves no control byte in columns 12 on; the name and extension are looked at here.
-  if (FindLineControl(bytes, 12) != 12 || !HasEntryShape(ahead.data(), kEntryLineWidth, &is_directory)) return false;
-  stream.TakePlainLine(kEntryLineWidth);
-  const std::string_view text = ahead.substr(0, kEntryLineWidth);
-  if (!pattern.MayStartWith(text[0])) return true;
-  EntryFields entry;
-  if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
-    Add(findings, RangeFindings::Kind::kHit, stream.number(), text);
+  // No control byte in the entry's fixed columns, and the blank or the CR after them; the first
+  // control byte after them must be the CR of CR LF.
+  const std::uint64_t controls = ControlCandidateBits(bytes);
+  if ((controls & ((std::uint64_t{1} << kEntryLineWidth) - 1)) != 0) return 0;
+  std::size_t length;
+  if (controls != 0) {
+    length = static_cast<std::size_t>(__builtin_ctzll(controls));
+  } else {
+    length = kLineControlWindow + FindLineControl(bytes + kLineControlWindow, ahead.size() - kLineControlWindow);
   }
-  return true;
+  if (length + 1 >= ahead.size() || length > kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
+    return 0;
+  }
+  bool is_directory = false;
+  return HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
+}
+
+// Entry lines taken straight from the stream's buffer while they come one after another, as
+// nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
+void TakeEntries(LineStream& stream, const DosWildcard& pattern, RangeFindings& findings) {
+  for (;;) {
+    const std::string_view ahead = stream.Buffered();
+    const std::size_t length = PlainEntryLength(ahead);
+    if (length == 0) return;
+    stream.TakePlainLine(length);
+    const std::string_view text = ahead.substr(0, length);
+    if (!MayMatch(pattern, text)) continue;
+    EntryFields entry;
+    if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
+      Add(findings, RangeFindings::Kind::kHit, stream.number(), text);
+    }
+  }
 }
 
 }  // namespace
@@ -63,7 +83,7 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
   bool volume_seen = false;
   try {
     for (;;) {
-      if (volume_seen && TakeShortEntry(stream, pattern, findings)) continue;
+      if (volume_seen) TakeEntries(stream, pattern, findings);
       if (!stream.Next(text)) break;
       const std::uint64_t number = stream.number();
       if (stream.held_nul()) {
