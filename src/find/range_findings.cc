@@ -1,6 +1,7 @@
 #include "find/range_findings.h"
 
 #include <system_error>
+#include <utility>
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/entry_shape.h"
@@ -16,11 +17,37 @@ bool MayMatch(const DosWildcard& pattern, std::string_view line) {
   return pattern.MayStartWith(line[0]) || (line.size() > kEntryLineWidth + 1 && pattern.MayStartWith(line[kEntryLineWidth + 1]));
 }
 
-void Add(RangeFindings& findings, RangeFindings::Kind kind, std::uint64_t line, std::string_view text = {}) {
-  findings.events.push_back({kind, line, static_cast<std::uint32_t>(findings.texts.size()),
-                             static_cast<std::uint32_t>(text.size())});
-  findings.texts.append(text);
-}
+// Keeps a range's findings. A volume line is kept only once a line after it needs it, or as the
+// range's last: a diskette where nothing is found then costs no event and no copy of its name
+// in the findings that wait to be taken.
+class Recorder {
+ public:
+  void Add(RangeFindings::Kind kind, std::uint64_t line, std::string_view text = {}) {
+    if (volume_line_ != 0) Keep(RangeFindings::Kind::kVolume, std::exchange(volume_line_, 0), volume_);
+    Keep(kind, line, text);
+  }
+  void AddVolume(std::uint64_t line, std::string_view text) {
+    volume_line_ = line;
+    volume_.assign(text);
+  }
+  // Keeps the range's last volume line, which the lines of the next range belong to.
+  RangeFindings& Finish() {
+    if (volume_line_ != 0) Keep(RangeFindings::Kind::kVolume, std::exchange(volume_line_, 0), volume_);
+    return findings_;
+  }
+  RangeFindings& findings() { return findings_; }
+
+ private:
+  void Keep(RangeFindings::Kind kind, std::uint64_t line, std::string_view text) {
+    findings_.events.push_back({kind, line, static_cast<std::uint32_t>(findings_.texts.size()),
+                                static_cast<std::uint32_t>(text.size())});
+    findings_.texts.append(text);
+  }
+
+  RangeFindings findings_;
+  std::uint64_t volume_line_ = 0;  // 0: none waiting
+  std::string volume_;
+};
 
 // The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
 // Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
@@ -47,7 +74,7 @@ std::size_t PlainEntryLength(std::string_view ahead) {
 
 // Entry lines taken straight from the stream's buffer while they come one after another, as
 // nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
-void TakeEntries(LineStream& stream, const DosWildcard& pattern, RangeFindings& findings) {
+void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
   for (;;) {
     const std::string_view ahead = stream.Buffered();
     const std::size_t length = PlainEntryLength(ahead);
@@ -57,7 +84,7 @@ void TakeEntries(LineStream& stream, const DosWildcard& pattern, RangeFindings& 
     if (!MayMatch(pattern, text)) continue;
     EntryFields entry;
     if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
-      Add(findings, RangeFindings::Kind::kHit, stream.number(), text);
+      recorder.Add(RangeFindings::Kind::kHit, stream.number(), text);
     }
   }
 }
@@ -72,22 +99,22 @@ bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
 
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
   using Kind = RangeFindings::Kind;
-  RangeFindings findings;
+  Recorder recorder;
   // Room for a range where every line is a hit. Pages that are never written cost no memory,
   // and the room is not grown by doubling, which would hold up to twice what is used.
-  findings.texts.reserve(end - start);
-  findings.events.reserve((end - start) / 32);
+  recorder.findings().texts.reserve(end - start);
+  recorder.findings().events.reserve((end - start) / 32);
   LineStream stream(fd, start, end);
   std::string_view text;
   EntryFields entry;
   bool volume_seen = false;
   try {
     for (;;) {
-      if (volume_seen) TakeEntries(stream, pattern, findings);
+      if (volume_seen) TakeEntries(stream, pattern, recorder);
       if (!stream.Next(text)) break;
       const std::uint64_t number = stream.number();
       if (stream.held_nul()) {
-        Add(findings, Kind::kBinary, number);
+        recorder.Add(Kind::kBinary, number);
         break;
       }
       bool is_directory = false;
@@ -95,7 +122,7 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
         // Most lines are entries that fail the pattern at their first character.
         if (MayMatch(pattern, text) && ClassifyLine(text, &entry, false) == LineKind::kEntry &&
             EntryMatches(pattern, entry)) {
-          Add(findings, Kind::kHit, number, text);
+          recorder.Add(Kind::kHit, number, text);
         }
         continue;
       }
@@ -103,33 +130,33 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
       if (kind == LineKind::kEmpty) continue;
       if (kind != LineKind::kVolume && !volume_seen) {
         volume_seen = true;  // one orphan is enough: only a file's very first one can be an error
-        Add(findings, Kind::kOrphan, number);
+        recorder.Add(Kind::kOrphan, number);
       }
       switch (kind) {
         case LineKind::kVolume:
           volume_seen = true;
-          Add(findings, Kind::kVolume, number, text);
+          recorder.AddVolume(number, text);
           break;
         case LineKind::kDirectoryHeading:
-          Add(findings, Kind::kHeading, number, text);
+          recorder.Add(Kind::kHeading, number, text);
           break;
         case LineKind::kEntry:
-          if (EntryMatches(pattern, entry)) Add(findings, Kind::kHit, number, text);
+          if (EntryMatches(pattern, entry)) recorder.Add(Kind::kHit, number, text);
           break;
         case LineKind::kUnreadable:
-          Add(findings, Kind::kUnreadable, number);
+          recorder.Add(Kind::kUnreadable, number);
           break;
         default:
           break;
       }
     }
-    findings.lines = stream.number();
+    recorder.findings().lines = stream.number();
   } catch (const std::system_error& failure) {
-    findings.lines = stream.number();
-    findings.read_error = failure.code().value();
+    recorder.findings().lines = stream.number();
+    recorder.findings().read_error = failure.code().value();
   }
-  findings.ctrl_z = stream.ended_by_ctrl_z();
-  return findings;
+  recorder.findings().ctrl_z = stream.ended_by_ctrl_z();
+  return std::move(recorder.Finish());
 }
 
 }  // namespace diskcat
