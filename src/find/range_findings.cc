@@ -38,11 +38,19 @@ class Recorder {
   RangeFindings& findings() { return findings_; }
 
  private:
+  // The room grows in steps, not by doubling, which would hold up to twice what is used when
+  // nearly every line is a hit; and it is not taken for a whole range at once, because mapping
+  // and unmapping that much on every thread for every range costs more than the search.
   void Keep(RangeFindings::Kind kind, std::uint64_t line, std::string_view text) {
-    findings_.events.push_back({kind, line, static_cast<std::uint32_t>(findings_.texts.size()),
-                                static_cast<std::uint32_t>(text.size())});
-    findings_.texts.append(text);
+    std::vector<RangeFindings::Event>& events = findings_.events;
+    std::string& texts = findings_.texts;
+    if (events.size() == events.capacity()) events.reserve(events.capacity() + kGrowth / sizeof(RangeFindings::Event));
+    if (texts.size() + text.size() > texts.capacity()) texts.reserve(texts.capacity() + text.size() + kGrowth);
+    events.push_back({kind, line, static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text.size())});
+    texts.append(text);
   }
+
+  static constexpr std::size_t kGrowth = 256 << 10;
 
   RangeFindings findings_;
   std::uint64_t volume_line_ = 0;  // 0: none waiting
@@ -100,10 +108,6 @@ bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
   using Kind = RangeFindings::Kind;
   Recorder recorder;
-  // Room for a range where every line is a hit. Pages that are never written cost no memory,
-  // and the room is not grown by doubling, which would hold up to twice what is used.
-  recorder.findings().texts.reserve(end - start);
-  recorder.findings().events.reserve((end - start) / 32);
   LineStream stream(fd, start, end);
   std::string_view text;
   EntryFields entry;
