@@ -29,9 +29,11 @@ std::string DirectoryOf(const std::string& path) {
 }  // namespace
 
 MasterLock::MasterLock(const std::string& master, Missing missing, Lock lock) {
-  // Each pass starts over when MASTER changed while the lock was awaited: a merge that finished
-  // meanwhile renamed a new master into place, and that one is the file to read.
-  while (!OpenMaster(master, missing, lock) && !LockDirectory(master, lock)) {
+  // Each pass starts over when MASTER changed between its opening and its locking: a merge that
+  // finished meanwhile renamed a new master into place, and that one is the file to read.
+  for (;;) {
+    if (OpenMaster(master, missing, lock)) return;
+    if (missing == Missing::kAllow && LockDirectory(master, lock)) return;
   }
 }
 
