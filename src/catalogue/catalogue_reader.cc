@@ -126,16 +126,14 @@ bool ParseEntry(std::string_view line, EntryFields& entry, bool with_values) {
   return ParseSizeField(line.substr(kSizeAt, kSizeWidth), entry) && ParseDate(line, entry) && ParseTime(line, entry);
 }
 
-bool IsSummary(std::string_view line) {
+// "    N file(s)    BYTES bytes" or "   FREE bytes free": both start with a number, read once.
+LineKind SummaryKindOf(std::string_view line) {
   SkipBlanks(line);
-  if (!TakeGroupedNumber(line, nullptr) || !TakeWord(line, " file(s)")) return false;
+  if (!TakeGroupedNumber(line, nullptr)) return LineKind::kUnreadable;
+  if (line == " bytes free") return LineKind::kFreeBytes;
+  if (!TakeWord(line, " file(s)")) return LineKind::kUnreadable;
   SkipBlanks(line);
-  return TakeGroupedNumber(line, nullptr) && line == " bytes";
-}
-
-bool IsFreeBytes(std::string_view line) {
-  SkipBlanks(line);
-  return TakeGroupedNumber(line, nullptr) && line == " bytes free";
+  return TakeGroupedNumber(line, nullptr) && line == " bytes" ? LineKind::kSummary : LineKind::kUnreadable;
 }
 
 }  // namespace
@@ -147,8 +145,7 @@ LineKind ClassifyLine(std::string_view line, EntryFields* entry, bool with_value
   if (ParseEntry(line, entry != nullptr ? *entry : scratch, with_values && entry != nullptr)) return LineKind::kEntry;
   if (line.size() >= 2 && line.front() == '[' && line.back() == ']') return LineKind::kVolume;
   if (line.substr(0, kDirectoryHeading.size()) == kDirectoryHeading) return LineKind::kDirectoryHeading;
-  if (IsSummary(line)) return LineKind::kSummary;
-  if (IsFreeBytes(line)) return LineKind::kFreeBytes;
+  if (const LineKind kind = SummaryKindOf(line); kind != LineKind::kUnreadable) return kind;
   if (line == "Total files listed:") return LineKind::kTotalHeading;
   if (line == "File not found") return LineKind::kFileNotFound;
   return LineKind::kUnreadable;

@@ -59,7 +59,13 @@ inline bool DateAndTimeShaped(const char* at) {
 
 // Columns 12 to 26: the size field and the blank after it.
 inline bool SizeFieldShaped(const char* at, bool* is_directory) {
-  *is_directory = std::memcmp(at, "    <DIR>     ", 14) == 0;
+  // Two overlapping words instead of a call to memcmp, which costs more on every line.
+  std::uint64_t head, tail, dir_head, dir_tail;
+  std::memcpy(&head, at, 8);
+  std::memcpy(&tail, at + 6, 8);
+  std::memcpy(&dir_head, "    <DIR>     ", 8);
+  std::memcpy(&dir_tail, "    <DIR>     " + 6, 8);
+  *is_directory = head == dir_head && tail == dir_tail;
   if (*is_directory) return at[14] == ' ';
   const unsigned blanks = BitsEqual(at, ' ');
   if ((blanks & 0x4000) == 0) return false;

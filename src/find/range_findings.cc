@@ -1,11 +1,13 @@
 #include "find/range_findings.h"
 
 #include <system_error>
+#include <utility>
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/entry_shape.h"
 #include "catalogue/line_stream.h"
 #include "services/line_scanner.h"
+#include "services/text_limit.h"
 
 namespace diskcat {
 namespace {
@@ -15,31 +17,84 @@ bool MayMatch(const DosWildcard& pattern, std::string_view line) {
   return pattern.MayStartWith(line[0]) || (line.size() > kEntryLineWidth + 1 && pattern.MayStartWith(line[kEntryLineWidth + 1]));
 }
 
-void Add(RangeFindings& findings, RangeFindings::Kind kind, std::uint64_t line, std::string_view text = {}) {
-  findings.events.push_back({kind, line, static_cast<std::uint32_t>(findings.texts.size()),
-                             static_cast<std::uint32_t>(text.size())});
-  findings.texts.append(text);
+// Keeps a range's findings. A volume line is kept only once a line after it needs it, or as the
+// range's last: a diskette where nothing is found then costs no event and no copy of its name
+// in the findings that wait to be taken.
+class Recorder {
+ public:
+  void Add(RangeFindings::Kind kind, std::uint64_t line, std::string_view text = {}) {
+    if (volume_line_ != 0) Keep(RangeFindings::Kind::kVolume, std::exchange(volume_line_, 0), volume_);
+    Keep(kind, line, text);
+  }
+  void AddVolume(std::uint64_t line, std::string_view text) {
+    volume_line_ = line;
+    volume_.assign(text);
+  }
+  // Keeps the range's last volume line, which the lines of the next range belong to.
+  RangeFindings& Finish() {
+    if (volume_line_ != 0) Keep(RangeFindings::Kind::kVolume, std::exchange(volume_line_, 0), volume_);
+    return findings_;
+  }
+  RangeFindings& findings() { return findings_; }
+
+ private:
+  // The room grows in steps, not by doubling, which would hold up to twice what is used when
+  // nearly every line is a hit; and it is not taken for a whole range at once, because mapping
+  // and unmapping that much on every thread for every range costs more than the search.
+  void Keep(RangeFindings::Kind kind, std::uint64_t line, std::string_view text) {
+    std::vector<RangeFindings::Event>& events = findings_.events;
+    std::string& texts = findings_.texts;
+    if (events.size() == events.capacity()) events.reserve(events.capacity() + kGrowth / sizeof(RangeFindings::Event));
+    if (texts.size() + text.size() > texts.capacity()) texts.reserve(texts.capacity() + text.size() + kGrowth);
+    events.push_back({kind, line, static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text.size())});
+    texts.append(text);
+  }
+
+  static constexpr std::size_t kGrowth = 256 << 10;
+
+  RangeFindings findings_;
+  std::uint64_t volume_line_ = 0;  // 0: none waiting
+  std::string volume_;
+};
+
+// The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
+// Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
+// too little is buffered to tell at once; the line reader then takes it by the general rules.
+std::size_t PlainEntryLength(std::string_view ahead) {
+  if (ahead.size() < kLineControlWindow) return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
+  // No control byte in the entry's fixed columns, and the blank or the CR after them; the first
+  // control byte after them must be the CR of CR LF.
+  const std::uint64_t controls = ControlCandidateBits(bytes);
+  if ((controls & ((std::uint64_t{1} << kEntryLineWidth) - 1)) != 0) return 0;
+  std::size_t length;
+  if (controls != 0) {
+    length = static_cast<std::size_t>(__builtin_ctzll(controls));
+  } else {
+    length = kLineControlWindow + FindLineControl(bytes + kLineControlWindow, ahead.size() - kLineControlWindow);
+  }
+  if (length + 1 >= ahead.size() || length > kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
+    return 0;
+  }
+  bool is_directory = false;
+  return HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
 }
 
-// The commonest line of all, an entry without a long name, taken straight from the stream's
-// buffer: 43 bytes and CR LF. False when the next line is not one.
-bool TakeShortEntry(LineStream& stream, const DosWildcard& pattern, RangeFindings& findings) {
-  const std::string_view ahead = stream.Buffered();
-  if (ahead.size() < kEntryLineWidth + 2 || ahead[kEntryLineWidth] != '\r' || ahead[kEntryLineWidth + 1] != '\n') {
-    return false;
+// Entry lines taken straight from the stream's buffer while they come one after another, as
+// nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
+void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
+  for (;;) {
+    const std::string_view ahead = stream.Buffered();
+    const std::size_t length = PlainEntryLength(ahead);
+    if (length == 0) return;
+    stream.TakePlainLine(length);
+    const std::string_view text = ahead.substr(0, length);
+    if (!MayMatch(pattern, text)) continue;
+    EntryFields entry;
+    if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
+      recorder.Add(RangeFindings::Kind::kHit, stream.number(), text);
+    }
   }
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
-  bool is_directory = false;
-  // The shape leaves no control byte in columns 12 on; the name and extension are looked at here.
-  if (FindLineControl(bytes, 12) != 12 || !HasEntryShape(ahead.data(), kEntryLineWidth, &is_directory)) return false;
-  stream.TakePlainLine(kEntryLineWidth);
-  const std::string_view text = ahead.substr(0, kEntryLineWidth);
-  if (!pattern.MayStartWith(text[0])) return true;
-  EntryFields entry;
-  if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
-    Add(findings, RangeFindings::Kind::kHit, stream.number(), text);
-  }
-  return true;
 }
 
 }  // namespace
@@ -52,22 +107,18 @@ bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
 
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
   using Kind = RangeFindings::Kind;
-  RangeFindings findings;
-  // Room for a range where every line is a hit. Pages that are never written cost no memory,
-  // and the room is not grown by doubling, which would hold up to twice what is used.
-  findings.texts.reserve(end - start);
-  findings.events.reserve((end - start) / 32);
+  Recorder recorder;
   LineStream stream(fd, start, end);
   std::string_view text;
   EntryFields entry;
   bool volume_seen = false;
   try {
     for (;;) {
-      if (volume_seen && TakeShortEntry(stream, pattern, findings)) continue;
+      if (volume_seen) TakeEntries(stream, pattern, recorder);
       if (!stream.Next(text)) break;
       const std::uint64_t number = stream.number();
       if (stream.held_nul()) {
-        Add(findings, Kind::kBinary, number);
+        recorder.Add(Kind::kBinary, number);
         break;
       }
       bool is_directory = false;
@@ -75,7 +126,7 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
         // Most lines are entries that fail the pattern at their first character.
         if (MayMatch(pattern, text) && ClassifyLine(text, &entry, false) == LineKind::kEntry &&
             EntryMatches(pattern, entry)) {
-          Add(findings, Kind::kHit, number, text);
+          recorder.Add(Kind::kHit, number, text);
         }
         continue;
       }
@@ -83,33 +134,33 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
       if (kind == LineKind::kEmpty) continue;
       if (kind != LineKind::kVolume && !volume_seen) {
         volume_seen = true;  // one orphan is enough: only a file's very first one can be an error
-        Add(findings, Kind::kOrphan, number);
+        recorder.Add(Kind::kOrphan, number);
       }
       switch (kind) {
         case LineKind::kVolume:
           volume_seen = true;
-          Add(findings, Kind::kVolume, number, text);
+          recorder.AddVolume(number, text);
           break;
         case LineKind::kDirectoryHeading:
-          Add(findings, Kind::kHeading, number, text);
+          recorder.Add(Kind::kHeading, number, text);
           break;
         case LineKind::kEntry:
-          if (EntryMatches(pattern, entry)) Add(findings, Kind::kHit, number, text);
+          if (EntryMatches(pattern, entry)) recorder.Add(Kind::kHit, number, text);
           break;
         case LineKind::kUnreadable:
-          Add(findings, Kind::kUnreadable, number);
+          recorder.Add(Kind::kUnreadable, number);
           break;
         default:
           break;
       }
     }
-    findings.lines = stream.number();
+    recorder.findings().lines = stream.number();
   } catch (const std::system_error& failure) {
-    findings.lines = stream.number();
-    findings.read_error = failure.code().value();
+    recorder.findings().lines = stream.number();
+    recorder.findings().read_error = failure.code().value();
   }
-  findings.ctrl_z = stream.ended_by_ctrl_z();
-  return findings;
+  recorder.findings().ctrl_z = stream.ended_by_ctrl_z();
+  return std::move(recorder.Finish());
 }
 
 }  // namespace diskcat

@@ -1,12 +1,16 @@
 #include "merge/master_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -31,12 +35,37 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 constexpr int kMostBackups = 9999;
+constexpr std::string_view kTemporarySuffix = ".merge-";
+constexpr std::size_t kTemporaryLetters = 6;  // the XXXXXX that mkostemp fills in
+
+bool IsTemporaryOf(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + kTemporarySuffix.size() + kTemporaryLetters) return false;
+  if (!name.starts_with(base) || name.substr(base.size(), kTemporarySuffix.size()) != kTemporarySuffix) return false;
+  const std::string_view letters = name.substr(name.size() - kTemporaryLetters);
+  return std::all_of(letters.begin(), letters.end(), [](char letter) { return std::isalnum(static_cast<unsigned char>(letter)); });
+}
+
+// The temporary files of earlier merges of this master that were killed before their rename.
+// Only a merge that holds the master's lock may do this: no other merge is writing one.
+void RemoveLeftoverTemporaries(const std::string& directory, std::string_view base) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;  // the temporary file cannot be made there either; that fails
+  while (const struct dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryOf(entry->d_name, base)) continue;
+    struct stat info;
+    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+  }
+  ::closedir(listing);
+}
 
 }  // namespace
 
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
     : target_(ResolvedTarget(master)), directory_(DirectoryOf(target_)), had_master_(existing.has_value()) {
-  std::string pattern = target_ + ".merge-XXXXXX";
+  RemoveLeftoverTemporaries(directory_, target_.substr(target_.rfind('/') + 1));
+  std::string pattern = target_ + std::string(kTemporarySuffix) + std::string(kTemporaryLetters, 'X');
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) Fail(errno);
   temporary_ = pattern;

@@ -13,7 +13,8 @@ namespace diskcat {
 
 class MasterReplacement {
  public:
-  // Creates the temporary file beside `master` (the file a symbolic link names, when `master`
+  // Removes what earlier merges killed before their rename left of their temporary files (the
+  // caller holds the master's lock), then creates the temporary file beside `master` (the file a symbolic link names, when `master`
   // is one). `existing` is the old master's status, absent when there is none yet. Throws
   // std::system_error.
   MasterReplacement(const std::string& master, const std::optional<struct stat>& existing);

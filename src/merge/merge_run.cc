@@ -1,17 +1,17 @@
 #include "merge/merge_run.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include "catalogue/catalogue_reader.h"
 #include "merge/block_writer.h"
+#include "merge/master_lock.h"
 #include "merge/master_replacement.h"
 #include "merge/merged_master.h"
 #include "merge/new_listings.h"
@@ -26,14 +26,20 @@ struct Refusal {
   std::string message;
 };
 
-std::optional<struct stat> MasterStatus(const MergeOptions& options) {
-  struct stat info;
-  if (::stat(options.master.c_str(), &info) == 0) return info;
-  if (errno == ENOENT && options.create) return std::nullopt;
-  if (errno == ENOENT) {
-    throw Refusal{options.master + ": no such master catalogue (--create starts a new one)"};
+// MASTER opened and, unless only read, locked against another merge.
+std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
+  try {
+    return std::make_unique<MasterLock>(options.master,
+                                        options.create ? MasterLock::Missing::kAllow : MasterLock::Missing::kRefuse,
+                                        options.dry_run ? MasterLock::Lock::kNone : MasterLock::Lock::kExclusive);
+  } catch (const MasterBusy&) {
+    throw Refusal{"another merge of " + options.master + " is running"};
+  } catch (const std::system_error& failure) {
+    if (failure.code().value() == ENOENT) {
+      throw Refusal{options.master + ": no such master catalogue (--create starts a new one)"};
+    }
+    throw Refusal{options.master + ": " + std::strerror(failure.code().value())};
   }
-  throw Refusal{options.master + ": " + std::strerror(errno)};
 }
 
 // A run that is MASTER itself (by any name) would merge a catalogue into itself.
@@ -66,29 +72,12 @@ std::string Summary(const std::string& master, const MergeOutcome& outcome) {
          " diskettes)";
 }
 
-class MasterInput {
- public:
-  MasterInput(const std::string& master, bool exists) {
-    if (exists && (fd_ = ::open(master.c_str(), O_RDONLY | O_CLOEXEC)) < 0) {
-      throw Refusal{master + ": " + std::strerror(errno)};
-    }
-  }
-  ~MasterInput() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_ = -1;
-};
-
-MergeOutcome Merge(const MergeOptions& options, const std::optional<struct stat>& status, NewListings& listings) {
-  MasterInput input(options.master, status.has_value());
+MergeOutcome Merge(const MergeOptions& options, const MasterLock& master, NewListings& listings) {
   try {
-    if (options.dry_run) return WriteMergedMaster(input.fd(), listings, nullptr);
-    MasterReplacement replacement(options.master, status);
+    if (options.dry_run) return WriteMergedMaster(master.master_fd(), listings, nullptr);
+    MasterReplacement replacement(options.master, master.status());
     BlockWriter writer(replacement.fd());
-    MergeOutcome outcome = WriteMergedMaster(input.fd(), listings, &writer);
+    MergeOutcome outcome = WriteMergedMaster(master.master_fd(), listings, &writer);
     replacement.Commit();
     return outcome;
   } catch (const CatalogueError& failure) {
@@ -107,9 +96,9 @@ void PrintDryRun(const MergeOutcome& outcome, std::FILE* out) {
 
 int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   try {
-    const std::optional<struct stat> status = MasterStatus(options);
-    NewListings listings = ReadRuns(options, status);
-    const MergeOutcome outcome = Merge(options, status, listings);
+    const std::unique_ptr<MasterLock> master = LockMaster(options);
+    NewListings listings = ReadRuns(options, master->status());
+    const MergeOutcome outcome = Merge(options, *master, listings);
     if (options.dry_run) PrintDryRun(outcome, out);
     std::fprintf(out, "%s%s\n", Summary(options.master, outcome).c_str(),
                  options.dry_run ? " (dry run: nothing changed)" : "");

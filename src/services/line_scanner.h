@@ -59,4 +59,28 @@ PlainLines ScanPlainLines(const std::uint8_t* data, std::size_t from, std::size_
 // ScanPlainLines takes wider ones when the processor offers them.
 PlainLines ScanPlainLinesBaseline(const std::uint8_t* data, std::size_t from, std::size_t fill, std::string_view text);
 
+// How many bytes ControlCandidateBits looks at.
+inline constexpr std::size_t kLineControlWindow = 64;
+
+// One bit per byte of the 64 at `data` (all readable) that may be CR, LF, NUL or Ctrl-Z: every
+// byte up to Ctrl-Z, the largest of the four. A line of a known shape is told from others by
+// where these bits lie, without a loop over its bytes; a bit may also stand for another control
+// byte, so a caller checks the byte itself before it relies on one.
+inline std::uint64_t ControlCandidateBits(const std::uint8_t* data) {
+  std::uint64_t bits = 0;
+#if defined(__SSE2__)
+  const __m128i ctrl_z = _mm_set1_epi8(26);
+  for (int part = 0; part < 4; ++part) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * part));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, ctrl_z), block);
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low))) << (16 * part);
+  }
+#else
+  for (std::size_t at = 0; at < kLineControlWindow; ++at) {
+    if (data[at] <= 26) bits |= std::uint64_t{1} << at;
+  }
+#endif
+  return bits;
+}
+
 }  // namespace diskcat

@@ -26,6 +26,8 @@ class Cycle(unittest.TestCase):
         screens.wait_next_prompt(run.term, "[SHEETS]")
         run.insert(games)
         run.term.type("c")
+        # The prompt for the diskette before stays on the screen until GAMES has been read.
+        run.term.wait_for_row(7, "[GAMES]")
         screens.wait_next_prompt(run.term, "[GAMES]")
         run.term.type("e")
         run.term.wait_for_exit()

@@ -166,6 +166,10 @@ class Damaged(unittest.TestCase):
         good = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK",
                                               [("BUDGET.WK1", b"b" * 5, "1995-03-31 17:40")]))
         file_line = good.split(c.CRLF)[1] + c.CRLF
+
+        def long_named(name):
+            return file_line.rstrip(c.CRLF) + b" " + name + c.CRLF
+
         cases = [
             # (name, catalogue bytes, exit status, standard error holds, hits)
             ("whole", good, 0, "", 1),
@@ -184,6 +188,13 @@ class Damaged(unittest.TestCase):
             ("lone LF stays inside a line", good.replace(file_line, file_line.rstrip(c.CRLF) + b"\n" + c.CRLF),
              1, "x.cat:2:", 0),
             ("empty file", b"", 1, "", 0),
+            # A long name holding a control byte: the line is still an entry, or binary data.
+            ("lone LF inside a long name", good.replace(file_line, long_named(b"Budget\n1995")), 0, "", 1),
+            ("tab inside a long name", good.replace(file_line, long_named(b"Budget\t1995")), 0, "", 1),
+            ("NUL inside a long name", good.replace(file_line, long_named(b"Budget\x001995")), 2,
+             "x.cat:2: binary data", 0),
+            ("CR alone inside a long name", good.replace(file_line, long_named(b"Budget\r1995")), 0,
+             "x.cat:3: cannot read this line", 1),
         ]
         for name, data, status, err_holds, hits in cases:
             with self.subTest(name):

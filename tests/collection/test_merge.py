@@ -1,6 +1,7 @@
 """diskcat-merge on catalogues made from real diskcat-cmd listings: results byte for byte,
 backups, refusals, and a merge killed at random moments."""
 
+import fcntl
 import os
 import random
 import signal
@@ -192,6 +193,81 @@ class LargeMaster(unittest.TestCase):
                 for leftover in os.listdir(disks.work):
                     if ".bak" in leftover:
                         os.remove(disks.path(leftover))
+
+
+class OneMergeAtATime(unittest.TestCase):
+    """A second merge of a master while one holds its lock changes nothing; leftovers of a killed
+    merge go with the next one that holds the lock."""
+
+    def setUp(self):
+        self.disks = Listings(self)
+        self.old = self.disks.of("ALPHA")
+        self.run = c.write(self.disks.path("dirz.udt"), self.disks.of("BETA"))
+        self.master = self.disks.path("MASTER.CAT")
+
+    def hold_lock(self, path):
+        """Holds the lock a running merge holds, on `path`, until the test ends."""
+        fd = os.open(path, os.O_RDONLY)
+        self.addCleanup(os.close, fd)
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+    def test_a_second_merge_is_refused_while_the_lock_is_held(self):
+        # (what the running merge has locked, the options of the second merge); no MASTER at first
+        cases = [("directory of a master yet to be made", ["--create"]), ("master", [])]
+        for held, options in cases:
+            with self.subTest(held=held):
+                if options:
+                    self.hold_lock(self.disks.work)
+                else:
+                    c.write(self.master, self.old)
+                    self.hold_lock(self.master)
+                before = sorted(os.listdir(self.disks.work))
+                status, out, err = c.merge(*options, self.master, self.run)
+                self.assertEqual((2, ""), (status, out))
+                self.assertEqual("diskcat-merge: another merge of %s is running; nothing changed\n" % self.master, err)
+                self.assertEqual(before, sorted(os.listdir(self.disks.work)))
+
+    def test_a_dry_run_reads_while_a_merge_holds_the_lock(self):
+        c.write(self.master, self.old)
+        self.hold_lock(self.master)
+        status, out, _ = c.merge("--dry-run", self.master, self.run)
+        self.assertEqual(0, status)
+        self.assertIn("would add [BETA]", out)
+
+    def test_the_next_merge_removes_only_its_own_leftover_temporaries(self):
+        c.write(self.master, self.old)
+        leftovers = ["MASTER.CAT.merge-a1B2c3", "MASTER.CAT.merge-ZZZZZZ"]
+        kept = ["MASTER.CAT.merge-abc", "MASTER.CAT.merge-a1B2c3.txt", "OTHER.CAT.merge-a1B2c3", "MASTER.CAT.bak.merge-q1w2e3"]
+        for name in leftovers + kept:
+            c.write(self.disks.path(name), b"[HALF]\r\n")
+        status, _, err = c.merge(self.master, self.run)
+        self.assertEqual((0, ""), (status, err))
+        names = set(os.listdir(self.disks.work))
+        self.assertEqual(set(), names & set(leftovers))
+        self.assertEqual(set(kept), names & set(kept))
+        self.assertEqual(self.old + c.read(self.run), c.read(self.master))
+
+    def test_a_refused_merge_leaves_the_leftovers_of_the_one_that_holds_the_lock(self):
+        c.write(self.master, self.old)
+        leftover = c.write(self.disks.path("MASTER.CAT.merge-a1B2c3"), b"[HALF]\r\n")
+        self.hold_lock(self.master)
+        self.assertEqual(2, c.merge(self.master, self.run)[0])
+        self.assertTrue(os.path.exists(leftover))
+
+    def test_a_merge_killed_while_writing_leaves_a_temporary_that_the_next_merge_removes(self):
+        # A master large enough that the merge is still writing when it is seen to be.
+        big = b"".join(self.old.replace(b"[ALPHA]", b"[OLD%06d]" % n) for n in range(40000))
+        c.write(self.master, big)
+        merge = subprocess.Popen([c.DISKCAT_MERGE, self.master, self.run], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        while merge.poll() is None and not [n for n in os.listdir(self.disks.work) if ".merge-" in n]:
+            pass
+        merge.send_signal(signal.SIGKILL)
+        merge.wait()
+        if merge.returncode == -signal.SIGKILL and c.read(self.master) == big:
+            self.assertTrue([n for n in os.listdir(self.disks.work) if ".merge-" in n])
+        self.assertEqual(0, c.merge(self.master, self.run)[0])
+        self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".merge-" in n])
 
 
 class Killed(unittest.TestCase):

@@ -1,0 +1,90 @@
+#include "merge/master_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace diskcat {
+namespace {
+
+[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+
+void LockOrRefuse(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+  if (errno == EWOULDBLOCK) throw MasterBusy();
+  Fail(errno);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+MasterLock::MasterLock(const std::string& master, Missing missing, Lock lock) {
+  // Each pass starts over when MASTER changed between its opening and its locking: a merge that
+  // finished meanwhile renamed a new master into place, and that one is the file to read.
+  for (;;) {
+    if (OpenMaster(master, missing, lock)) return;
+    if (missing == Missing::kAllow && LockDirectory(master, lock)) return;
+  }
+}
+
+MasterLock::~MasterLock() {
+  if (master_fd_ >= 0) ::close(master_fd_);
+  if (directory_fd_ >= 0) ::close(directory_fd_);
+}
+
+// Returns false when there is no MASTER (and that is allowed), or when it changed meanwhile.
+bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock lock) {
+  const int fd = ::open(master.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT && missing == Missing::kAllow) return false;
+    Fail(errno);
+  }
+  struct stat opened, named;
+  try {
+    if (lock == Lock::kExclusive) LockOrRefuse(fd);
+    if (::fstat(fd, &opened) != 0) Fail(errno);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(opened, named))) {
+    ::close(fd);
+    return false;
+  }
+  master_fd_ = fd;
+  status_ = opened;
+  return true;
+}
+
+// Returns false when a MASTER appeared while the lock was taken.
+bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
+  struct stat named;
+  if (::stat(master.c_str(), &named) == 0) return false;
+  if (lock == Lock::kNone) return true;
+  const int fd = ::open(DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(errno);
+  try {
+    LockOrRefuse(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::stat(master.c_str(), &named) == 0) {
+    ::close(fd);
+    return false;
+  }
+  directory_fd_ = fd;
+  return true;
+}
+
+}  // namespace diskcat
