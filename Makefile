@@ -45,9 +45,9 @@ fuzz-replay:
 fuzz: deps
 	fuzz/run_fat_fuzzer.sh fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Only the two programs the demo runs, so that the first screen comes without building the tests.
+# Only the programs the demo runs, so that the first screen comes without building the tests.
 demo: deps configure
-	cmake --build $(BUILD) -j $(JOBS) --target diskcat diskcat-cmd
+	cmake --build $(BUILD) -j $(JOBS) --target diskcat diskcat-cmd diskcat-find diskcat-merge
 	scripts/demo.sh $(BUILD)
 
 bench: all

@@ -172,7 +172,7 @@ env -u COMSPEC DISKCAT_DRIVE_A="$demo/drive-a.img" "$build/diskcat" MASTER.CAT |
 
 echo
 if [ -s "$demo/dirz.udt" ]; then
-  echo "The catalogue of this run is demo/dirz.udt (CR LF line ends shown as plain lines):"
+  echo "The catalogue of this run, demo/dirz.udt (its CR LF line ends shown as lines):"
   echo "----------------------------------------------------------------------"
   sed 's/\r$//' "$demo/dirz.udt"
   echo "----------------------------------------------------------------------"
