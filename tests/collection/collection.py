@@ -79,18 +79,6 @@ def catalogue_of(image, command="dir A:"):
     return catalogue_form(raw_listing(image, command))
 
 
-def lists_subdirectories():
-    """Whether this diskcat-cmd lists the whole tree with `dir A: /s`."""
-    probe = tempfile.mkdtemp(prefix="diskcat-probe-")
-    try:
-        image = make_diskette(os.path.join(probe, "p.img"), "PROBE", dirs=("SUB",))
-        done = subprocess.run([DISKCAT_CMD, "/C", "dir A: /s"], capture_output=True,
-                              env=dict(os.environ, DISKCAT_DRIVE_A=image))
-        return done.returncode == 0 and b" Directory of A:\\SUB" in done.stdout
-    finally:
-        shutil.rmtree(probe, True)
-
-
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)

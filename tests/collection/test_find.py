@@ -137,8 +137,6 @@ class Subdirectories(unittest.TestCase):
     """Listings of whole trees (`dir A: /s`): each entry with its path; `.` and `..` are no hits."""
 
     def test_entries_of_subdirectories_carry_their_path(self):
-        if not c.lists_subdirectories():
-            self.skipTest("this diskcat-cmd does not list subdirectories (dir A: /s)")
         work = c.work_dir(self)
         image = c.make_diskette(os.path.join(work, "tree.img"), "TREE", [
             ("HELLO.TXT", b"h" * 6, "1996-01-02 03:04"),
