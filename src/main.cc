@@ -17,6 +17,7 @@
 #include "services/fatal_report.h"
 #include "services/terminal/terminal_check.h"
 #include "services/terminal/terminal_platform.h"
+#include "services/version.h"
 #include "shell/interpreter_path.h"
 #include "shell/own_directory.h"
 #include "shell/process_environment.h"
@@ -75,7 +76,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::puts("diskcat 1.0.0");
+    std::printf("diskcat %s\n", diskcat::kVersion);
     return 0;
   }
   const std::string typed = arguments.empty() ? "" : arguments[0];

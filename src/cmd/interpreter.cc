@@ -12,6 +12,7 @@
 #include "cmd/label_command.h"
 #include "cmd/mode_command.h"
 #include "cmd/redirection.h"
+#include "services/version.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -86,7 +87,7 @@ int InterpreterMain(int argc, char** argv) {
   const CommandIo io;
   const std::string_view flag = argc > 1 ? argv[1] : "";
   if (argc == 2 && (flag == "--help" || flag == "-h")) return WriteAll(io.out, kUsage) == 0 ? 0 : 1;
-  if (argc == 2 && flag == "--version") return WriteAll(io.out, "diskcat-cmd 1.0.0\n") == 0 ? 0 : 1;
+  if (argc == 2 && flag == "--version") return WriteAll(io.out, std::string("diskcat-cmd ") + kVersion + "\n") == 0 ? 0 : 1;
   if (flag != "/C" && flag != "/c") {
     SayLine(io.err, "usage: diskcat-cmd /C COMMAND (diskcat-cmd --help for more)");
     return kUsageError;

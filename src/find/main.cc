@@ -7,6 +7,7 @@
 
 #include "find/catalogue_search.h"
 #include "find/find_options.h"
+#include "services/version.h"
 
 int main(int argc, char** argv) {
   const diskcat::FindCommand command = diskcat::ParseFindCommand(argc, argv);
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
       std::fputs(diskcat::kFindUsage, stdout);
       return 0;
     case diskcat::FindCommand::Action::kVersion:
-      std::puts("diskcat-find 1.0.0");
+      std::printf("diskcat-find %s\n", diskcat::kVersion);
       return 0;
     case diskcat::FindCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-find: %s\n(diskcat-find --help tells more)\n", command.error.c_str());

@@ -4,6 +4,7 @@
 
 #include "merge/merge_options.h"
 #include "merge/merge_run.h"
+#include "services/version.h"
 
 int main(int argc, char** argv) {
   const diskcat::MergeCommand command = diskcat::ParseMergeCommand(argc, argv);
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
       std::fputs(diskcat::kMergeUsage, stdout);
       return 0;
     case diskcat::MergeCommand::Action::kVersion:
-      std::puts("diskcat-merge 1.0.0");
+      std::printf("diskcat-merge %s\n", diskcat::kVersion);
       return 0;
     case diskcat::MergeCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-merge: %s\n(diskcat-merge --help tells more)\n", command.error.c_str());

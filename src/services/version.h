@@ -1,0 +1,8 @@
+#pragma once
+
+namespace diskcat {
+
+// The version all four programs print for --version; the project's version in CMakeLists.txt.
+inline constexpr const char* kVersion = DISKCAT_VERSION;
+
+}  // namespace diskcat
