@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "services/directory_sync.h"
+
 namespace diskcat {
 namespace {
 
@@ -26,12 +28,6 @@ std::string ResolvedTarget(const std::string& master) {
   std::vector<char> resolved(PATH_MAX + 1);
   if (::realpath(master.c_str(), resolved.data()) == nullptr) Fail(errno);
   return resolved.data();
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 constexpr int kMostBackups = 9999;
@@ -106,7 +102,7 @@ std::string MasterReplacement::Commit() {
     Fail(errno);  // a master that appeared meanwhile is not overwritten
   }
   committed_ = true;
-  SyncDirectory();
+  if (const int err = diskcat::SyncDirectory(directory_)) Fail(err);
   return backup;
 }
 
@@ -118,15 +114,6 @@ std::string MasterReplacement::KeepBackup() {
     if (errno != EEXIST) Fail(errno);
   }
   Fail(EEXIST);
-}
-
-void MasterReplacement::SyncDirectory() {
-  const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail(errno);
-  const int result = ::fsync(fd);
-  const int err = errno;
-  ::close(fd);
-  if (result != 0) Fail(err);
 }
 
 }  // namespace diskcat

@@ -31,7 +31,6 @@ class MasterReplacement {
 
  private:
   std::string KeepBackup();
-  void SyncDirectory();
 
   std::string target_, directory_, temporary_;
   bool had_master_;
