@@ -85,39 +85,25 @@ Decision AskLabel(const CommandIo& io, bool labelled) {
   }
 }
 
-// The next UTF-8 character of `text` from `at`, or nothing for bytes that are not UTF-8.
-std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(at);
-  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return std::nullopt;
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
-    code = code << 6 | (byte(at + i) & 0x3F);
-  }
-  at += length;
-  return code;
-}
-
 // A label typed on a Linux command line is UTF-8; on the cataloguer's console it is already code
 // page 437. Nothing when a character has no code page 437 code; `refused` then shows it.
 std::optional<std::string> InCodePage(const std::string& text, std::string& refused) {
   if (std::getenv("DISKCAT_CONSOLE") != nullptr) return text;
   std::string label;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t start = at;
-    const std::optional<char32_t> code = NextUtf8(text, at);
+    const std::optional<Utf8Character> character = DecodeUtf8(std::string_view(text).substr(at));
     // ASCII stays as it is, control characters too: the label rules have their own message for those.
-    const std::optional<std::uint8_t> byte =
-        !code ? std::nullopt : *code < 0x80 ? std::optional<std::uint8_t>(*code) : Cp437FromUnicode(*code);
+    const std::optional<std::uint8_t> byte = !character             ? std::nullopt
+                                             : character->length == 1 ? std::optional<std::uint8_t>(text[at])
+                                                                      : Cp437FromUnicode(character->code_point);
     if (!byte) {
       char shown[8];
-      std::snprintf(shown, sizeof shown, "\\x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(text[start])));
-      refused = code ? text.substr(start, at - start) : std::string(shown);
+      std::snprintf(shown, sizeof shown, "\\x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(text[at])));
+      refused = character ? text.substr(at, character->length) : std::string(shown);
       return std::nullopt;
     }
     label += static_cast<char>(*byte);
+    at += character->length;
   }
   return label;
 }

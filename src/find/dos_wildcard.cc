@@ -9,21 +9,6 @@
 namespace diskcat {
 namespace {
 
-// The length of the UTF-8 sequence starting at `text`, with its code point, or 0 when it is none.
-std::size_t DecodeUtf8(std::string_view text, char32_t* code_point) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || length > text.size() || lead >= 0xF8) return 0;
-  char32_t value = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (next & 0x3F);
-  }
-  *code_point = value;
-  return length;
-}
-
 }  // namespace
 
 DosWildcard::DosWildcard(std::string_view pattern)
@@ -83,16 +68,15 @@ bool DosWildcard::MatchesExactly(std::string_view name) const {
 std::string PatternToCp437(std::string_view utf8) {
   std::string pattern;
   while (!utf8.empty()) {
-    char32_t code_point = 0;
-    const std::size_t length = DecodeUtf8(utf8, &code_point);
-    if (length == 0) {
+    const std::optional<Utf8Character> character = DecodeUtf8(utf8);
+    if (!character || character->length == 1) {
       pattern.push_back(utf8.front());
       utf8.remove_prefix(1);
       continue;
     }
-    const std::optional<std::uint8_t> code = Cp437FromUnicode(code_point);
+    const std::optional<std::uint8_t> code = Cp437FromUnicode(character->code_point);
     pattern.push_back(code ? static_cast<char>(*code) : '\0');
-    utf8.remove_prefix(length);
+    utf8.remove_prefix(character->length);
   }
   return pattern;
 }

@@ -38,19 +38,14 @@ void Pad(std::string& out, std::size_t shown, std::size_t width) {
 // that the output is always valid UTF-8.
 void AppendValidUtf8(std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
-                                       : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-    for (std::size_t k = 1; length != 0 && k < length; ++k) {
-      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) length = 0;
-    }
-    if (length == 0) {
+    const std::optional<Utf8Character> character = DecodeUtf8(text.substr(i));
+    if (!character) {
       out += "\xEF\xBF\xBD";
       ++i;
       continue;
     }
-    out.append(text.substr(i, length));
-    i += length;
+    out.append(text.substr(i, character->length));
+    i += character->length;
   }
 }
 

@@ -19,4 +19,13 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point);
 // `code_point` in UTF-8 (1 to 4 bytes). Writes nothing for values past U+10FFFF.
 std::string EncodeUtf8(char32_t code_point);
 
+// The UTF-8 character that `text` starts with. Nothing when its bytes are not UTF-8: a
+// continuation byte, a lead byte that no character starts with (C0h, C1h, F5h and up), or one
+// without all its continuation bytes.
+struct Utf8Character {
+  char32_t code_point;
+  std::size_t length;
+};
+std::optional<Utf8Character> DecodeUtf8(std::string_view text);
+
 }  // namespace diskcat

@@ -82,5 +82,35 @@ TEST(Cp437, EncodesUtf8OfEveryLength) {
   EXPECT_EQ("", EncodeUtf8(0x110000));
 }
 
+TEST(Cp437, Utf8IsDecodedOneCharacterAtATimeAndAnythingElseIsNone) {
+  struct Case {
+    const char* name;
+    std::string text;
+    char32_t code_point;  // 0: not UTF-8
+    std::size_t length;
+  } cases[] = {
+      {"ASCII", "A.", U'A', 1},
+      {"two bytes", "\xC3\xA9x", U'\u00E9', 2},
+      {"three bytes", "\xE2\x82\xAC", U'\u20AC', 3},
+      {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4},
+      {"a continuation byte", "\xA9", 0, 0},
+      {"an overlong lead", "\xC0\x81", 0, 0},
+      {"a lead past U+10FFFF", "\xF5\x80\x80\x80", 0, 0},
+      {"a character cut short", "\xE2\x82", 0, 0},
+      {"a lead followed by no continuation", "\xC3" "A", 0, 0},
+      {"nothing", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Utf8Character> character = DecodeUtf8(c.text);
+    if (c.length == 0) {
+      EXPECT_FALSE(character) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(character) << c.name;
+    EXPECT_EQ(character->code_point, c.code_point) << c.name;
+    EXPECT_EQ(character->length, c.length) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace diskcat
