@@ -2,25 +2,23 @@
 // any bytes. A drive error is the expected answer to most inputs; a crash, a sanitizer report or a
 // hang is a fault.
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/medium.h"
-#include "cmd/fat/root_directory.h"
-#include "cmd/listing_format.h"
-#include "cmd/listing_writer.h"
-#include "cmd/tree_listing.h"
+#include "drive/drive_error.h"
+#include "drive/medium.h"
+#include "drive/fat/root_directory.h"
+#include "listing/listing_format.h"
+#include "listing/listing_sink.h"
+#include "listing/tree_listing.h"
 
 namespace {
 
 // The input as the start of a larger, otherwise zeroed medium, so that a few kilobytes can stand
 // for a FAT16 or FAT32 volume of many megabytes.
-class ZeroPaddedMedium : public diskcat::fat::Medium {
+class ZeroPaddedMedium : public diskcat::drive::Medium {
  public:
   ZeroPaddedMedium(const std::uint8_t* data, std::size_t size, std::uint64_t claimed)
       : data_(data), size_(size), claimed_(claimed) {}
@@ -39,23 +37,29 @@ class ZeroPaddedMedium : public diskcat::fat::Medium {
   std::uint64_t claimed_;
 };
 
-void ListVolume(diskcat::fat::Medium& medium) {
+void ListVolume(diskcat::drive::Medium& medium) {
   try {
-    const std::string listing = diskcat::cmd::FormatListing(diskcat::fat::ReadVolumeDirectory(medium));
+    const std::string listing = diskcat::listing::FormatListing(diskcat::fat::ReadVolumeDirectory(medium));
     if (listing.empty()) __builtin_trap();  // a listing always has its heading
-  } catch (const diskcat::fat::DriveError&) {
+  } catch (const diskcat::drive::DriveError&) {
   }
 }
 
-void ListTree(diskcat::fat::Medium& medium) {
-  static const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  diskcat::cmd::ListingWriter out(null_fd);
+// Counts what the listing hands over; a tree listing of a few kilobytes can be long.
+class CountingSink : public diskcat::listing::ListingSink {
+ public:
+  void Add(std::string_view text) override { bytes_ += text.size(); }
+
+ private:
+  std::uint64_t bytes_ = 0;
+};
+
+void ListTree(diskcat::drive::Medium& medium) {
+  CountingSink out;
   try {
-    diskcat::cmd::WriteTreeListing(medium, out);
-  } catch (const diskcat::fat::DriveError&) {
-    out.Abandon();
+    diskcat::listing::WriteTreeListing(medium, out);
+  } catch (const diskcat::drive::DriveError&) {
   }
-  out.Finish();
 }
 
 constexpr std::uint64_t kPaddedSize = 48ull << 20;
@@ -63,7 +67,7 @@ constexpr std::uint64_t kPaddedSize = 48ull << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  diskcat::fat::MemoryMedium exact(std::vector<std::uint8_t>(data, data + size));
+  diskcat::drive::MemoryMedium exact(std::vector<std::uint8_t>(data, data + size));
   ListVolume(exact);
   ListTree(exact);
   ZeroPaddedMedium padded(data, size, std::max<std::uint64_t>(kPaddedSize, size));

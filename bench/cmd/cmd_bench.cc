@@ -13,12 +13,12 @@
 #include <sstream>
 #include <string>
 
-#include "cmd/fat/medium.h"
-#include "cmd/fat/root_directory.h"
+#include "drive/medium.h"
+#include "drive/fat/root_directory.h"
 #include "cmd/file_append.h"
-#include "cmd/listing_format.h"
+#include "listing/listing_format.h"
 #include "cmd/listing_writer.h"
-#include "cmd/tree_listing.h"
+#include "listing/tree_listing.h"
 
 namespace {
 
@@ -66,17 +66,17 @@ void BM_ListFloppy(benchmark::State& state) {
   const char* image = std::getenv("DISKCAT_BENCH_IMAGE");
   if (image == nullptr) return state.SkipWithError("DISKCAT_BENCH_IMAGE not set");
   for (auto _ : state) {
-    auto medium = diskcat::fat::OpenDrive(image);
-    benchmark::DoNotOptimize(diskcat::cmd::FormatListing(diskcat::fat::ReadVolumeDirectory(*medium)));
+    auto medium = diskcat::drive::OpenDrive(image);
+    benchmark::DoNotOptimize(diskcat::listing::FormatListing(diskcat::fat::ReadVolumeDirectory(*medium)));
   }
 }
 BENCHMARK(BM_ListFloppy)->Unit(benchmark::kMicrosecond);
 
 void ListTree(const char* image) {
   static const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  auto medium = diskcat::fat::OpenDrive(image);
+  auto medium = diskcat::drive::OpenDrive(image);
   diskcat::cmd::ListingWriter out(null_fd);
-  diskcat::cmd::WriteTreeListing(*medium, out);
+  diskcat::listing::WriteTreeListing(*medium, out);
   out.Finish();
 }
 
@@ -109,8 +109,8 @@ void BM_HugeFat(benchmark::State& state, std::string image, bool whole_tree) {
     if (whole_tree) {
       ListTree(image.c_str());
     } else {
-      auto medium = diskcat::fat::OpenDrive(image);
-      benchmark::DoNotOptimize(diskcat::cmd::FormatListing(diskcat::fat::ReadVolumeDirectory(*medium)));
+      auto medium = diskcat::drive::OpenDrive(image);
+      benchmark::DoNotOptimize(diskcat::listing::FormatListing(diskcat::fat::ReadVolumeDirectory(*medium)));
     }
     added_kib = std::max(added_kib, StatusKiB("VmHWM") - before);
   }

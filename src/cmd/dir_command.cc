@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 
-#include "cmd/dir_switches.h"
+#include "listing/dir_switches.h"
 #include "cmd/dos_messages.h"
 #include "cmd/drive_letter.h"
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/root_directory.h"
-#include "cmd/listing_format.h"
+#include "drive/drive_a.h"
+#include "drive/drive_error.h"
+#include "drive/fat/root_directory.h"
+#include "listing/listing_format.h"
 #include "cmd/listing_writer.h"
-#include "cmd/tree_listing.h"
+#include "listing/tree_listing.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -23,13 +24,13 @@ std::string_view DirCmd() {
 int WriteListing(bool whole_tree, const CommandIo& io) {
   ListingWriter out(io.out);
   try {
-    std::unique_ptr<fat::Medium> medium = fat::OpenDrive(DriveAPath());
+    std::unique_ptr<drive::Medium> medium = drive::OpenDrive(drive::DriveAPath());
     if (whole_tree) {
-      WriteTreeListing(*medium, out);
+      listing::WriteTreeListing(*medium, out);
     } else {
-      out.Add(FormatListing(fat::ReadVolumeDirectory(*medium)));
+      out.Add(listing::FormatListing(fat::ReadVolumeDirectory(*medium)));
     }
-  } catch (const fat::DriveError& error) {
+  } catch (const drive::DriveError& error) {
     out.Abandon();
     SayLine(io.err, error.what());
     return 1;
@@ -44,7 +45,7 @@ int WriteListing(bool whole_tree, const CommandIo& io) {
 }  // namespace
 
 int RunDir(const std::vector<std::string>& args, const CommandIo& io) {
-  const DirArguments parsed = ParseDirArguments(args, DirCmd());
+  const listing::DirArguments parsed = listing::ParseDirArguments(args, DirCmd());
   if (parsed.bad_switch) {
     SayLine(io.err, "Invalid switch - " + *parsed.bad_switch);
     return 1;

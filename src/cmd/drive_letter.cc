@@ -1,7 +1,5 @@
 #include "cmd/drive_letter.h"
 
-#include <cstdlib>
-
 namespace diskcat::cmd {
 namespace {
 
@@ -15,12 +13,6 @@ DriveArg ClassifyDrive(std::string_view arg) {
   const std::string_view rest = arg.substr(2);
   if (rest.empty() || rest == "\\" || rest == "/") return DriveArg::kDriveA;
   return DriveArg::kNotADrive;
-}
-
-std::string DriveAPath() {
-  const char* path = std::getenv("DISKCAT_DRIVE_A");
-  if (path == nullptr || *path == '\0') return "/dev/fd0";
-  return path;
 }
 
 }  // namespace diskcat::cmd

@@ -1,5 +1,5 @@
 #pragma once
-// Drive letters on the command line, and what stands behind drive A:.
+// Drive letters on the command line.
 
 #include <optional>
 #include <string>
@@ -14,9 +14,6 @@ enum class DriveArg {
 };
 
 DriveArg ClassifyDrive(std::string_view arg);
-
-// DISKCAT_DRIVE_A when set and not empty, else /dev/fd0.
-std::string DriveAPath();
 
 inline constexpr const char* kInvalidDrive = "Invalid drive specification";
 

@@ -7,11 +7,12 @@
 
 #include "cmd/dos_line_input.h"
 #include "cmd/drive_letter.h"
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/root_directory.h"
+#include "drive/drive_a.h"
+#include "drive/drive_error.h"
+#include "drive/fat/root_directory.h"
 #include "cmd/key_sources.h"
 #include "cmd/label_rules.h"
-#include "cmd/listing_format.h"
+#include "listing/listing_format.h"
 #include "cmd/mlabel_runner.h"
 
 namespace diskcat::cmd {
@@ -144,16 +145,16 @@ int RunLabel(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.err, kInvalidDrive);
     return 1;
   }
-  const std::string drive_path = DriveAPath();
+  const std::string drive_path = drive::DriveAPath();
   fat::VolumeDirectory volume;
   try {
-    volume = fat::ReadVolumeDirectory(*fat::OpenDrive(drive_path));
-  } catch (const fat::DriveError& error) {
+    volume = fat::ReadVolumeDirectory(*drive::OpenDrive(drive_path));
+  } catch (const drive::DriveError& error) {
     SayLine(io.err, error.what());
     return 1;
   }
-  SayLine(io.out, VolumeLine(volume.label));
-  if (volume.serial) SayLine(io.out, SerialLine(*volume.serial));
+  SayLine(io.out, listing::VolumeLine(volume.label));
+  if (volume.serial) SayLine(io.out, listing::SerialLine(*volume.serial));
   const Decision decision = given ? GivenLabel(*given, io) : AskLabel(io, volume.label.has_value());
   if (!decision) return given ? 1 : 0;
   if (const auto failure = WriteVolumeLabel(drive_path, *decision)) {

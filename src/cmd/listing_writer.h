@@ -7,13 +7,15 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "listing/listing_sink.h"
+
 namespace diskcat::cmd {
 
-class ListingWriter {
+class ListingWriter : public listing::ListingSink {
  public:
   explicit ListingWriter(int fd);
 
-  void Add(std::string_view text);
+  void Add(std::string_view text) override;
   // Writes what is left. Returns 0, or the errno of the first failed write, the listing then
   // taken back.
   int Finish();

@@ -1,18 +1,11 @@
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
+#include "drive/drive_a.h"
 
 namespace diskcat {
-namespace {
-
-// Where the interpreter looks for drive A: when DISKCAT_DRIVE_A does not name it.
-constexpr char kDefaultDrive[] = "/dev/fd0";
-
-}  // namespace
 
 Step Cataloguer::ListDiskette() {
   return Do([this] {
@@ -24,9 +17,8 @@ Step Cataloguer::ListDiskette() {
 
 bool Cataloguer::DefaultDriveMissing() const {
   if (default_drive_missing_) return default_drive_missing_();
-  const char* drive = std::getenv("DISKCAT_DRIVE_A");
   struct stat device;
-  return (drive == nullptr || *drive == '\0') && ::stat(kDefaultDrive, &device) != 0;
+  return !drive::DriveANamed() && ::stat(drive::kDefaultDriveA, &device) != 0;
 }
 
 std::string Cataloguer::ReadFailureCause() {
@@ -36,7 +28,7 @@ std::string Cataloguer::ReadFailureCause() {
   const bool follows_earlier = failure->file().empty() && failure->number() == kBadFileNameOrNumber;
   if (listing_failure_ && (follows_earlier || failure->file() == kListingFile)) {
     if (DefaultDriveMissing()) {
-      return std::string("There is no ") + kDefaultDrive + ": set DISKCAT_DRIVE_A to the drive or disk image.";
+      return std::string("There is no ") + drive::kDefaultDriveA + ": set DISKCAT_DRIVE_A to the drive or disk image.";
     }
     return listing_failure_->empty() ? "The diskette could not be listed." : *listing_failure_;
   }

@@ -1,4 +1,4 @@
-#include "cmd/fat/cp437.h"
+#include "drive/fat/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "cmd/dir_switches.h"
+#include "listing/dir_switches.h"
 
 #include <gtest/gtest.h>
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 namespace {
 
 TEST(ParseDirArgumentsTest, SlashSFromDircmdOrTheCommandLineTheLastOneWinning) {
@@ -51,4 +51,4 @@ TEST(ParseDirArgumentsTest, OnTheCommandLineOnlySAndMinusSAreKnown) {
 }
 
 }  // namespace
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/fat/fat_table.h"
-#include "cmd/fat/medium.h"
-#include "cmd/fat/root_directory.h"
-#include "cmd/listing_format.h"
+#include "drive/fat/fat_table.h"
+#include "drive/medium.h"
+#include "drive/fat/root_directory.h"
+#include "listing/listing_format.h"
 #include "cmd/listing_writer.h"
-#include "cmd/tree_listing.h"
+#include "listing/tree_listing.h"
 #include "cmd_test_support.h"
 #include "fat_images.h"
 
@@ -20,7 +20,7 @@ namespace diskcat::cmd::testing {
 namespace {
 
 // An image file read with pread, every read recorded.
-class RecordingMedium : public fat::Medium {
+class RecordingMedium : public drive::Medium {
  public:
   RecordingMedium(const std::string& path, std::uint64_t read_ahead)
       : Medium(read_ahead), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), size_(::lseek(fd_, 0, SEEK_END)) {}
@@ -68,8 +68,8 @@ TEST(FatReadsTest, AClaimedFatOfGigabytesIsReadOnlyForTheVolumesClustersInBounde
     RecordingMedium medium(image, 0);
     if (tree) {
       const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-      ListingWriter out(null_fd);
-      WriteTreeListing(medium, out);
+      cmd::ListingWriter out(null_fd);
+      listing::WriteTreeListing(medium, out);
       out.Finish();
       ::close(null_fd);
     } else {

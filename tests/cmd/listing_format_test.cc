@@ -1,8 +1,8 @@
-#include "cmd/listing_format.h"
+#include "listing/listing_format.h"
 
 #include <gtest/gtest.h>
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 namespace {
 
 std::uint16_t Date(unsigned year, unsigned month, unsigned day) {
@@ -156,4 +156,4 @@ TEST(FormatListingTest, CodePageBytesPassUnchanged) {
 }
 
 }  // namespace
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

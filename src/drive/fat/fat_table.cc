@@ -1,14 +1,14 @@
-#include "cmd/fat/fat_table.h"
+#include "drive/fat/fat_table.h"
 
 #include <algorithm>
 
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/fat_format.h"
+#include "drive/drive_error.h"
+#include "drive/fat/fat_format.h"
 
 namespace diskcat::fat {
 namespace {
 
-[[noreturn]] void Damaged() { throw DriveError(DriveFault::kGeneralFailure); }
+[[noreturn]] void Damaged() { throw drive::DriveError(drive::DriveFault::kGeneralFailure); }
 
 // Where the entry of `cluster` starts, in bytes from the start of the FAT.
 std::uint64_t EntryOffset(FatType type, std::uint64_t cluster) {
@@ -49,7 +49,7 @@ std::uint32_t CountFreeEntries(const std::vector<std::uint8_t>& bytes, unsigned 
 
 }  // namespace
 
-FatTable::FatTable(Medium& medium, const VolumeLayout& layout)
+FatTable::FatTable(drive::Medium& medium, const VolumeLayout& layout)
     : medium_(medium),
       type_(layout.type),
       cluster_count_(layout.cluster_count),

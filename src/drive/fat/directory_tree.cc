@@ -1,8 +1,8 @@
-#include "cmd/fat/directory_tree.h"
+#include "drive/fat/directory_tree.h"
 
 #include <array>
 
-#include "cmd/fat/fat_format.h"
+#include "drive/fat/fat_format.h"
 
 namespace diskcat::fat {
 namespace {

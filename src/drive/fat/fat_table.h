@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "cmd/fat/boot_sector.h"
-#include "cmd/fat/medium.h"
+#include "drive/fat/boot_sector.h"
+#include "drive/medium.h"
 
 namespace diskcat::fat {
 
@@ -18,7 +18,7 @@ class FatTable {
   // a few sectors a link, not a whole block.
   static constexpr std::uint64_t kChainBlockBytes = 4 * 1024;
 
-  FatTable(Medium& medium, const VolumeLayout& layout);
+  FatTable(drive::Medium& medium, const VolumeLayout& layout);
 
   // The cluster after `cluster` in its chain, or 0 at the chain's end. A link to a free, reserved
   // or bad cluster, or outside the volume, throws DriveError(kGeneralFailure); a failed read
@@ -33,7 +33,7 @@ class FatTable {
   const std::uint8_t* Bytes(std::uint64_t at);
   bool IsEndOfChain(std::uint32_t value) const;
 
-  Medium& medium_;
+  drive::Medium& medium_;
   FatType type_;
   std::uint32_t cluster_count_;
   std::uint64_t fat_offset_;

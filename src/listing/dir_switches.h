@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 
 struct DirArguments {
   std::vector<std::string> operands;     // what is not a switch: the drive
@@ -20,4 +20,4 @@ struct DirArguments {
 // one given winning.
 DirArguments ParseDirArguments(const std::vector<std::string>& args, std::string_view dircmd);
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

@@ -1,11 +1,11 @@
-#include "cmd/fat/medium.h"
+#include "drive/medium.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "cmd/fat/drive_error.h"
+#include "drive/drive_error.h"
 
-namespace diskcat::fat {
+namespace diskcat::drive {
 
 bool Medium::WindowHolds(std::uint64_t offset, std::uint64_t length) const {
   return offset >= window_start_ && offset - window_start_ <= window_.size() &&
@@ -36,4 +36,4 @@ void MemoryMedium::ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& 
   std::memcpy(out.data(), bytes_.data() + offset, out.size());
 }
 
-}  // namespace diskcat::fat
+}  // namespace diskcat::drive

@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <optional>
 
-#include "cmd/fat/boot_sector.h"
-#include "cmd/fat/cluster_set.h"
-#include "cmd/fat/directory_records.h"
-#include "cmd/fat/fat_table.h"
-#include "cmd/fat/medium.h"
+#include "drive/fat/boot_sector.h"
+#include "drive/fat/cluster_set.h"
+#include "drive/fat/directory_records.h"
+#include "drive/fat/fat_table.h"
+#include "drive/medium.h"
 
 namespace diskcat::fat {
 
 class Volume {
  public:
   // Reads and checks the boot sector. Throws DriveError naming the cause.
-  explicit Volume(Medium& medium);
+  explicit Volume(drive::Medium& medium);
 
   std::optional<std::uint32_t> serial() const { return layout_.serial; }
 
@@ -38,7 +38,7 @@ class Volume {
   ChainEnd ReadChain(std::uint32_t first, RecordCollector& collector);
   bool IsDataCluster(std::uint32_t cluster) const;
 
-  Medium& medium_;
+  drive::Medium& medium_;
   VolumeLayout layout_;
   FatTable table_;
   ClusterSet read_;

@@ -1,10 +1,10 @@
-#include "cmd/fat/root_directory.h"
+#include "drive/fat/root_directory.h"
 
-#include "cmd/fat/volume.h"
+#include "drive/fat/volume.h"
 
 namespace diskcat::fat {
 
-VolumeDirectory ReadVolumeDirectory(Medium& medium) {
+VolumeDirectory ReadVolumeDirectory(drive::Medium& medium) {
   Volume volume(medium);
   DirectoryContents root = volume.ReadRoot();
   VolumeDirectory directory;

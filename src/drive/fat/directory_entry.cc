@@ -1,7 +1,7 @@
-#include "cmd/fat/directory_entry.h"
+#include "drive/fat/directory_entry.h"
 
-#include "cmd/fat/cp437.h"
-#include "cmd/fat/fat_format.h"
+#include "drive/fat/cp437.h"
+#include "drive/fat/fat_format.h"
 
 namespace diskcat::fat {
 namespace {

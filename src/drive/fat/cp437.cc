@@ -1,4 +1,4 @@
-#include "cmd/fat/cp437.h"
+#include "drive/fat/cp437.h"
 
 #include "services/code_page_437.h"
 

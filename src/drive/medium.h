@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat::fat {
+namespace diskcat::drive {
 
 class Medium {
  public:
@@ -48,4 +48,4 @@ class MemoryMedium : public Medium {
 // Opens a block device (read past the kernel's buffer cache) or an image file.
 std::unique_ptr<Medium> OpenDrive(const std::string& path);
 
-}  // namespace diskcat::fat
+}  // namespace diskcat::drive

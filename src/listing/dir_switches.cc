@@ -1,8 +1,8 @@
-#include "cmd/dir_switches.h"
+#include "listing/dir_switches.h"
 
 #include "services/dos_path.h"
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -53,4 +53,4 @@ DirArguments ParseDirArguments(const std::vector<std::string>& args, std::string
   return parsed;
 }
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

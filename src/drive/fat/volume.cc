@@ -1,20 +1,20 @@
-#include "cmd/fat/volume.h"
+#include "drive/fat/volume.h"
 
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/fat_format.h"
+#include "drive/drive_error.h"
+#include "drive/fat/fat_format.h"
 
 namespace diskcat::fat {
 namespace {
 
-VolumeLayout LayoutOf(Medium& medium) {
+VolumeLayout LayoutOf(drive::Medium& medium) {
   // Too small to hold a boot sector is no FAT volume at all, not a short one.
-  if (medium.Size() < kBootSectorSize) throw DriveError(DriveFault::kGeneralFailure);
+  if (medium.Size() < kBootSectorSize) throw drive::DriveError(drive::DriveFault::kGeneralFailure);
   return ParseBootSector(medium.Read(0, kBootSectorSize), medium.Size());
 }
 
 }  // namespace
 
-Volume::Volume(Medium& medium)
+Volume::Volume(drive::Medium& medium)
     : medium_(medium), layout_(LayoutOf(medium)), table_(medium, layout_), read_(layout_.cluster_count + 1) {}
 
 bool Volume::IsDataCluster(std::uint32_t cluster) const {
@@ -38,7 +38,7 @@ DirectoryContents Volume::ReadRoot() {
   }
   // The boot sector check has put the root's first cluster inside the volume.
   if (ReadChain(layout_.root_cluster, collector) == ChainEnd::kRevisited) {
-    throw DriveError(DriveFault::kGeneralFailure);
+    throw drive::DriveError(drive::DriveFault::kGeneralFailure);
   }
   return root;
 }
@@ -52,7 +52,7 @@ std::optional<DirectoryContents> Volume::ReadSubdirectory(std::uint32_t first_cl
     if (collector.Add(medium_.Read(layout_.ClusterOffset(first), layout_.ClusterBytes()))) {
       if (const std::uint32_t next = table_.Next(first); next != 0) ReadChain(next, collector);
     }
-  } catch (const DriveError&) {
+  } catch (const drive::DriveError&) {
     // What was read before the fault is listed; the rest of this directory is lost to it.
   }
   return contents;

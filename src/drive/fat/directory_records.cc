@@ -1,6 +1,6 @@
-#include "cmd/fat/directory_records.h"
+#include "drive/fat/directory_records.h"
 
-#include "cmd/fat/fat_format.h"
+#include "drive/fat/fat_format.h"
 
 namespace diskcat::fat {
 namespace {

@@ -1,4 +1,4 @@
-#include "cmd/fat/cluster_set.h"
+#include "drive/fat/cluster_set.h"
 
 namespace diskcat::fat {
 

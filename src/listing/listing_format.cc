@@ -1,8 +1,8 @@
-#include "cmd/listing_format.h"
+#include "listing/listing_format.h"
 
 #include <cstdio>
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
@@ -116,4 +116,4 @@ std::string FormatListing(const fat::VolumeDirectory& volume) {
   return heading + entries + CountLine(totals) + FreeLine(volume.free_bytes);
 }
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

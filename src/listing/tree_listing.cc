@@ -1,16 +1,16 @@
-#include "cmd/tree_listing.h"
+#include "listing/tree_listing.h"
 
-#include "cmd/fat/directory_tree.h"
-#include "cmd/fat/volume.h"
-#include "cmd/listing_format.h"
+#include "drive/fat/directory_tree.h"
+#include "drive/fat/volume.h"
+#include "listing/listing_format.h"
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 namespace {
 
 // A directory with nothing to show gets no section, as in DOS.
 class SubdirectoryLister : public fat::TreeVisitor {
  public:
-  SubdirectoryLister(ListingWriter& out, ListedTotals& all) : out_(out), all_(all) {}
+  SubdirectoryLister(ListingSink& out, ListedTotals& all) : out_(out), all_(all) {}
 
   void Subdirectory(const std::vector<std::string>& path, const fat::DirectoryContents& contents) override {
     ListedTotals here;
@@ -23,13 +23,13 @@ class SubdirectoryLister : public fat::TreeVisitor {
   }
 
  private:
-  ListingWriter& out_;
+  ListingSink& out_;
   ListedTotals& all_;
 };
 
 }  // namespace
 
-void WriteTreeListing(fat::Medium& medium, ListingWriter& out) {
+void WriteTreeListing(drive::Medium& medium, ListingSink& out) {
   fat::Volume volume(medium);
   const fat::DirectoryContents root = volume.ReadRoot();
   const std::uint64_t free_bytes = volume.FreeBytes();
@@ -49,4 +49,4 @@ void WriteTreeListing(fat::Medium& medium, ListingWriter& out) {
   out.Add(FreeLine(free_bytes));
 }
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

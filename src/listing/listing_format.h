@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/fat/directory_entry.h"
-#include "cmd/fat/root_directory.h"
+#include "drive/fat/directory_entry.h"
+#include "drive/fat/root_directory.h"
 
-namespace diskcat::cmd {
+namespace diskcat::listing {
 
 // 1234567 -> "1,234,567".
 std::string GroupThousands(std::uint64_t value);
@@ -58,4 +58,4 @@ inline constexpr const char* kFileNotFoundLine = "File not found\r\n";
 // `dir A:`: the root directory.
 std::string FormatListing(const fat::VolumeDirectory& volume);
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::listing

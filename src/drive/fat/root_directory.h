@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cmd/fat/directory_entry.h"
-#include "cmd/fat/medium.h"
+#include "drive/fat/directory_entry.h"
+#include "drive/medium.h"
 
 namespace diskcat::fat {
 
@@ -19,6 +19,6 @@ struct VolumeDirectory {
 };
 
 // Reads the volume afresh. Throws DriveError naming the cause when it cannot be read or is damaged.
-VolumeDirectory ReadVolumeDirectory(Medium& medium);
+VolumeDirectory ReadVolumeDirectory(drive::Medium& medium);
 
 }  // namespace diskcat::fat

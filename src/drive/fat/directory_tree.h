@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cmd/fat/directory_entry.h"
-#include "cmd/fat/volume.h"
+#include "drive/fat/directory_entry.h"
+#include "drive/fat/volume.h"
 
 namespace diskcat::fat {
 

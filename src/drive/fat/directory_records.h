@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/fat/directory_entry.h"
+#include "drive/fat/directory_entry.h"
 
 namespace diskcat::fat {
 

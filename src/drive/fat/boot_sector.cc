@@ -1,13 +1,13 @@
-#include "cmd/fat/boot_sector.h"
+#include "drive/fat/boot_sector.h"
 
-#include "cmd/fat/byte_order.h"
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/fat_format.h"
+#include "drive/fat/byte_order.h"
+#include "drive/drive_error.h"
+#include "drive/fat/fat_format.h"
 
 namespace diskcat::fat {
 namespace {
 
-[[noreturn]] void Damaged() { throw DriveError(DriveFault::kGeneralFailure); }
+[[noreturn]] void Damaged() { throw drive::DriveError(drive::DriveFault::kGeneralFailure); }
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -91,7 +91,7 @@ VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector, std::uint6
   if (data_sector >= block.total_sectors) Damaged();
   const std::uint64_t clusters = (block.total_sectors - data_sector) / block.sectors_per_cluster;
   if (clusters == 0 || clusters > kFat32EntryMask) Damaged();
-  if (block.total_sectors * bps > medium_size) throw DriveError(DriveFault::kSectorNotFound);
+  if (block.total_sectors * bps > medium_size) throw drive::DriveError(drive::DriveFault::kSectorNotFound);
 
   VolumeLayout layout;
   layout.cluster_count = static_cast<std::uint32_t>(clusters);

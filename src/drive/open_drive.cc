@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cmd/fat/drive_error.h"
-#include "cmd/fat/medium.h"
+#include "drive/drive_error.h"
+#include "drive/medium.h"
 
-namespace diskcat::fat {
+namespace diskcat::drive {
 namespace {
 
 class Descriptor {
@@ -128,4 +128,4 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path) {
   return std::make_unique<ImageMedium>(guard.release(), static_cast<std::uint64_t>(info.st_size));
 }
 
-}  // namespace diskcat::fat
+}  // namespace diskcat::drive

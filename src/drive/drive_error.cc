@@ -1,8 +1,8 @@
-#include "cmd/fat/drive_error.h"
+#include "drive/drive_error.h"
 
 #include <cerrno>
 
-namespace diskcat::fat {
+namespace diskcat::drive {
 namespace {
 
 const char* Cause(DriveFault fault) {
@@ -41,4 +41,4 @@ DriveFault FaultFromErrno(int err) {
   }
 }
 
-}  // namespace diskcat::fat
+}  // namespace diskcat::drive

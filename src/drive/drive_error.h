@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace diskcat::fat {
+namespace diskcat::drive {
 
 enum class DriveFault {
   kNotReady,        // no medium, no such device or image
@@ -27,4 +27,4 @@ class DriveError : public std::runtime_error {
 // The fault an errno value from opening or reading the drive stands for.
 DriveFault FaultFromErrno(int err);
 
-}  // namespace diskcat::fat
+}  // namespace diskcat::drive
