@@ -13,7 +13,7 @@
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "services/command_tail.h"
-#include "services/directory_lock.h"
+#include "posix/directory_lock.h"
 #include "services/fatal_report.h"
 #include "services/terminal/terminal_check.h"
 #include "services/terminal/terminal_platform.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   const std::string typed = arguments.empty() ? "" : arguments[0];
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;
-  diskcat::DirectoryLock lock;
+  diskcat::posix::DirectoryLock lock;
   // Each check may rely on the ones before it. They only look, but for two: the roll-back of an
   // append that a kill cut short, which gives dirz.udt back its old bytes, and the backup, which
   // comes last, once nothing else can refuse.

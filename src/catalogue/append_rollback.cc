@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
@@ -89,7 +89,7 @@ std::string Failure(std::string_view path, int err) {
 
 std::string RollbackRecordPath(std::string_view path) {
   const std::string name = "." + std::string(BaseNameOf(path)) + ".rollback";
-  return path.find('/') == std::string_view::npos ? name : DirectoryOf(path) + "/" + name;
+  return path.find('/') == std::string_view::npos ? name : posix::DirectoryOf(path) + "/" + name;
 }
 
 std::string RollbackRecordTemporaryPath(std::string_view path) { return RollbackRecordPath(path) + "-new"; }
@@ -120,10 +120,10 @@ int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
   int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-  if (err == 0) err = WriteAll(fd, EncodeRollback(record));
+  if (err == 0) err = posix::WriteAll(fd, EncodeRollback(record));
   if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (err == 0 && ::rename(temporary.c_str(), RollbackRecordPath(path).c_str()) != 0) err = errno;
-  if (err == 0) err = SyncDirectoryOf(path);
+  if (err == 0) err = posix::SyncDirectoryOf(path);
   if (err != 0) {
     ::unlink(temporary.c_str());
     ::close(fd);
@@ -135,13 +135,13 @@ int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int
 
 int RemoveRollbackRecord(std::string_view path) {
   if (::unlink(RollbackRecordPath(path).c_str()) != 0) return errno;
-  return SyncDirectoryOf(path);
+  return posix::SyncDirectoryOf(path);
 }
 
 int ApplyRollback(int fd, const AppendRollback& record) {
   if (::ftruncate(fd, static_cast<off_t>(record.original_length)) != 0) return errno;
   if (record.removed_end_mark) {
-    if (const int err = WriteAllAt(fd, std::string_view(&kEndOfFileMark, 1), record.original_length - 1)) return err;
+    if (const int err = posix::WriteAllAt(fd, std::string_view(&kEndOfFileMark, 1), record.original_length - 1)) return err;
   }
   return ::fsync(fd) == 0 ? 0 : errno;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/directory_sync.h"
+#include "posix/directory_sync.h"
 
 namespace diskcat {
 

@@ -169,7 +169,7 @@ Refusal CheckInterpreter(const std::string& path) {
   return std::nullopt;
 }
 
-Refusal LockCurrentDirectory(DirectoryLock& lock) {
+Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
   const int error = lock.Take(".");
   if (error == 0) return std::nullopt;
   if (error == EWOULDBLOCK) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/directory_lock.h"
+#include "posix/directory_lock.h"
 
 namespace diskcat {
 
@@ -36,7 +36,7 @@ Refusal CheckWorkingFilesAreFiles();
 Refusal CheckInterpreter(const std::string& path);
 
 // Takes `lock` on the current directory for the run; refused while another run holds it.
-Refusal LockCurrentDirectory(DirectoryLock& lock);
+Refusal LockCurrentDirectory(posix::DirectoryLock& lock);
 
 // Keeps a non-empty output catalogue of an earlier run under the first free backup name. Refused,
 // with the catalogue left where it was, when that cannot be done.

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "catalogue/backup_name.h"
-#include "services/directory_sync.h"
+#include "posix/directory_sync.h"
 #include "services/dos_path.h"
 
 namespace diskcat {
@@ -39,7 +39,7 @@ Backup BackUpOutputCatalogue() {
   const std::optional<std::string> name = FirstFreeBackupName();
   if (!name) return {BackupOutcome::kNoFreeName, "", 0};
   if (const int error = RenameWithoutReplacing(catalogue, *name)) return {BackupOutcome::kFailed, "", error};
-  if (const int error = SyncDirectory(".")) return {BackupOutcome::kFailed, *name, error};
+  if (const int error = posix::SyncDirectory(".")) return {BackupOutcome::kFailed, *name, error};
   return {BackupOutcome::kKept, *name, 0};
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat::cmd {
 

@@ -10,7 +10,7 @@
 #include "catalogue/append_rollback.h"
 #include "cmd/append_signal_guard.h"
 #include "cmd/file_source.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -29,7 +29,7 @@ class InPlaceAppender {
       ++bytes;
       --length;
     }
-    const int err = WriteAllAt(fd_, std::string_view(bytes, length), next_);
+    const int err = posix::WriteAllAt(fd_, std::string_view(bytes, length), next_);
     next_ += length;
     return err;
   }
@@ -37,7 +37,7 @@ class InPlaceAppender {
   int Finish() {
     const std::uint64_t mark_at = record_.original_length - 1;
     int err = 0;
-    if (held_) err = WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
+    if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
     else if (record_.removed_end_mark) err = ::ftruncate(fd_, static_cast<off_t>(mark_at)) == 0 ? 0 : errno;
     if (err == 0 && ::fdatasync(fd_) != 0) err = errno;
     return err;
@@ -82,7 +82,7 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info,
   const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                               static_cast<std::uint64_t>(info.st_size), EndsWithMark(fd, info.st_size)};
   const std::string record_path = RollbackRecordPath(dest);
-  const int directory_fd = ::open(DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory_fd = ::open(posix::DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd < 0) return errno;
   AppendSignalGuard guard;
   int record_fd = -1;

@@ -11,7 +11,7 @@
 
 #include "catalogue/append_rollback.h"
 #include "cmd/file_source.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -27,7 +27,7 @@ std::string TemporaryPrefix(const std::string& dest) { return "." + BaseNameOf(d
 constexpr std::string_view kTemporarySuffix = ".copy";
 
 std::string TemporaryFor(const std::string& dest, pid_t pid) {
-  return DirectoryOf(dest) + "/" + TemporaryPrefix(dest) + std::to_string(pid) + std::string(kTemporarySuffix);
+  return posix::DirectoryOf(dest) + "/" + TemporaryPrefix(dest) + std::to_string(pid) + std::string(kTemporarySuffix);
 }
 
 // The creator's process id when `name` is a temporary of a copy to `dest`.
@@ -46,7 +46,7 @@ bool ProcessIsGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno =
 
 // Temporaries of earlier copies to `dest` whose creator was killed before it could remove them.
 void RemoveStaleTemporaries(const std::string& dest) {
-  DIR* directory = ::opendir(DirectoryOf(dest).c_str());
+  DIR* directory = ::opendir(posix::DirectoryOf(dest).c_str());
   if (directory == nullptr) return;
   while (const dirent* entry = ::readdir(directory)) {
     const std::optional<pid_t> creator = CreatorOf(entry->d_name, dest);
@@ -78,7 +78,7 @@ int FillTemporary(int fd, const std::vector<std::string>& sources) {
   std::uint64_t written = 0;
   for (const std::string& source : sources) {
     const int err = ReadChunks(source, kNoLimit, [&](const char* bytes, std::size_t length) {
-      const int result = WriteAllAt(fd, std::string_view(bytes, length), written);
+      const int result = posix::WriteAllAt(fd, std::string_view(bytes, length), written);
       written += length;
       return result;
     });
@@ -103,7 +103,7 @@ int CopyInto(const std::string& dest, const std::vector<std::string>& sources) {
     return err;
   }
   // The copy counts as made only once its new name is on the disk too.
-  return SyncDirectoryOf(dest);
+  return posix::SyncDirectoryOf(dest);
 }
 
 }  // namespace diskcat::cmd

@@ -86,8 +86,8 @@ int RunCommandText(std::string_view text, const CommandIo& io) {
 int InterpreterMain(int argc, char** argv) {
   const CommandIo io;
   const std::string_view flag = argc > 1 ? argv[1] : "";
-  if (argc == 2 && (flag == "--help" || flag == "-h")) return WriteAll(io.out, kUsage) == 0 ? 0 : 1;
-  if (argc == 2 && flag == "--version") return WriteAll(io.out, std::string("diskcat-cmd ") + kVersion + "\n") == 0 ? 0 : 1;
+  if (argc == 2 && (flag == "--help" || flag == "-h")) return posix::WriteAll(io.out, kUsage) == 0 ? 0 : 1;
+  if (argc == 2 && flag == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + kVersion + "\n") == 0 ? 0 : 1;
   if (flag != "/C" && flag != "/c") {
     SayLine(io.err, "usage: diskcat-cmd /C COMMAND (diskcat-cmd --help for more)");
     return kUsageError;

@@ -12,7 +12,7 @@
 #include "cmd/terminal_input_mode.h"
 #include "services/terminal/key_decoder.h"
 #include "services/terminal/terminal_keyboard.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -42,7 +42,7 @@ class RequestedKeys : public KeySource {
  public:
   RequestedKeys(int request_fd, int in_fd) : request_fd_(request_fd), in_fd_(in_fd) {}
   std::optional<std::uint8_t> NextKey() override {
-    if (WriteAll(request_fd_, "k") != 0) return std::nullopt;
+    if (posix::WriteAll(request_fd_, "k") != 0) return std::nullopt;
     return ReadByte(in_fd_);
   }
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "cmd/command_io.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -22,7 +22,7 @@ void ListingWriter::Add(std::string_view text) {
 }
 
 void ListingWriter::Flush() {
-  if (error_ == 0 && !pending_.empty()) error_ = WriteAll(fd_, ForDisplay(fd_, pending_));
+  if (error_ == 0 && !pending_.empty()) error_ = posix::WriteAll(fd_, ForDisplay(fd_, pending_));
   pending_.clear();
 }
 

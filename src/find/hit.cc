@@ -2,12 +2,12 @@
 
 #include <system_error>
 
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 
 void Output::Flush() {
-  if (const int err = WriteAll(fd_, text_); err != 0) throw std::system_error(err, std::generic_category());
+  if (const int err = posix::WriteAll(fd_, text_); err != 0) throw std::system_error(err, std::generic_category());
   text_.clear();
 }
 

@@ -1,4 +1,5 @@
 #include "merge/master_lock.h"
+#include "posix/directory_sync.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,12 +20,6 @@ void LockOrRefuse(int fd) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
   struct stat named;
   if (::stat(master.c_str(), &named) == 0) return false;
   if (lock == Lock::kNone) return true;
-  const int fd = ::open(DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(posix::DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail(errno);
   try {
     LockOrRefuse(fd);

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "services/directory_sync.h"
+#include "posix/directory_sync.h"
 
 namespace diskcat {
 namespace {
@@ -59,7 +59,7 @@ void RemoveLeftoverTemporaries(const std::string& directory, std::string_view ba
 }  // namespace
 
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
-    : target_(ResolvedTarget(master)), directory_(DirectoryOf(target_)), had_master_(existing.has_value()) {
+    : target_(ResolvedTarget(master)), directory_(posix::DirectoryOf(target_)), had_master_(existing.has_value()) {
   RemoveLeftoverTemporaries(directory_, target_.substr(target_.rfind('/') + 1));
   std::string pattern = target_ + std::string(kTemporarySuffix) + std::string(kTemporaryLetters, 'X');
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -102,7 +102,7 @@ std::string MasterReplacement::Commit() {
     Fail(errno);  // a master that appeared meanwhile is not overwritten
   }
   committed_ = true;
-  if (const int err = diskcat::SyncDirectory(directory_)) Fail(err);
+  if (const int err = posix::SyncDirectory(directory_)) Fail(err);
   return backup;
 }
 

@@ -11,7 +11,7 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "merge/master_scan.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
@@ -56,7 +56,7 @@ void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter
       const ssize_t got = ::pread(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset), offset);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) Fail(got == 0 ? EIO : errno);
-      if (const int err = WriteAll(out.fd(), std::string_view(block.data(), static_cast<std::size_t>(got))); err != 0) {
+      if (const int err = posix::WriteAll(out.fd(), std::string_view(block.data(), static_cast<std::size_t>(got))); err != 0) {
         Fail(err);
       }
       offset += got;

@@ -7,7 +7,7 @@
 #include "services/line_scanner.h"
 #include "services/system_error.h"
 #include "services/text_limit.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
@@ -144,7 +144,7 @@ void TextFile::WriteOut() {
     if (::ftruncate(fd_, 0) != 0) Fail(errno);
     truncate_pending_ = false;
   }
-  const int err = WriteAll(fd_, std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
+  const int err = posix::WriteAll(fd_, std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
   if (err != 0) Fail(err);
   buffer_.clear();
 }

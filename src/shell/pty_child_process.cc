@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
@@ -107,7 +107,7 @@ int PtyChildProcess::ReadKeyRequests() {
 void PtyChildProcess::WriteKey(std::uint8_t key) {
   const char byte = static_cast<char>(key);
   // A terminal that takes no more input drops the key, as a full keyboard buffer does.
-  WriteAll(master_, std::string_view(&byte, 1));
+  posix::WriteAll(master_, std::string_view(&byte, 1));
 }
 
 void PtyChildProcess::Interrupt() {

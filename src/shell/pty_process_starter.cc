@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "services/exec_vectors.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
 
@@ -69,7 +69,7 @@ struct ChildSetup {
     execve(setup.argv[0], setup.argv, setup.envp);
   }
   const int error = errno;
-  SignalSafeWriteAll(setup.error_pipe, reinterpret_cast<const char*>(&error), sizeof error);
+  posix::SignalSafeWriteAll(setup.error_pipe, reinterpret_cast<const char*>(&error), sizeof error);
   _exit(127);
 }
 

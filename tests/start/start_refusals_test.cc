@@ -16,7 +16,7 @@
 #include "catalogue/backup_name.h"
 #include "diskcat_start.h"
 #include "directory_snapshot.h"
-#include "services/directory_lock.h"
+#include "posix/directory_lock.h"
 #include "services/temp_directory.h"
 
 namespace diskcat::testing {
@@ -194,7 +194,7 @@ TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHold
   WriteFile("master.cat", "");
   EarlierRun();
   const std::string before = DirectorySnapshot(directory());
-  DirectoryLock first_run;
+  posix::DirectoryLock first_run;
   ASSERT_EQ(first_run.Take(directory().c_str()), 0);
 
   const DiskcatEnd end = StartDiskcat(directory(), {{"master.cat"}, {}, false});
@@ -207,12 +207,12 @@ TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHold
 
 TEST_F(DirectoryLockTest, GoesWithItsHolder) {
   {
-    DirectoryLock first_run;
+    posix::DirectoryLock first_run;
     ASSERT_EQ(first_run.Take(directory().c_str()), 0);
-    DirectoryLock second_run;
+    posix::DirectoryLock second_run;
     EXPECT_EQ(second_run.Take(directory().c_str()), EWOULDBLOCK);
   }
-  DirectoryLock later_run;
+  posix::DirectoryLock later_run;
   EXPECT_EQ(later_run.Take(directory().c_str()), 0);
   EXPECT_EQ(DirectoryListing(), "");
 }

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include "services/terminal/byte_sink.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 
 // A terminal that is gone has nobody left to show anything to: its error is not kept.
-void FdSink::Write(std::string_view bytes) { (void)WriteAll(fd_, bytes); }
+void FdSink::Write(std::string_view bytes) { (void)posix::WriteAll(fd_, bytes); }
 
 }  // namespace diskcat

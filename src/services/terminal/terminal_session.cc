@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "services/screen_model.h"
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
@@ -62,7 +62,7 @@ int TerminalRows(int fd) {
 void GiveBack() {
   int saved_errno = errno;
   char text[kRestoreTextSize];
-  SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, saved.used_rows.load(), TerminalRows(saved.out_fd)));
+  posix::SignalSafeWriteAll(saved.out_fd, text, FormatRestoreText(text, saved.used_rows.load(), TerminalRows(saved.out_fd)));
   SetModes(saved.in_fd, saved.modes);
   errno = saved_errno;
 }
@@ -81,9 +81,9 @@ void RestoreTerminal() {
 void WriteEndingNote(int signal_number) {
   if (saved.note_length == 0) return;
   const char* why = signal_number == SIGINT ? "diskcat: interrupted; " : "diskcat: ended by a signal; ";
-  SignalSafeWriteAll(STDERR_FILENO, why, std::strlen(why));
-  SignalSafeWriteAll(STDERR_FILENO, saved.note, saved.note_length);
-  SignalSafeWriteAll(STDERR_FILENO, "\n", 1);
+  posix::SignalSafeWriteAll(STDERR_FILENO, why, std::strlen(why));
+  posix::SignalSafeWriteAll(STDERR_FILENO, saved.note, saved.note_length);
+  posix::SignalSafeWriteAll(STDERR_FILENO, "\n", 1);
 }
 
 void OnEndingSignal(int signal_number) {
@@ -122,7 +122,7 @@ void OnContinue(int) {
     errno = saved_errno;
     return;
   }
-  SignalSafeWriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
+  posix::SignalSafeWriteAll(saved.out_fd, kHideCursor, sizeof kHideCursor - 1);
   if (saved.resized != nullptr) saved.resized->Raise();  // a full redraw
   errno = saved_errno;
 }
@@ -219,7 +219,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
     saved.resized = nullptr;
     throw std::system_error(error, std::generic_category(), "terminal modes");
   }
-  SignalSafeWriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
+  posix::SignalSafeWriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
 }
 
 TerminalSession::~TerminalSession() { Restore(); }

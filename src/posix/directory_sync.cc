@@ -1,11 +1,11 @@
-#include "services/directory_sync.h"
+#include "posix/directory_sync.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace diskcat {
+namespace diskcat::posix {
 
 std::string DirectoryOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -23,4 +23,4 @@ int SyncDirectory(const std::string& directory) {
 
 int SyncDirectoryOf(std::string_view path) { return SyncDirectory(DirectoryOf(path)); }
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

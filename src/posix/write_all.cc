@@ -1,11 +1,11 @@
-#include "services/write_all.h"
+#include "posix/write_all.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace diskcat {
+namespace diskcat::posix {
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -49,4 +49,4 @@ void SignalSafeWriteAll(int fd, const char* bytes, std::size_t count) {
   errno = saved_errno;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::posix {
 
 // The directory part of `path`: "." when it has none, "/" for a name in the root.
 std::string DirectoryOf(std::string_view path);
@@ -13,4 +13,4 @@ int SyncDirectory(const std::string& directory);
 // Syncs the directory that holds `path`. Returns 0 or the errno.
 int SyncDirectoryOf(std::string_view path);
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::posix {
 
 // Writes all of `bytes`, retrying after EINTR and waiting out EAGAIN on a non-blocking descriptor.
 // Returns 0, or the errno that stopped it (ENOSPC when the descriptor takes no bytes at all).
@@ -16,4 +16,4 @@ int WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset);
 // up at the first failure.
 void SignalSafeWriteAll(int fd, const char* bytes, std::size_t count);
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

@@ -2,7 +2,7 @@
 // One run per directory: an advisory lock on the directory itself, so that it leaves no file
 // behind and goes with its holder, however the holder ends.
 
-namespace diskcat {
+namespace diskcat::posix {
 
 class DirectoryLock {
  public:
@@ -20,4 +20,4 @@ class DirectoryLock {
   int fd_ = -1;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

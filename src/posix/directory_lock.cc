@@ -1,4 +1,4 @@
-#include "services/directory_lock.h"
+#include "posix/directory_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace diskcat {
+namespace diskcat::posix {
 
 DirectoryLock::~DirectoryLock() {
   if (fd_ >= 0) ::close(fd_);
@@ -29,4 +29,4 @@ int DirectoryLock::Take(const char* directory) {
   return 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::posix
