@@ -11,15 +11,22 @@ const char* Cause(DriveFault fault) {
     case DriveFault::kAccessDenied: return "Access denied";
     case DriveFault::kDataError: return "Data error";
     case DriveFault::kSectorNotFound: return "Sector not found";
-    case DriveFault::kGeneralFailure: break;
+    case DriveFault::kWriteProtect: return "Write protect error";
+    case DriveFault::kGeneralFailure:
+    case DriveFault::kReadOnlyFormat: break;
   }
   return "General failure";
 }
 
+std::string Message(DriveFault fault, DriveAccess access) {
+  if (fault == DriveFault::kReadOnlyFormat) return "This image format is read-only: drive A cannot be written";
+  return std::string(Cause(fault)) + (access == DriveAccess::kReading ? " reading drive A" : " writing drive A");
+}
+
 }  // namespace
 
-DriveError::DriveError(DriveFault fault)
-    : std::runtime_error(std::string(Cause(fault)) + " reading drive A"), fault_(fault) {}
+DriveError::DriveError(DriveFault fault, DriveAccess access)
+    : std::runtime_error(Message(fault, access)), fault_(fault) {}
 
 DriveFault FaultFromErrno(int err) {
   switch (err) {
@@ -33,6 +40,8 @@ DriveFault FaultFromErrno(int err) {
     case EACCES:
     case EPERM:
       return DriveFault::kAccessDenied;
+    case EROFS:
+      return DriveFault::kWriteProtect;
     case EIO:
     case EMEDIUMTYPE:
       return DriveFault::kDataError;

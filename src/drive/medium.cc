@@ -32,6 +32,25 @@ std::vector<std::uint8_t> Medium::Read(std::uint64_t offset, std::uint64_t lengt
   return out;
 }
 
+void Medium::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  const std::uint64_t size = Size();
+  if (offset > size || bytes.size() > size - offset) {
+    throw DriveError(DriveFault::kSectorNotFound, DriveAccess::kWriting);
+  }
+  if (bytes.empty()) return;
+  // What was read ahead may now be stale.
+  window_.clear();
+  WriteChecked(offset, bytes);
+}
+
+void Medium::WriteChecked(std::uint64_t, std::span<const std::uint8_t>) {
+  throw DriveError(DriveFault::kReadOnlyFormat, DriveAccess::kWriting);
+}
+
+void MemoryMedium::WriteChecked(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
+}
+
 void MemoryMedium::ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) {
   std::memcpy(out.data(), bytes_.data() + offset, out.size());
 }

@@ -1,10 +1,12 @@
 #pragma once
 // What holds a FAT volume: a block device, an image file, or bytes in memory (tests, fuzzing).
-// Every read is checked against the medium's size first; a read outside it throws
-// DriveError(kSectorNotFound), a failing read DriveError of its cause.
+// Every read and write is checked against the medium's size first; one outside it throws
+// DriveError(kSectorNotFound), a failing one DriveError of its cause. Only raw images and devices
+// opened for writing can be written; every other medium refuses before changing anything.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ class Medium {
   virtual std::uint64_t Size() const = 0;
   // Reads `length` bytes at `offset`, which must lie inside the medium.
   std::vector<std::uint8_t> Read(std::uint64_t offset, std::uint64_t length);
+  // Writes `bytes` at `offset`, which must lie inside the medium. Later reads see them.
+  void Write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Makes every write so far durable (on the diskette, or the image file's disk).
+  virtual void Sync() {}
 
  protected:
   // A medium whose reads cost a system call each reads `read_ahead` bytes at once for any
@@ -24,6 +30,8 @@ class Medium {
   explicit Medium(std::uint64_t read_ahead = 0) : read_ahead_(read_ahead) {}
   // Fills `out` (already sized) from `offset`; the range has been checked against Size().
   virtual void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
+  // Writes a range checked against Size(). This default refuses: the medium is read-only.
+  virtual void WriteChecked(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
  private:
   bool WindowHolds(std::uint64_t offset, std::uint64_t length) const;
@@ -33,19 +41,25 @@ class Medium {
   std::vector<std::uint8_t> window_;
 };
 
+// Bytes in memory, written in place: tests look at bytes() after a write.
 class MemoryMedium : public Medium {
  public:
   explicit MemoryMedium(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
   std::uint64_t Size() const override { return bytes_.size(); }
+  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
  protected:
   void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override;
+  void WriteChecked(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
 
  private:
   std::vector<std::uint8_t> bytes_;
 };
 
-// Opens a block device (read past the kernel's buffer cache) or an image file.
-std::unique_ptr<Medium> OpenDrive(const std::string& path);
+enum class DriveMode { kRead, kReadWrite };
+
+// Opens a block device (read past the kernel's buffer cache) or an image file. kReadWrite opens
+// it for writing as well; one that may not be written throws DriveError(kWriteProtect, kWriting).
+std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode = DriveMode::kRead);
 
 }  // namespace diskcat::drive

@@ -7,45 +7,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "drive/drive_error.h"
 #include "drive/medium.h"
+#include "posix/read.h"
+#include "posix/unique_fd.h"
+#include "posix/write_all.h"
 
 namespace diskcat::drive {
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 // pread until `length` bytes are in; the end of the file before that is a sector not found.
 void ReadFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::pread(fd, out + done, length - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw DriveError(FaultFromErrno(errno));
-    if (got == 0) throw DriveError(DriveFault::kSectorNotFound);
-    done += static_cast<std::size_t>(got);
-  }
+  const ssize_t got = posix::ReadFullAt(fd, out, length, offset);
+  if (got < 0) throw DriveError(FaultFromErrno(errno));
+  if (static_cast<std::size_t>(got) < length) throw DriveError(DriveFault::kSectorNotFound);
+}
+
+void WriteFully(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
+  const int err = posix::WriteAllAt(fd, std::string_view(reinterpret_cast<const char*>(bytes), length), offset);
+  if (err != 0) throw DriveError(FaultFromErrno(err), DriveAccess::kWriting);
+}
+
+void SyncFully(int fd) {
+  if (::fdatasync(fd) != 0) throw DriveError(FaultFromErrno(errno), DriveAccess::kWriting);
 }
 
 // Reads of an image file come from the page cache, where one call for 32 KiB costs about what one
@@ -55,77 +44,145 @@ constexpr std::uint64_t kImageReadAhead = 32 * 1024;
 
 class ImageMedium : public Medium {
  public:
-  ImageMedium(int fd, std::uint64_t size) : Medium(kImageReadAhead), fd_(fd), size_(size) {}
+  ImageMedium(posix::UniqueFd fd, std::uint64_t size, bool writable)
+      : Medium(kImageReadAhead), fd_(std::move(fd)), size_(size), writable_(writable) {}
   std::uint64_t Size() const override { return size_; }
+  void Sync() override {
+    if (writable_) SyncFully(fd_.get());
+  }
 
  protected:
   void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
     ReadFully(fd_.get(), offset, out.data(), out.size());
   }
+  void WriteChecked(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!writable_) throw DriveError(DriveFault::kWriteProtect, DriveAccess::kWriting);
+    WriteFully(fd_.get(), offset, bytes.data(), bytes.size());
+  }
 
  private:
-  Descriptor fd_;
+  posix::UniqueFd fd_;
   std::uint64_t size_;
+  bool writable_;
 };
 
-// O_DIRECT wants the offset, the length and the buffer aligned to the device's logical block.
+// A buffer aligned for O_DIRECT.
+class AlignedBuffer {
+ public:
+  AlignedBuffer(std::size_t alignment, std::size_t length) {
+    if (::posix_memalign(&data_, std::max<std::size_t>(alignment, 4096), length) != 0) {
+      throw DriveError(DriveFault::kGeneralFailure);
+    }
+  }
+  AlignedBuffer(const AlignedBuffer&) = delete;
+  AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+  ~AlignedBuffer() { std::free(data_); }
+  std::uint8_t* get() const { return static_cast<std::uint8_t*>(data_); }
+
+ private:
+  void* data_ = nullptr;
+};
+
+// O_DIRECT wants the offset, the length and the buffer aligned to the device's logical block; a
+// write of part of a block reads the block first.
 class DirectDeviceMedium : public Medium {
  public:
-  DirectDeviceMedium(int fd, std::uint64_t size, std::size_t block) : fd_(fd), size_(size), block_(block) {}
+  DirectDeviceMedium(posix::UniqueFd fd, std::uint64_t size, std::size_t block, bool writable)
+      : fd_(std::move(fd)), size_(size), block_(block), writable_(writable) {}
   std::uint64_t Size() const override { return size_; }
+  void Sync() override {
+    if (writable_) SyncFully(fd_.get());
+  }
 
  protected:
   void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
-    const std::uint64_t start = offset / block_ * block_;
-    const std::uint64_t end = std::min<std::uint64_t>((offset + out.size() + block_ - 1) / block_ * block_, size_);
-    const std::size_t length = static_cast<std::size_t>(end - start);
-    void* buffer = nullptr;
-    if (::posix_memalign(&buffer, std::max<std::size_t>(block_, 4096), length) != 0) {
-      throw DriveError(DriveFault::kGeneralFailure);
-    }
-    std::unique_ptr<void, decltype(&std::free)> owner(buffer, &std::free);
-    ReadFully(fd_.get(), start, static_cast<std::uint8_t*>(buffer), length);
-    std::memcpy(out.data(), static_cast<std::uint8_t*>(buffer) + (offset - start), out.size());
+    const Span span = Aligned(offset, out.size());
+    AlignedBuffer buffer(block_, span.length);
+    ReadFully(fd_.get(), span.start, buffer.get(), span.length);
+    std::memcpy(out.data(), buffer.get() + (offset - span.start), out.size());
+  }
+  void WriteChecked(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!writable_) throw DriveError(DriveFault::kWriteProtect, DriveAccess::kWriting);
+    const Span span = Aligned(offset, bytes.size());
+    AlignedBuffer buffer(block_, span.length);
+    ReadFully(fd_.get(), span.start, buffer.get(), span.length);
+    std::memcpy(buffer.get() + (offset - span.start), bytes.data(), bytes.size());
+    WriteFully(fd_.get(), span.start, buffer.get(), span.length);
   }
 
  private:
-  Descriptor fd_;
+  struct Span {
+    std::uint64_t start;
+    std::size_t length;
+  };
+  Span Aligned(std::uint64_t offset, std::size_t length) const {
+    const std::uint64_t start = offset / block_ * block_;
+    const std::uint64_t end = std::min<std::uint64_t>((offset + length + block_ - 1) / block_ * block_, size_);
+    return {start, static_cast<std::size_t>(end - start)};
+  }
+
+  posix::UniqueFd fd_;
   std::uint64_t size_;
   std::size_t block_;
+  bool writable_;
 };
 
-std::unique_ptr<Medium> OpenDevice(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
-  const bool direct = fd >= 0;
-  if (!direct && errno == EINVAL) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw DriveError(FaultFromErrno(errno));
-  Descriptor guard(fd);
+int AccessFlags(DriveMode mode) { return mode == DriveMode::kReadWrite ? O_RDWR : O_RDONLY; }
+
+// An open for writing that the system refuses is a write-protected diskette or image.
+[[noreturn]] void OpenFailed(int err, DriveMode mode) {
+  if (mode == DriveMode::kReadWrite && (err == EACCES || err == EPERM || err == EROFS)) {
+    throw DriveError(DriveFault::kWriteProtect, DriveAccess::kWriting);
+  }
+  throw DriveError(FaultFromErrno(err));
+}
+
+std::unique_ptr<Medium> OpenDevice(const std::string& path, DriveMode mode) {
+  posix::UniqueFd fd(::open(path.c_str(), AccessFlags(mode) | O_CLOEXEC | O_DIRECT));
+  const bool direct = fd.valid();
+  if (!direct && errno == EINVAL) fd.reset(::open(path.c_str(), AccessFlags(mode) | O_CLOEXEC));
+  if (!fd) OpenFailed(errno, mode);
   std::uint64_t size = 0;
   int block = 512;
-  if (::ioctl(fd, BLKGETSIZE64, &size) != 0) throw DriveError(FaultFromErrno(errno));
-  if (::ioctl(fd, BLKSSZGET, &block) != 0 || block <= 0) block = 512;
+  if (::ioctl(fd.get(), BLKGETSIZE64, &size) != 0) throw DriveError(FaultFromErrno(errno));
+  if (::ioctl(fd.get(), BLKSSZGET, &block) != 0 || block <= 0) block = 512;
+  const bool writable = mode == DriveMode::kReadWrite;
+  if (writable) {
+    int read_only = 0;
+    if (::ioctl(fd.get(), BLKROGET, &read_only) == 0 && read_only != 0) {
+      throw DriveError(DriveFault::kWriteProtect, DriveAccess::kWriting);
+    }
+  }
   if (!direct) {
     // Without O_DIRECT the cached blocks must go; only a privileged caller may drop them.
-    (void)::ioctl(fd, BLKFLSBUF, 0);
-    return std::make_unique<ImageMedium>(guard.release(), size);
+    (void)::ioctl(fd.get(), BLKFLSBUF, 0);
+    return std::make_unique<ImageMedium>(std::move(fd), size, writable);
   }
-  return std::make_unique<DirectDeviceMedium>(guard.release(), size, static_cast<std::size_t>(block));
+  return std::make_unique<DirectDeviceMedium>(std::move(fd), size, static_cast<std::size_t>(block), writable);
 }
 
 }  // namespace
 
-std::unique_ptr<Medium> OpenDrive(const std::string& path) {
-  // O_NONBLOCK: a FIFO or a terminal named as the drive must not block the open.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw DriveError(FaultFromErrno(errno));
-  Descriptor guard(fd);
+std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
+  // O_NONBLOCK: a FIFO or a terminal named as the drive must not block the open. O_NOFOLLOW is
+  // not used: a symbolic link is how an image is put into the drive.
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) throw DriveError(FaultFromErrno(errno));
   struct stat info;
-  if (::fstat(fd, &info) != 0) throw DriveError(FaultFromErrno(errno));
-  if (S_ISBLK(info.st_mode)) return OpenDevice(path);
+  if (::fstat(fd.get(), &info) != 0) throw DriveError(FaultFromErrno(errno));
+  if (S_ISBLK(info.st_mode)) return OpenDevice(path, mode);
   if (!S_ISREG(info.st_mode)) throw DriveError(DriveFault::kGeneralFailure);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<ImageMedium>(guard.release(), static_cast<std::uint64_t>(info.st_size));
+  if (mode == DriveMode::kReadWrite) {
+    // The file opened for reading is the one written: reopened through its descriptor, so that a
+    // link changed in between cannot point the write elsewhere.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    posix::UniqueFd rw(::open(self.c_str(), O_RDWR | O_CLOEXEC));
+    if (!rw) OpenFailed(errno, mode);
+    return std::make_unique<ImageMedium>(std::move(rw), static_cast<std::uint64_t>(info.st_size), true);
+  }
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<ImageMedium>(std::move(fd), static_cast<std::uint64_t>(info.st_size), false);
 }
 
 }  // namespace diskcat::drive
