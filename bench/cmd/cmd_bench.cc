@@ -15,7 +15,7 @@
 
 #include "drive/medium.h"
 #include "drive/fat/root_directory.h"
-#include "cmd/file_append.h"
+#include "catalogue/catalogue_append.h"
 #include "listing/listing_format.h"
 #include "cmd/listing_writer.h"
 #include "listing/tree_listing.h"
@@ -52,7 +52,7 @@ void BM_AppendListing(benchmark::State& state) {
   const std::string dest = MakeDestination(size);
   const std::string listing = MakeListing();
   for (auto _ : state) {
-    if (diskcat::cmd::AppendInPlace(dest, {listing}) != 0) state.SkipWithError("append failed");
+    if (diskcat::AppendInPlace(dest, {listing}) != 0) state.SkipWithError("append failed");
     state.PauseTiming();
     if (::truncate(dest.c_str(), size) != 0) state.SkipWithError("truncate failed");
     state.ResumeTiming();

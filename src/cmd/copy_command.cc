@@ -7,7 +7,7 @@
 
 #include "catalogue/append_rollback.h"
 #include "cmd/dos_messages.h"
-#include "cmd/file_append.h"
+#include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
 #include "services/dos_path.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "catalogue/append_rollback.h"
-#include "cmd/file_source.h"
+#include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
 namespace diskcat::cmd {
@@ -77,7 +77,7 @@ mode_t ModeFor(const std::string& dest) {
 int FillTemporary(int fd, const std::vector<std::string>& sources) {
   std::uint64_t written = 0;
   for (const std::string& source : sources) {
-    const int err = ReadChunks(source, kNoLimit, [&](const char* bytes, std::size_t length) {
+    const int err = posix::ReadChunks(source, posix::kNoLimit, [&](const char* bytes, std::size_t length) {
       const int result = posix::WriteAllAt(fd, std::string_view(bytes, length), written);
       written += length;
       return result;

@@ -61,5 +61,8 @@ enum class DriveMode { kRead, kReadWrite };
 // Opens a block device (read past the kernel's buffer cache) or an image file. kReadWrite opens
 // it for writing as well; one that may not be written throws DriveError(kWriteProtect, kWriting).
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode = DriveMode::kRead);
+// An image held in memory (a member of an archive), its kind told by its content as OpenDrive
+// tells a file's. Read-only.
+std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes);
 
 }  // namespace diskcat::drive

@@ -127,6 +127,16 @@ class DirectDeviceMedium : public Medium {
   bool writable_;
 };
 
+class ReadOnlyMemoryMedium : public MemoryMedium {
+ public:
+  using MemoryMedium::MemoryMedium;
+
+ protected:
+  void WriteChecked(std::uint64_t, std::span<const std::uint8_t>) override {
+    throw DriveError(DriveFault::kWriteProtect, DriveAccess::kWriting);
+  }
+};
+
 int AccessFlags(DriveMode mode) { return mode == DriveMode::kReadWrite ? O_RDWR : O_RDONLY; }
 
 // An open for writing that the system refuses is a write-protected diskette or image.
@@ -162,6 +172,10 @@ std::unique_ptr<Medium> OpenDevice(const std::string& path, DriveMode mode) {
 }
 
 }  // namespace
+
+std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
+  return std::make_unique<ReadOnlyMemoryMedium>(std::move(bytes));
+}
 
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
   // O_NONBLOCK: a FIFO or a terminal named as the drive must not block the open. O_NOFOLLOW is

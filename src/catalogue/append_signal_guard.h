@@ -9,7 +9,7 @@
 
 #include "catalogue/append_rollback.h"
 
-namespace diskcat::cmd {
+namespace diskcat {
 
 class AppendSignalGuard {
  public:
@@ -33,4 +33,4 @@ class AppendSignalGuard {
   struct sigaction saved_[3];
 };
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat

@@ -1,9 +1,9 @@
-#include "cmd/append_signal_guard.h"
+#include "catalogue/append_signal_guard.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace diskcat::cmd {
+namespace diskcat {
 namespace {
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -60,4 +60,4 @@ void AppendSignalGuard::Disarm() {
   armed = 0;
 }
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat

@@ -2,9 +2,10 @@
 // Appending files to a file in place, all or nothing.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace diskcat::cmd {
+namespace diskcat {
 
 inline constexpr char kEndOfFileMark = 26;  // Ctrl-Z
 
@@ -12,5 +13,7 @@ inline constexpr char kEndOfFileMark = 26;  // Ctrl-Z
 // time taken does not grow with its size. A Ctrl-Z that ends `dest` is dropped first. On any
 // failure `dest` is left exactly as it was. Returns 0 or the errno of the failure.
 int AppendInPlace(const std::string& dest, const std::vector<std::string>& sources);
+// The same with bytes held in memory as the one source.
+int AppendBytesInPlace(const std::string& dest, std::string_view bytes);
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat

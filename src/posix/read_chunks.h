@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace diskcat::cmd {
+namespace diskcat::posix {
 
 // Called with each chunk; returns 0 or an errno to stop with.
 using ChunkSink = std::function<int(const char* bytes, std::size_t length)>;
@@ -17,4 +17,4 @@ int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& si
 
 inline constexpr std::uint64_t kNoLimit = UINT64_MAX;
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::posix

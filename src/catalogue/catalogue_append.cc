@@ -1,18 +1,19 @@
-#include "cmd/file_append.h"
+#include "catalogue/catalogue_append.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "catalogue/append_rollback.h"
-#include "cmd/append_signal_guard.h"
-#include "cmd/file_source.h"
+#include "catalogue/append_signal_guard.h"
+#include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
-namespace diskcat::cmd {
+namespace diskcat {
 namespace {
 
 // The appended bytes go after the old end. When the old end is a Ctrl-Z, the first appended byte
@@ -61,24 +62,32 @@ std::uint64_t LimitFor(const std::string& source, const struct stat& dest) {
   if (::stat(source.c_str(), &info) == 0 && info.st_dev == dest.st_dev && info.st_ino == dest.st_ino) {
     return static_cast<std::uint64_t>(dest.st_size);
   }
-  return kNoLimit;
+  return posix::kNoLimit;
 }
 
-int AppendSources(int fd, const struct stat& dest, const AppendRollback& record,
-                  const std::vector<std::string>& sources) {
+// Hands the bytes to append to the appender; returns 0 or the errno that stopped it.
+using Feed = std::function<int(const struct stat& dest, InPlaceAppender& appender)>;
+
+Feed FeedFiles(const std::vector<std::string>& sources) {
+  return [&sources](const struct stat& dest, InPlaceAppender& appender) {
+    for (const std::string& source : sources) {
+      const int err = posix::ReadChunks(source, LimitFor(source, dest),
+                                        [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
+      if (err != 0) return err;
+    }
+    return 0;
+  };
+}
+
+int AppendSources(int fd, const struct stat& dest, const AppendRollback& record, const Feed& feed) {
   InPlaceAppender appender(fd, record);
-  for (const std::string& source : sources) {
-    const int err = ReadChunks(source, LimitFor(source, dest),
-                               [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
-    if (err != 0) return err;
-  }
+  if (const int err = feed(dest, appender)) return err;
   return appender.Finish();
 }
 
 // The record is in force from before the first appended byte until the bytes are on the disk;
 // any failure on the way is undone from it.
-int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info,
-                      const std::vector<std::string>& sources) {
+int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, const Feed& feed) {
   const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                               static_cast<std::uint64_t>(info.st_size), EndsWithMark(fd, info.st_size)};
   const std::string record_path = RollbackRecordPath(dest);
@@ -89,7 +98,7 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info,
   int err = WriteRollbackRecord(dest, record, record_fd);
   if (err == 0) {
     guard.Arm(fd, record, record_path, directory_fd);
-    err = AppendSources(fd, info, record, sources);
+    err = AppendSources(fd, info, record, feed);
     guard.Disarm();
     if (err == 0) err = RemoveRollbackRecord(dest);
     // Undone from the record in memory: the one on the disk may already be gone.
@@ -100,18 +109,28 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info,
   return err;
 }
 
-}  // namespace
-
-int AppendInPlace(const std::string& dest, const std::vector<std::string>& sources) {
+int Append(const std::string& dest, const Feed& feed) {
   const int fd = ::open(dest.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat info;
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
   if (err == 0 && !S_ISREG(info.st_mode)) err = EINVAL;
-  if (err == 0) err = AppendUnderRecord(dest, fd, info, sources);
+  if (err == 0) err = AppendUnderRecord(dest, fd, info, feed);
   // The outcome is already synced (or undone and synced): closing cannot change it.
   ::close(fd);
   return err;
 }
 
-}  // namespace diskcat::cmd
+}  // namespace
+
+int AppendInPlace(const std::string& dest, const std::vector<std::string>& sources) {
+  return Append(dest, FeedFiles(sources));
+}
+
+int AppendBytesInPlace(const std::string& dest, std::string_view bytes) {
+  return Append(dest, [bytes](const struct stat&, InPlaceAppender& appender) {
+    return appender.Add(bytes.data(), bytes.size());
+  });
+}
+
+}  // namespace diskcat

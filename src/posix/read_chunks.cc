@@ -1,4 +1,4 @@
-#include "cmd/file_source.h"
+#include "posix/read_chunks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace diskcat::cmd {
+namespace diskcat::posix {
 
 int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& sink) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -27,4 +27,4 @@ int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& si
   return result;
 }
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::posix
