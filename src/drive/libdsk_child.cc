@@ -1,0 +1,100 @@
+#include "drive/libdsk_child.h"
+
+// libdsk.h uses size_t without including its header.
+#include <stddef.h>
+#include <libdsk.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "drive/decoded_image.h"
+#include "posix/write_all.h"
+
+namespace diskcat::drive {
+namespace {
+
+// Closes the image on every way out.
+class OpenImage {
+ public:
+  OpenImage(const std::string& path, const char* type) {
+    if (dsk_open(&driver_, path.c_str(), type, nullptr) != DSK_ERR_OK) driver_ = nullptr;
+  }
+  OpenImage(const OpenImage&) = delete;
+  OpenImage& operator=(const OpenImage&) = delete;
+  ~OpenImage() {
+    if (driver_ != nullptr) dsk_close(&driver_);
+  }
+  DSK_PDRIVER get() const { return driver_; }
+
+ private:
+  DSK_PDRIVER driver_ = nullptr;
+};
+
+// A diskette whose boot sector holds no parameter block: the format its FAT's media byte names.
+bool GeometryFromMediaByte(DSK_PDRIVER driver, DSK_GEOMETRY& geometry) {
+  if (dg_stdformat(&geometry, FMT_360K, nullptr, nullptr) != DSK_ERR_OK) return false;
+  std::vector<unsigned char> sector(geometry.dg_secsize);
+  if (dsk_pread(driver, &geometry, sector.data(), 0, 0, geometry.dg_secbase + 1) != DSK_ERR_OK) return false;
+  switch (sector[0]) {
+    case 0xFE: return dg_stdformat(&geometry, FMT_160K, nullptr, nullptr) == DSK_ERR_OK;
+    case 0xFC: return dg_stdformat(&geometry, FMT_180K, nullptr, nullptr) == DSK_ERR_OK;
+    case 0xFF: return dg_stdformat(&geometry, FMT_320K, nullptr, nullptr) == DSK_ERR_OK;
+    case 0xFD: return true;
+    default: return false;
+  }
+}
+
+bool Plausible(const DSK_GEOMETRY& g) {
+  const std::size_t size = g.dg_secsize;
+  if (size < 128 || size > 8192 || (size & (size - 1)) != 0) return false;
+  if (g.dg_sectors == 0 || g.dg_sectors > 255 || g.dg_heads == 0 || g.dg_heads > 2) return false;
+  if (g.dg_cylinders == 0 || g.dg_cylinders > 255) return false;
+  return std::uint64_t{g.dg_cylinders} * g.dg_heads * g.dg_sectors * size <= kMaxImageBytes;
+}
+
+// A read that fails for the file's sake, not the sector's, ends the decode.
+bool FileFault(dsk_err_t err) {
+  return err == DSK_ERR_CORRUPT || err == DSK_ERR_COMPRESS || err == DSK_ERR_NOMEM || err == DSK_ERR_SYSERR;
+}
+
+bool Write(int fd, const void* bytes, std::size_t count) {
+  return posix::WriteAll(fd, std::string_view(static_cast<const char*>(bytes), count)) == 0;
+}
+
+}  // namespace
+
+int DecodeInChild(int image_fd, int out_fd, const char* type) {
+  OpenImage image("/proc/self/fd/" + std::to_string(image_fd), type);
+  if (image.get() == nullptr) return 1;
+  DSK_GEOMETRY geometry{};
+  if (dsk_getgeom(image.get(), &geometry) != DSK_ERR_OK && !GeometryFromMediaByte(image.get(), geometry)) return 1;
+  if (!Plausible(geometry)) return 1;
+  const std::uint32_t sector_bytes = static_cast<std::uint32_t>(geometry.dg_secsize);
+  const std::uint64_t count = std::uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
+  unsigned char header[kDecodedHeaderBytes] = {};
+  std::memcpy(header, &kDecodedMagic, 4);
+  std::memcpy(header + 4, &sector_bytes, 4);
+  std::memcpy(header + 8, &count, 8);
+  if (!Write(out_fd, header, sizeof header)) return 1;
+  std::vector<unsigned char> sector(sector_bytes);
+  std::vector<SectorState> states;
+  states.reserve(count);
+  for (dsk_pcyl_t cylinder = 0; cylinder < geometry.dg_cylinders; ++cylinder) {
+    for (dsk_phead_t head = 0; head < geometry.dg_heads; ++head) {
+      for (dsk_psect_t n = 0; n < geometry.dg_sectors; ++n) {
+        std::memset(sector.data(), 0, sector.size());
+        const dsk_err_t err = dsk_pread(image.get(), &geometry, sector.data(), cylinder, head, geometry.dg_secbase + n);
+        if (FileFault(err)) return 1;
+        states.push_back(err == DSK_ERR_OK ? SectorState::kGood
+                         : err == DSK_ERR_DATAERR ? SectorState::kDataError
+                                                  : SectorState::kMissing);
+        if (!Write(out_fd, sector.data(), sector.size())) return 1;
+      }
+    }
+  }
+  return Write(out_fd, states.data(), states.size()) ? 0 : 1;
+}
+
+}  // namespace diskcat::drive

@@ -1,0 +1,95 @@
+#include "drive/libdsk_image.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "drive/drive_error.h"
+#include "drive/libdsk_child.h"
+#include "posix/confined_child.h"
+#include "posix/memory_file.h"
+#include "posix/read.h"
+
+namespace diskcat::drive {
+namespace {
+
+[[noreturn]] void Failed() { throw DriveError(DriveFault::kGeneralFailure); }
+
+const char* LibdskType(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::kTeledisk: return "tele";
+    case ImageKind::kCopyQm: return "copyqm";
+    case ImageKind::kCfi: return "cfi";
+    case ImageKind::kCpcDsk: return "dsk";
+    case ImageKind::kExtendedCpcDsk: return "edsk";
+    default: break;
+  }
+  Failed();
+}
+
+// A diskette's worth of sectors is decoded in well under a second; the limits only bound a
+// decoder gone wrong.
+posix::ChildLimits DecoderLimits() {
+  posix::ChildLimits limits;
+  limits.address_space_bytes = 512ull << 20;
+  limits.file_bytes = 2 * kMaxImageBytes;
+  limits.cpu_seconds = 10;
+  limits.wall_time = std::chrono::milliseconds(15000);
+  return limits;
+}
+
+std::vector<std::uint8_t> ReadAll(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || info.st_size < 0) Failed();
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  if (size > kDecodedHeaderBytes + kMaxImageBytes + kMaxImageBytes / 128) Failed();
+  std::vector<std::uint8_t> bytes(size);
+  if (posix::ReadFullAt(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(size)) Failed();
+  return bytes;
+}
+
+// The child's record, checked as hostile as the file it came from.
+DecodedImage ParseRecord(std::vector<std::uint8_t> record) {
+  if (record.size() < kDecodedHeaderBytes) Failed();
+  std::uint32_t magic = 0, sector_bytes = 0;
+  std::uint64_t count = 0;
+  std::memcpy(&magic, record.data(), 4);
+  std::memcpy(&sector_bytes, record.data() + 4, 4);
+  std::memcpy(&count, record.data() + 8, 8);
+  if (magic != kDecodedMagic || sector_bytes < 128 || sector_bytes > 8192 || count == 0) Failed();
+  if (count > kMaxImageBytes / sector_bytes) Failed();
+  const std::uint64_t image_bytes = count * sector_bytes;
+  if (record.size() != kDecodedHeaderBytes + image_bytes + count) Failed();
+  DecodedImage image;
+  image.sector_bytes = sector_bytes;
+  const auto states_at = record.begin() + static_cast<std::ptrdiff_t>(kDecodedHeaderBytes + image_bytes);
+  image.states.reserve(count);
+  for (auto at = states_at; at != record.end(); ++at) {
+    if (*at > static_cast<std::uint8_t>(SectorState::kMissing)) Failed();
+    image.states.push_back(static_cast<SectorState>(*at));
+  }
+  record.erase(states_at, record.end());
+  record.erase(record.begin(), record.begin() + kDecodedHeaderBytes);
+  image.bytes = std::move(record);
+  return image;
+}
+
+}  // namespace
+
+DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file) {
+  const char* type = LibdskType(kind);
+  posix::UniqueFd in = posix::SealedMemoryFile(
+      "diskcat-image", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  posix::UniqueFd out = posix::CreateMemoryFile("diskcat-decoded");
+  if (!in || !out) Failed();
+  const std::array<int, 2> keep = {in.get(), out.get()};
+  const int in_fd = in.get(), out_fd = out.get();
+  const posix::ChildOutcome outcome =
+      posix::RunConfined(DecoderLimits(), keep, [&] { return DecodeInChild(in_fd, out_fd, type); });
+  if (outcome != posix::ChildOutcome::kSucceeded) Failed();
+  return ParseRecord(ReadAll(out.get()));
+}
+
+}  // namespace diskcat::drive
