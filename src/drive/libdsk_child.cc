@@ -73,28 +73,29 @@ int DecodeInChild(int image_fd, int out_fd, const char* type) {
   if (!Plausible(geometry)) return 1;
   const std::uint32_t sector_bytes = static_cast<std::uint32_t>(geometry.dg_secsize);
   const std::uint64_t count = std::uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
-  unsigned char header[kDecodedHeaderBytes] = {};
-  std::memcpy(header, &kDecodedMagic, 4);
-  std::memcpy(header + 4, &sector_bytes, 4);
-  std::memcpy(header + 8, &count, 8);
-  if (!Write(out_fd, header, sizeof header)) return 1;
-  std::vector<unsigned char> sector(sector_bytes);
-  std::vector<SectorState> states;
-  states.reserve(count);
+  // The record is built in memory and written at once: a write a sector costs more than the decode.
+  std::vector<unsigned char> record(kDecodedHeaderBytes + count * sector_bytes + count);
+  std::memcpy(record.data(), &kDecodedMagic, 4);
+  std::memcpy(record.data() + 4, &sector_bytes, 4);
+  std::memcpy(record.data() + 8, &count, 8);
+  unsigned char* sector = record.data() + kDecodedHeaderBytes;
+  unsigned char* state = sector + count * sector_bytes;
   for (dsk_pcyl_t cylinder = 0; cylinder < geometry.dg_cylinders; ++cylinder) {
     for (dsk_phead_t head = 0; head < geometry.dg_heads; ++head) {
       for (dsk_psect_t n = 0; n < geometry.dg_sectors; ++n) {
-        std::memset(sector.data(), 0, sector.size());
-        const dsk_err_t err = dsk_pread(image.get(), &geometry, sector.data(), cylinder, head, geometry.dg_secbase + n);
+        const dsk_err_t err = dsk_pread(image.get(), &geometry, sector, cylinder, head, geometry.dg_secbase + n);
         if (FileFault(err)) return 1;
-        states.push_back(err == DSK_ERR_OK ? SectorState::kGood
-                         : err == DSK_ERR_DATAERR ? SectorState::kDataError
-                                                  : SectorState::kMissing);
-        if (!Write(out_fd, sector.data(), sector.size())) return 1;
+        const SectorState read = err == DSK_ERR_OK ? SectorState::kGood
+                                 : err == DSK_ERR_DATAERR ? SectorState::kDataError
+                                                          : SectorState::kMissing;
+        // A sector that could not be read holds nothing of what the driver left in the buffer.
+        if (read == SectorState::kMissing) std::memset(sector, 0, sector_bytes);
+        *state++ = static_cast<unsigned char>(read);
+        sector += sector_bytes;
       }
     }
   }
-  return Write(out_fd, states.data(), states.size()) ? 0 : 1;
+  return Write(out_fd, record.data(), record.size()) ? 0 : 1;
 }
 
 }  // namespace diskcat::drive
