@@ -3,14 +3,16 @@
 // libdsk.h uses size_t without including its header.
 #include <stddef.h>
 #include <libdsk.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "drive/decoded_image.h"
-#include "posix/write_all.h"
 
 namespace diskcat::drive {
 namespace {
@@ -59,10 +61,6 @@ bool FileFault(dsk_err_t err) {
   return err == DSK_ERR_CORRUPT || err == DSK_ERR_COMPRESS || err == DSK_ERR_NOMEM || err == DSK_ERR_SYSERR;
 }
 
-bool Write(int fd, const void* bytes, std::size_t count) {
-  return posix::WriteAll(fd, std::string_view(static_cast<const char*>(bytes), count)) == 0;
-}
-
 }  // namespace
 
 int DecodeInChild(int image_fd, int out_fd, const char* type) {
@@ -73,8 +71,13 @@ int DecodeInChild(int image_fd, int out_fd, const char* type) {
   if (!Plausible(geometry)) return 1;
   const std::uint32_t sector_bytes = static_cast<std::uint32_t>(geometry.dg_secsize);
   const std::uint64_t count = std::uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;
-  // The record is built in memory and written at once: a write a sector costs more than the decode.
-  std::vector<unsigned char> record(kDecodedHeaderBytes + count * sector_bytes + count);
+  // The record is written in place, through a mapping of the memory file: a write a sector costs
+  // more than the decode.
+  const std::uint64_t record_bytes = kDecodedHeaderBytes + count * sector_bytes + count;
+  if (::ftruncate(out_fd, static_cast<off_t>(record_bytes)) != 0) return 1;
+  void* mapping = ::mmap(nullptr, record_bytes, PROT_READ | PROT_WRITE, MAP_SHARED, out_fd, 0);
+  if (mapping == MAP_FAILED) return 1;
+  const std::span<unsigned char> record(static_cast<unsigned char*>(mapping), record_bytes);
   std::memcpy(record.data(), &kDecodedMagic, 4);
   std::memcpy(record.data() + 4, &sector_bytes, 4);
   std::memcpy(record.data() + 8, &count, 8);
@@ -95,7 +98,8 @@ int DecodeInChild(int image_fd, int out_fd, const char* type) {
       }
     }
   }
-  return Write(out_fd, record.data(), record.size()) ? 0 : 1;
+  // The parent reads the file once this process has ended; the mapping goes with it.
+  return 0;
 }
 
 }  // namespace diskcat::drive

@@ -40,39 +40,35 @@ posix::ChildLimits DecoderLimits() {
   return limits;
 }
 
-std::vector<std::uint8_t> ReadAll(int fd) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || info.st_size < 0) Failed();
-  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-  if (size > kDecodedHeaderBytes + kMaxImageBytes + kMaxImageBytes / 128) Failed();
-  std::vector<std::uint8_t> bytes(size);
-  if (posix::ReadFullAt(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(size)) Failed();
-  return bytes;
+void ReadAt(int fd, void* out, std::uint64_t length, std::uint64_t offset) {
+  if (posix::ReadFullAt(fd, out, length, offset) != static_cast<ssize_t>(length)) Failed();
 }
 
-// The child's record, checked as hostile as the file it came from.
-DecodedImage ParseRecord(std::vector<std::uint8_t> record) {
-  if (record.size() < kDecodedHeaderBytes) Failed();
+// The child's record, checked as hostile as the file it came from. Read piece by piece into place:
+// the sectors straight into the image's own buffer.
+DecodedImage ReadRecord(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(kDecodedHeaderBytes)) Failed();
+  unsigned char header[kDecodedHeaderBytes];
+  ReadAt(fd, header, sizeof header, 0);
   std::uint32_t magic = 0, sector_bytes = 0;
   std::uint64_t count = 0;
-  std::memcpy(&magic, record.data(), 4);
-  std::memcpy(&sector_bytes, record.data() + 4, 4);
-  std::memcpy(&count, record.data() + 8, 8);
+  std::memcpy(&magic, header, 4);
+  std::memcpy(&sector_bytes, header + 4, 4);
+  std::memcpy(&count, header + 8, 8);
   if (magic != kDecodedMagic || sector_bytes < 128 || sector_bytes > 8192 || count == 0) Failed();
   if (count > kMaxImageBytes / sector_bytes) Failed();
   const std::uint64_t image_bytes = count * sector_bytes;
-  if (record.size() != kDecodedHeaderBytes + image_bytes + count) Failed();
+  if (static_cast<std::uint64_t>(info.st_size) != kDecodedHeaderBytes + image_bytes + count) Failed();
   DecodedImage image;
   image.sector_bytes = sector_bytes;
-  const auto states_at = record.begin() + static_cast<std::ptrdiff_t>(kDecodedHeaderBytes + image_bytes);
-  image.states.reserve(count);
-  for (auto at = states_at; at != record.end(); ++at) {
-    if (*at > static_cast<std::uint8_t>(SectorState::kMissing)) Failed();
-    image.states.push_back(static_cast<SectorState>(*at));
+  image.bytes.resize(image_bytes);
+  ReadAt(fd, image.bytes.data(), image_bytes, kDecodedHeaderBytes);
+  image.states.resize(count);
+  ReadAt(fd, image.states.data(), count, kDecodedHeaderBytes + image_bytes);
+  for (const SectorState state : image.states) {
+    if (static_cast<std::uint8_t>(state) > static_cast<std::uint8_t>(SectorState::kMissing)) Failed();
   }
-  record.erase(states_at, record.end());
-  record.erase(record.begin(), record.begin() + kDecodedHeaderBytes);
-  image.bytes = std::move(record);
   return image;
 }
 
@@ -89,7 +85,7 @@ DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file
   const posix::ChildOutcome outcome =
       posix::RunConfined(DecoderLimits(), keep, [&] { return DecodeInChild(in_fd, out_fd, type); });
   if (outcome != posix::ChildOutcome::kSucceeded) Failed();
-  return ParseRecord(ReadAll(out.get()));
+  return ReadRecord(out.get());
 }
 
 }  // namespace diskcat::drive

@@ -9,6 +9,7 @@
 
 #include "cmd_test_support.h"
 #include "fat_images.h"
+#include "teledisk_advanced.h"
 
 namespace diskcat::cmd::testing {
 namespace {
@@ -16,13 +17,14 @@ namespace {
 struct Format {
   const char* name;
   std::vector<std::string> make;  // the command that makes OUT from IN, or {"gzip"}
+  bool advanced = false;          // Teledisk's normal form then made advanced
 };
 
 const Format kFormats[] = {
     {"ImageDisk", {"dsktrans", "-otype", "imd"}},   {"Teledisk", {"dsktrans", "-otype", "tele"}},
     {"CopyQM", {"dsktrans", "-otype", "copyqm"}},   {"CFI", {"dsktrans", "-otype", "cfi"}},
     {"CPC DSK", {"dsktrans", "-otype", "dsk"}},     {"extended DSK", {"dsktrans", "-otype", "edsk"}},
-    {"gzip", {"gzip"}},
+    {"gzip", {"gzip"}},                             {"Teledisk, advanced compression", {"dsktrans", "-otype", "tele"}, true},
 };
 
 // The diskette every format holds: a label, files, a directory tree.
@@ -47,6 +49,7 @@ std::string Convert(const TempDir& dir, const Format& format, const std::string&
   argv.push_back(out);
   const RunResult run = Run(argv);
   EXPECT_EQ(run.status, 0) << run.err;
+  if (format.advanced) WriteFile(out, AdvancedTeledisk(ReadFile(out)));
   return out;
 }
 
