@@ -16,7 +16,7 @@ std::optional<DecodedImage> DecodeImage(ImageKind kind, std::vector<std::uint8_t
   }
   switch (kind) {
     case ImageKind::kRaw: return std::nullopt;
-    case ImageKind::kImageDisk: return DecodeImageDisk(file);
+    case ImageKind::kImageDisk: return DecodeImageDisk(std::move(file));
     default: break;
   }
   return DecodeWithLibdsk(kind, file);

@@ -116,7 +116,7 @@ bool ReadTrack(Reader& in, Track& track) {
   return true;
 }
 
-std::vector<Track> ReadTracks(std::span<const std::uint8_t> file) {
+std::vector<Track> ReadTracks(const std::vector<std::uint8_t>& file) {
   Reader in(file);
   if (file.size() < 4 || std::memcmp(file.data(), "IMD ", 4) != 0 || !in.SkipHeader()) Damaged();
   std::vector<Track> tracks;
@@ -160,28 +160,27 @@ Geometry GeometryOf(const std::vector<Track>& tracks) {
 
 }  // namespace
 
-DecodedImage DecodeImageDisk(std::span<const std::uint8_t> file) {
+DecodedImage DecodeImageDisk(std::vector<std::uint8_t> file) {
   const std::vector<Track> tracks = ReadTracks(file);
   const Geometry geometry = GeometryOf(tracks);
   if (geometry.Sectors() * geometry.sector_bytes > kMaxImageBytes) Damaged();
   DecodedImage image;
   image.sector_bytes = geometry.sector_bytes;
-  image.bytes.assign(geometry.Sectors() * geometry.sector_bytes, 0);
-  image.states.assign(geometry.Sectors(), SectorState::kMissing);
+  image.sectors.resize(geometry.Sectors());
   for (const Track& track : tracks) {
     for (const auto& [number, sector] : track.sectors) {
       if (sector.size != geometry.sector_bytes || sector.state == SectorState::kMissing) continue;
       const std::uint64_t index =
           (std::uint64_t{track.cylinder} * geometry.heads + track.head) * geometry.per_track + (number - geometry.first_number);
-      std::uint8_t* at = image.bytes.data() + index * geometry.sector_bytes;
-      if (sector.data.empty()) {
-        std::memset(at, sector.fill, geometry.sector_bytes);
-      } else {
-        std::memcpy(at, sector.data.data(), geometry.sector_bytes);
-      }
-      image.states[index] = sector.state;
+      DecodedSector& decoded = image.sectors[index];
+      decoded.state = sector.state;
+      decoded.filled = sector.data.empty();
+      decoded.fill = sector.fill;
+      decoded.at = decoded.filled ? 0 : static_cast<std::uint32_t>(sector.data.data() - file.data());
     }
   }
+  // The sectors' offsets stay good: moving a vector keeps its buffer.
+  image.bytes = std::move(file);
   return image;
 }
 

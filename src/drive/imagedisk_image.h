@@ -4,7 +4,7 @@
 // them flagged as read with a data error.
 
 #include <cstdint>
-#include <span>
+#include <vector>
 
 #include "drive/decoded_image.h"
 
@@ -15,6 +15,7 @@ namespace diskcat::drive {
 // short keeps the sectors recorded before the cut. Throws DriveError(kGeneralFailure) for a file
 // that is no ImageDisk image, is damaged, records no sector, or stands for more than
 // kMaxImageBytes.
-DecodedImage DecodeImageDisk(std::span<const std::uint8_t> file);
+// The sectors point into `file`, which the image keeps.
+DecodedImage DecodeImageDisk(std::vector<std::uint8_t> file);
 
 }  // namespace diskcat::drive

@@ -60,15 +60,14 @@ DecodedImage ReadRecord(int fd) {
   if (count > kMaxImageBytes / sector_bytes) Failed();
   const std::uint64_t image_bytes = count * sector_bytes;
   if (static_cast<std::uint64_t>(info.st_size) != kDecodedHeaderBytes + image_bytes + count) Failed();
-  DecodedImage image;
-  image.sector_bytes = sector_bytes;
-  image.bytes.resize(image_bytes);
-  ReadAt(fd, image.bytes.data(), image_bytes, kDecodedHeaderBytes);
-  image.states.resize(count);
-  ReadAt(fd, image.states.data(), count, kDecodedHeaderBytes + image_bytes);
-  for (const SectorState state : image.states) {
+  std::vector<std::uint8_t> raw(image_bytes);
+  ReadAt(fd, raw.data(), image_bytes, kDecodedHeaderBytes);
+  std::vector<SectorState> states(count);
+  ReadAt(fd, states.data(), count, kDecodedHeaderBytes + image_bytes);
+  for (const SectorState state : states) {
     if (static_cast<std::uint8_t>(state) > static_cast<std::uint8_t>(SectorState::kMissing)) Failed();
   }
+  DecodedImage image = DecodedImage::FromRaw(std::move(raw), sector_bytes, states);
   return image;
 }
 

@@ -141,6 +141,21 @@ class ReadOnlyMemoryMedium : public MemoryMedium {
   }
 };
 
+// A raw image that came compressed: read in memory, never written (the default refusal).
+class CompressedRawMedium : public Medium {
+ public:
+  explicit CompressedRawMedium(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+ protected:
+  void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
+    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
 int AccessFlags(DriveMode mode) { return mode == DriveMode::kReadWrite ? O_RDWR : O_RDONLY; }
 
 // An open for writing that the system refuses is a write-protected diskette or image.
@@ -179,8 +194,7 @@ std::unique_ptr<Medium> OpenDevice(const std::string& path, DriveMode mode) {
 std::unique_ptr<Medium> DecodedOrRaw(ImageKind kind, std::vector<std::uint8_t> bytes) {
   if (kind == ImageKind::kRaw) return std::make_unique<ReadOnlyMemoryMedium>(std::move(bytes));
   std::optional<DecodedImage> decoded = DecodeImage(kind, bytes);
-  // A compressed raw image.
-  if (!decoded) decoded = DecodedImage{std::move(bytes), 512, {}};
+  if (!decoded) return std::make_unique<CompressedRawMedium>(std::move(bytes));
   return std::make_unique<DecodedMedium>(std::move(*decoded));
 }
 

@@ -22,10 +22,9 @@ DriveFault FaultOf(const std::function<void()>& action) {
 }
 
 TEST(DecodedMediumTest, OnlyReadsThatTouchABadSectorFail) {
-  DecodedImage image;
-  image.bytes.assign(4 * 512, 7);
-  image.states = {SectorState::kGood, SectorState::kDataError, SectorState::kGood, SectorState::kMissing};
-  DecodedMedium medium(std::move(image));
+  DecodedMedium medium(DecodedImage::FromRaw(std::vector<std::uint8_t>(4 * 512, 7), 512,
+                                             {SectorState::kGood, SectorState::kDataError, SectorState::kGood,
+                                              SectorState::kMissing}));
   struct Case {
     std::uint64_t offset, length;
     DriveFault fault;
@@ -43,7 +42,7 @@ TEST(DecodedMediumTest, OnlyReadsThatTouchABadSectorFail) {
 }
 
 TEST(DecodedMediumTest, WritesAreRefusedAsAReadOnlyFormat) {
-  DecodedMedium medium(DecodedImage{std::vector<std::uint8_t>(1024, 0), 512, {}});
+  DecodedMedium medium(DecodedImage::FromRaw(std::vector<std::uint8_t>(1024, 0), 512));
   const std::uint8_t byte = 1;
   EXPECT_EQ(FaultOf([&] { medium.Write(0, std::span(&byte, 1)); }), DriveFault::kReadOnlyFormat);
   EXPECT_EQ(medium.Read(0, 1)[0], 0);
@@ -61,6 +60,24 @@ TEST(OpenImageBytesTest, AnImageInMemoryIsToldByItsContent) {
             DriveFault::kGeneralFailure);
   EXPECT_EQ(FaultOf([] { OpenImageBytes(std::vector<std::uint8_t>{'T', 'D', 0, 0x15, 1, 2, 3}); }),
             DriveFault::kGeneralFailure);
+}
+
+}  // namespace
+}  // namespace diskcat::drive
+
+namespace diskcat::drive {
+namespace {
+
+TEST(DecodedMediumTest, AReadAcrossSectorsJoinsFilledAndStoredOnes) {
+  // Sector 0 is filled with 5Ah, sector 1 stored in the bytes at 3, sector 2 stored at 0.
+  DecodedImage image;
+  image.sector_bytes = 4;
+  image.bytes = {'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+  image.sectors = {{0, SectorState::kGood, true, 0x5A}, {3, SectorState::kGood, false, 0}, {0, SectorState::kGood, false, 0}};
+  DecodedMedium medium(std::move(image));
+  ASSERT_EQ(medium.Size(), 12u);
+  EXPECT_EQ(medium.Read(2, 9), (std::vector<std::uint8_t>{0x5A, 0x5A, 'd', 'e', 'f', 'g', 'a', 'b', 'c'}));
+  EXPECT_EQ(medium.Read(5, 1), (std::vector<std::uint8_t>{'e'}));
 }
 
 }  // namespace

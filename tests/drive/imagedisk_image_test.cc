@@ -11,6 +11,29 @@
 namespace diskcat::drive::testing {
 namespace {
 
+// The decoded image laid out as raw sectors, with the state of each.
+struct Flat {
+  std::vector<std::uint8_t> bytes;
+  std::vector<SectorState> states;
+  std::uint32_t sector_bytes;
+};
+
+Flat Flatten(std::vector<std::uint8_t> file) {
+  const DecodedImage image = DecodeImageDisk(std::move(file));
+  Flat flat{{}, {}, image.sector_bytes};
+  for (const DecodedSector& sector : image.sectors) {
+    flat.states.push_back(sector.state);
+    if (sector.state == SectorState::kMissing) {
+      flat.bytes.insert(flat.bytes.end(), image.sector_bytes, 0);
+    } else if (sector.filled) {
+      flat.bytes.insert(flat.bytes.end(), image.sector_bytes, sector.fill);
+    } else {
+      flat.bytes.insert(flat.bytes.end(), image.bytes.begin() + sector.at, image.bytes.begin() + sector.at + image.sector_bytes);
+    }
+  }
+  return flat;
+}
+
 DriveFault FaultOf(std::vector<std::uint8_t> file) {
   try {
     DecodeImageDisk(file);
@@ -34,7 +57,7 @@ TEST(ImageDiskTest, EachSectorTypeReadsAsRecorded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
-    const DecodedImage image = DecodeImageDisk(ImageDiskFile({{0, 0, {{1, 1, 0xAA}, {2, c.type, c.byte}}}}));
+    const Flat image = Flatten(ImageDiskFile({{0, 0, {{1, 1, 0xAA}, {2, c.type, c.byte}}}}));
     ASSERT_EQ(image.bytes.size(), 1024u);
     ASSERT_EQ(image.states.size(), 2u);
     EXPECT_EQ(image.states[0], SectorState::kGood);
@@ -47,7 +70,7 @@ TEST(ImageDiskTest, EachSectorTypeReadsAsRecorded) {
 
 TEST(ImageDiskTest, SectorsLandByCylinderHeadAndNumber) {
   // Interleaved numbers, two heads, and cylinder 1 never recorded.
-  const DecodedImage image = DecodeImageDisk(ImageDiskFile({
+  const Flat image = Flatten(ImageDiskFile({
       {0, 0, {{2, 2, 0x02}, {1, 2, 0x01}, {3, 2, 0x03}}},
       {0, 1, {{1, 2, 0x11}, {3, 2, 0x13}, {2, 2, 0x12}}},
       {2, 1, {{3, 2, 0x53}}, 2, 5, 0xC0},  // with cylinder and head maps
@@ -65,7 +88,7 @@ TEST(ImageDiskTest, SectorsLandByCylinderHeadAndNumber) {
 TEST(ImageDiskTest, ASizeTableGivesEachSectorItsSize) {
   ImdTrack track{0, 0, {{1, 1, 0x5A}, {2, 2, 0xA5}}};
   track.size_code = 0xFF;
-  const DecodedImage image = DecodeImageDisk(ImageDiskFile({track}));
+  const Flat image = Flatten(ImageDiskFile({track}));
   ASSERT_EQ(image.bytes.size(), 1024u);
   EXPECT_EQ(image.bytes[511], 0x5A);
   EXPECT_EQ(image.bytes[512], 0xA5);
@@ -75,7 +98,7 @@ TEST(ImageDiskTest, ACutFileKeepsTheSectorsBeforeTheCut) {
   const std::vector<std::uint8_t> whole = ImageDiskFile({{0, 0, {{1, 1, 0x01}, {2, 1, 0x02}}}, {1, 0, {{1, 1, 0x03}, {2, 1, 0x04}}}});
   // Cut inside cylinder 1's second sector: three sectors remain, the fourth is missing.
   std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 100);
-  const DecodedImage image = DecodeImageDisk(cut);
+  const Flat image = Flatten(cut);
   ASSERT_EQ(image.states.size(), 4u);
   EXPECT_EQ(image.states[2], SectorState::kGood);
   EXPECT_EQ(image.bytes[2 * 512], 0x03);
