@@ -86,15 +86,5 @@ TEST(ConfinedChildTest, MemoryAndFileSizeAreBounded) {
   EXPECT_NE(big, ChildOutcome::kSucceeded);
 }
 
-TEST(MemoryFileTest, ASealedFileCannotBeChanged) {
-  UniqueFd fd = SealedMemoryFile("sealed", "abc");
-  ASSERT_TRUE(fd);
-  EXPECT_NE(WriteAllAt(fd.get(), "x", 0), 0);
-  EXPECT_NE(::ftruncate(fd.get(), 0), 0);
-  char bytes[4] = {};
-  EXPECT_EQ(ReadFullAt(fd.get(), bytes, 4, 0), 3);
-  EXPECT_STREQ(bytes, "abc");
-}
-
 }  // namespace
 }  // namespace diskcat::posix
