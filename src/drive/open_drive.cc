@@ -198,17 +198,19 @@ std::unique_ptr<Medium> DecodedOrRaw(ImageKind kind, std::vector<std::uint8_t> b
   return std::make_unique<DecodedMedium>(std::move(*decoded));
 }
 
-std::vector<std::uint8_t> ReadWhole(int fd, std::uint64_t size) {
+// The whole file, of which `head` is the start already read.
+std::vector<std::uint8_t> ReadWhole(int fd, std::uint64_t size, std::vector<std::uint8_t> head) {
   if (size > kMaxImageBytes) throw DriveError(DriveFault::kGeneralFailure);
-  std::vector<std::uint8_t> bytes(size);
-  ReadFully(fd, 0, bytes.data(), bytes.size());
-  return bytes;
+  const std::size_t have = head.size();
+  head.resize(size);
+  ReadFully(fd, have, head.data() + have, head.size() - have);
+  return head;
 }
 
-ImageKind KindOfFile(int fd, std::uint64_t size) {
+std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
   std::vector<std::uint8_t> head(std::min<std::uint64_t>(size, kKindProbeBytes));
   ReadFully(fd, 0, head.data(), head.size());
-  return KindOf(head, size);
+  return head;
 }
 
 }  // namespace
@@ -231,8 +233,9 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
   if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   // Every kind but raw is read whole and never written: a write is refused by the medium.
-  if (const ImageKind kind = KindOfFile(fd.get(), size); kind != ImageKind::kRaw) {
-    return DecodedOrRaw(kind, ReadWhole(fd.get(), size));
+  std::vector<std::uint8_t> head = ReadHead(fd.get(), size);
+  if (const ImageKind kind = KindOf(head, size); kind != ImageKind::kRaw) {
+    return DecodedOrRaw(kind, ReadWhole(fd.get(), size, std::move(head)));
   }
   if (mode == DriveMode::kReadWrite) {
     // The file opened for reading is the one written: reopened through its descriptor, so that a
