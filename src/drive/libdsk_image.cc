@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "posix/confined_child.h"
 #include "posix/memory_file.h"
 #include "posix/read.h"
+#include "posix/scratch_directory.h"
 
 namespace diskcat::drive {
 namespace {
@@ -79,10 +82,17 @@ DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file
       "diskcat-image", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   posix::UniqueFd out = posix::CreateMemoryFile("diskcat-decoded");
   if (!in || !out) Failed();
+  // libdsk unpacks a compressed image (Teledisk's advanced form) into a temporary file, which a
+  // child killed before it cleans up would leave behind: its temporary files go in a directory of
+  // their own, removed with whatever is in it.
+  posix::ScratchDirectory scratch;
+  if (!scratch.valid()) Failed();
   const std::array<int, 2> keep = {in.get(), out.get()};
   const int in_fd = in.get(), out_fd = out.get();
-  const posix::ChildOutcome outcome =
-      posix::RunConfined(DecoderLimits(), keep, [&] { return DecodeInChild(in_fd, out_fd, type); });
+  const posix::ChildOutcome outcome = posix::RunConfined(DecoderLimits(), keep, [&] {
+    if (::setenv("TMPDIR", scratch.path().c_str(), 1) != 0) return 1;
+    return DecodeInChild(in_fd, out_fd, type);
+  });
   if (outcome != posix::ChildOutcome::kSucceeded) Failed();
   return ReadRecord(out.get());
 }

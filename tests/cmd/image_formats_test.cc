@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <regex>
 
@@ -116,6 +117,9 @@ void ExpectListingOrOneLine(const RunResult& run) {
 TEST(ImageFormatsTest, CutAndDamagedFilesOfEveryFormatAnswerInOneLine) {
   TempDir dir;
   const std::string raw = RawDiskette(dir, 1440);
+  // The decoder's temporary files (of the advanced Teledisk form) must go even when it crashes.
+  const std::string tmp = dir.File("tmp");
+  std::filesystem::create_directory(tmp);
   for (const Format& format : kFormats) {
     const std::string whole = ReadFile(Convert(dir, format, raw, "whole"));
     std::vector<std::pair<std::string, std::string>> damaged;
@@ -137,8 +141,10 @@ TEST(ImageFormatsTest, CutAndDamagedFilesOfEveryFormatAnswerInOneLine) {
       WriteFile(dir.File("damaged"), bytes);
       RunOptions options;
       options.timeout_seconds = 30;  // a guard against hangs, not a speed target
+      options.env["TMPDIR"] = tmp;
       ExpectListingOrOneLine(Interpreter("dir A: /s", dir.File("damaged"), options));
       EXPECT_EQ(ReadFile(dir.File("damaged")), bytes);
+      EXPECT_TRUE(std::filesystem::is_empty(tmp));
     }
   }
 }
