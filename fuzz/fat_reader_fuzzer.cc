@@ -1,6 +1,6 @@
 // libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
 // any bytes (a boot sector without a parameter block sends it to the media byte), and the image
-// decoders that run in this process: gzip and ImageDisk, each listed once decoded. A drive error is
+// decoders that run in this process: gzip, ImageDisk and CFI, each listed once decoded. A drive error is
 // the expected answer to most inputs; a crash, a sanitizer report or a hang is a fault.
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "drive/cfi_image.h"
 #include "drive/decoded_image.h"
 #include "drive/drive_error.h"
 #include "drive/gzip_image.h"
@@ -83,6 +84,12 @@ void ListDecoded(std::vector<std::uint8_t> bytes, int depth) {
         return;
       case ImageKind::kImageDisk: {
         diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeImageDisk(bytes));
+        ListVolume(medium);
+        ListTree(medium);
+        return;
+      }
+      case ImageKind::kCfi: {
+        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeCfi(bytes));
         ListVolume(medium);
         ListTree(medium);
         return;

@@ -1,5 +1,6 @@
 #include "drive/image_decoder.h"
 
+#include "drive/cfi_image.h"
 #include "drive/drive_error.h"
 #include "drive/gzip_image.h"
 #include "drive/imagedisk_image.h"
@@ -17,6 +18,7 @@ std::optional<DecodedImage> DecodeImage(ImageKind kind, std::vector<std::uint8_t
   switch (kind) {
     case ImageKind::kRaw: return std::nullopt;
     case ImageKind::kImageDisk: return DecodeImageDisk(std::move(file));
+    case ImageKind::kCfi: return DecodeCfi(file);
     default: break;
   }
   return DecodeWithLibdsk(kind, file);

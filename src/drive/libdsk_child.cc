@@ -34,18 +34,42 @@ class OpenImage {
   DSK_PDRIVER driver_ = nullptr;
 };
 
+// DOS numbers a track's sectors from 1 whatever the image's own guess of the geometry says.
+bool ReadDosSector(DSK_PDRIVER driver, DSK_GEOMETRY geometry, dsk_psect_t sector, std::vector<unsigned char>& out) {
+  geometry.dg_secbase = 1;
+  out.assign(geometry.dg_secsize, 0);
+  return dsk_pread(driver, &geometry, out.data(), 0, 0, sector) == DSK_ERR_OK;
+}
+
+// Whether the boot sector holds the parameters of a geometry: without them libdsk's guess is no
+// better than a guess (it takes sector 2 for the first of a DOS 1.x diskette).
+bool HasParameterBlock(const std::vector<unsigned char>& boot) {
+  if (boot.size() < 28) return false;
+  const unsigned bytes = boot[11] | (boot[12] << 8), per_track = boot[24] | (boot[25] << 8),
+                 heads = boot[26] | (boot[27] << 8);
+  return bytes >= 128 && bytes <= 4096 && (bytes & (bytes - 1)) == 0 && per_track >= 1 && per_track <= 63 &&
+         heads >= 1 && heads <= 2;
+}
+
 // A diskette whose boot sector holds no parameter block: the format its FAT's media byte names.
-bool GeometryFromMediaByte(DSK_PDRIVER driver, DSK_GEOMETRY& geometry) {
-  if (dg_stdformat(&geometry, FMT_360K, nullptr, nullptr) != DSK_ERR_OK) return false;
-  std::vector<unsigned char> sector(geometry.dg_secsize);
-  if (dsk_pread(driver, &geometry, sector.data(), 0, 0, geometry.dg_secbase + 1) != DSK_ERR_OK) return false;
-  switch (sector[0]) {
+bool GeometryFromMediaByte(const std::vector<unsigned char>& fat, DSK_GEOMETRY& geometry) {
+  if (fat.empty()) return false;
+  switch (fat[0]) {
     case 0xFE: return dg_stdformat(&geometry, FMT_160K, nullptr, nullptr) == DSK_ERR_OK;
     case 0xFC: return dg_stdformat(&geometry, FMT_180K, nullptr, nullptr) == DSK_ERR_OK;
     case 0xFF: return dg_stdformat(&geometry, FMT_320K, nullptr, nullptr) == DSK_ERR_OK;
-    case 0xFD: return true;
+    case 0xFD: return dg_stdformat(&geometry, FMT_360K, nullptr, nullptr) == DSK_ERR_OK;
     default: return false;
   }
+}
+
+bool GeometryOf(DSK_PDRIVER driver, DSK_GEOMETRY& geometry) {
+  const bool guessed = dsk_getgeom(driver, &geometry) == DSK_ERR_OK;
+  if (!guessed && dg_stdformat(&geometry, FMT_360K, nullptr, nullptr) != DSK_ERR_OK) return false;
+  std::vector<unsigned char> sector;
+  if (!ReadDosSector(driver, geometry, 1, sector)) return guessed;
+  if (HasParameterBlock(sector)) return guessed;
+  return ReadDosSector(driver, geometry, 2, sector) && GeometryFromMediaByte(sector, geometry);
 }
 
 bool Plausible(const DSK_GEOMETRY& g) {
@@ -67,7 +91,7 @@ int DecodeInChild(int image_fd, int out_fd, const char* type) {
   OpenImage image("/proc/self/fd/" + std::to_string(image_fd), type);
   if (image.get() == nullptr) return 1;
   DSK_GEOMETRY geometry{};
-  if (dsk_getgeom(image.get(), &geometry) != DSK_ERR_OK && !GeometryFromMediaByte(image.get(), geometry)) return 1;
+  if (!GeometryOf(image.get(), geometry)) return 1;
   if (!Plausible(geometry)) return 1;
   const std::uint32_t sector_bytes = static_cast<std::uint32_t>(geometry.dg_secsize);
   const std::uint64_t count = std::uint64_t{geometry.dg_cylinders} * geometry.dg_heads * geometry.dg_sectors;

@@ -24,7 +24,6 @@ const char* LibdskType(ImageKind kind) {
   switch (kind) {
     case ImageKind::kTeledisk: return "tele";
     case ImageKind::kCopyQm: return "copyqm";
-    case ImageKind::kCfi: return "cfi";
     case ImageKind::kCpcDsk: return "dsk";
     case ImageKind::kExtendedCpcDsk: return "edsk";
     default: break;

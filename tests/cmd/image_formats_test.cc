@@ -73,6 +73,35 @@ TEST(ImageFormatsTest, EveryFormatListsExactlyAsTheRawImage) {
   }
 }
 
+// DOS 1.x diskettes carry no parameter block; dsktrans is told their geometry by name.
+TEST(ImageFormatsTest, Dos1DiskettesListInEveryFormat) {
+  struct Diskette {
+    unsigned kilobytes;
+    const char* dsktrans_format;
+  };
+  for (const Diskette& d : {Diskette{160, "ibm160"}, Diskette{180, "pcw180"}, Diskette{320, "ibm320"},
+                            Diskette{360, "ibm360"}}) {
+    TempDir dir;
+    const std::string raw = MakeWithMformat(dir, "raw.img", d.kilobytes);
+    AddFile(dir, raw, "COMMAND.COM", std::string(5000, 'c'));
+    AddDirectory(raw, "SUB");
+    AddFile(dir, raw, "SUB/FILE.TXT", "inside");
+    FillBytes(raw, 0, 62, 0);
+    const RunResult expected = Interpreter("dir A: /s", raw);
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    for (const Format& format : kFormats) {
+      SCOPED_TRACE(std::string(format.name) + ", " + std::to_string(d.kilobytes) + " KB");
+      Format with_geometry = format;
+      if (format.make[0] == "dsktrans") {
+        with_geometry.make.insert(with_geometry.make.begin() + 1, {"-itype", "raw", "-format", d.dsktrans_format});
+      }
+      const RunResult run = Interpreter("dir A: /s", Convert(dir, with_geometry, raw, "converted"));
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, expected.out);
+    }
+  }
+}
+
 TEST(ImageFormatsTest, KindIsToldByContentNotByName) {
   TempDir dir;
   const std::string raw = RawDiskette(dir, 720);
