@@ -31,7 +31,7 @@ std::vector<Places> GroupsOf(std::vector<ReportDiskette> diskettes) {
   return groups;
 }
 
-TEST(DuplicateGroups, EqualNameSizeDateAndTimeOnSeveralDiskettes) {
+TEST(ReportDuplicates, EqualNameSizeDateAndTimeOnSeveralDiskettes) {
   ReportEntry directory = File("GAMES", 0);
   directory.is_directory = true;
   const std::vector<Places> groups = GroupsOf({
@@ -43,7 +43,7 @@ TEST(DuplicateGroups, EqualNameSizeDateAndTimeOnSeveralDiskettes) {
   EXPECT_EQ((std::vector<Places>{{{0, 0}, {2, 0}}, {{0, 1}, {1, 0}}}), groups);
 }
 
-TEST(DuplicateGroups, ADisketteIsToldApartByItsNameAndEachUnnamedOneIsItsOwn) {
+TEST(ReportDuplicates, ADisketteIsToldApartByItsNameAndEachUnnamedOneIsItsOwn) {
   EXPECT_EQ(std::vector<Places>{}, GroupsOf({Diskette("SAME", {File("A.TXT", 1)}),
                                              Diskette("SAME", {File("A.TXT", 1)})}));
   EXPECT_EQ((std::vector<Places>{{{0, 0}, {1, 0}}}), GroupsOf({Diskette("", {File("A.TXT", 1)}),
