@@ -181,7 +181,7 @@ const char kPageScript[] = R"JS((function () {
   // Each directory's entries under it; a directory whose listing the catalogue lacks (a listing
   // of the root only) says so.
   function tree(d) {
-    var children = d.p.map(function () { return []; }), index = {};
+    var children = d.p.map(function () { return []; }), index = Object.create(null);
     d.e.forEach(function (e, k) { children[e[0]].push(k); });
     d.p.forEach(function (path, k) { index[upper(path)] = k; });
     function list(dir) {
