@@ -1,6 +1,8 @@
 """diskcat-report's page in a real browser (headless Chromium), on catalogues made from real
 diskcat-cmd listings of mtools images, and on a hand-made catalogue of hostile names."""
 
+import csv
+import io
 import os
 import shutil
 import subprocess
@@ -75,8 +77,10 @@ class Report(unittest.TestCase):
             lambda d: d.execute_script("return !!(window.diskcatTimings && window.diskcatTimings.ready)"))
 
     def hits(self):
-        return [tuple(cell.text for cell in row.find_elements(By.TAG_NAME, "td"))[:2]
-                for row in self.driver.find_elements(By.CSS_SELECTOR, "#hits tr")]
+        # The cells' own text, as the page put it there (.text would fold U+2028 into a blank).
+        return [tuple(cells) for cells in self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#hits tr')).map("
+            "row => Array.from(row.cells).slice(0, 2).map(cell => cell.textContent))")]
 
     def wait_for_hits(self, expected):
         try:
@@ -116,6 +120,19 @@ class Report(unittest.TestCase):
         box.clear()
         box.send_keys("\\*.exe")
         self.wait_for_hits([("BOX.CAT: [GAMES]", "CHESS.EXE")])
+
+    def test_the_page_finds_what_diskcat_find_finds(self):
+        patterns = ["*.C", "src\\lib\\*", "*\\LIB\\*.*", "very long*", "\\*", "R?ADME", "*.", "budget.wk1",
+                    "S*\\UTIL.C", "???", "*E*.*X*", "docs/", "*script*"]
+        for pattern in patterns:
+            with self.subTest(pattern):
+                done = subprocess.run([c.DISKCAT_FIND, "--format=csv", pattern, *map(os.path.basename, self.catalogues)],
+                                      capture_output=True, cwd=self.work)
+                expected = [("%s: [%s]" % (row["catalogue"], row["volume"]),
+                             (row["path"] + "\\" if row["path"] else "") + row["name"])
+                            for row in csv.DictReader(io.StringIO(done.stdout.decode(), newline=""))]
+                self.open("#search=" + quote(pattern))
+                self.wait_for_hits(expected)
 
     def test_a_tree_opens_down_to_its_files(self):
         self.open()
