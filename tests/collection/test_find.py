@@ -406,6 +406,7 @@ class CommandLine(unittest.TestCase):
                  (["*"], 2, "at least one CATALOGUE"), (["--format=xml", "*", "x"], 2, "unknown format"),
                  (["--bogus", "*", "x"], 2, "unknown option"), (["", "x"], 2, "PATTERN is empty"),
                  (["--under=", "*", "x"], 2, "--under needs a PATH"),
+                 (["--volume=", "*", "x"], 2, "--volume needs a PATTERN"),
                  (["--volumes", "--duplicates", "x"], 2, "--volumes goes with"),
                  (["--volumes"], 2, "--volumes needs at least one CATALOGUE")]
         for args, status, text in cases:
