@@ -100,6 +100,12 @@ class Scan {
       : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
 
   int Run() {
+    std::vector<Source> sources;
+    try {
+      sources = ListSources(options_.paths);
+    } catch (const std::system_error& error) {
+      throw ScanFatal(error.what());
+    }
     RunFile run(options_.run_file);
     if (options_.master) ReadMaster(*options_.master, run, index_);
     if (options_.report && (SameFile(run.status(), *options_.report))) {
@@ -109,12 +115,6 @@ class Scan {
       throw ScanFatal("the report " + *options_.report + " is the master catalogue");
     }
     run.ReadInto(index_);
-    std::vector<Source> sources;
-    try {
-      sources = ListSources(options_.paths);
-    } catch (const std::system_error& error) {
-      throw ScanFatal(error.what());
-    }
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();

@@ -15,6 +15,8 @@
 namespace diskcat::testing {
 namespace {
 
+using namespace std::string_literals;
+
 struct Prepared {
   std::string dirx;
   std::string name;
@@ -77,7 +79,7 @@ TEST(CatalogueBlockTest, HandMadeListingsGiveWhatTheCataloguerWrites) {
               kFree})},
       {"a name holding the marker byte", Lines({"", " Volume in drive A is FRAN\x87OIS", kSerial, kHeading, kFile})},
       {"no line end at the end", "\r\n" + kVolume + "\r\n" + kSerial + "\r\n" + kHeading + "\r\n" + kFile},
-      {"NUL bytes, a lone LF and a CR after it", "\r\n" + kVolume + "\r\n" + kSerial + "\r\n" + kHeading + "\r\nA\0B\nC\n\rD\r\nE\r\n"},
+      {"NUL bytes, a lone LF and a CR after it", "\r\n" + kVolume + "\r\n" + kSerial + "\r\n" + kHeading + "\r\nA\0B\nC\n\rD\r\nE\r\n"s},
       {"Ctrl-Z ends the text", Lines({"", kVolume, kSerial, kHeading, kFile}) + "\x1A" + Lines({"AFTER"})},
       {"ends within the two lines after the volume line", Lines({"", kVolume, kSerial})},
       {"one line only", Lines({""})},
