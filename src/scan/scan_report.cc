@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "posix/write_all.h"
 #include "scan/scan_fatal.h"
@@ -69,15 +71,20 @@ std::string ReportLine(const ImageResult& image, const std::string& name) {
 }
 
 ScanReport::ScanReport(const std::string& path) : path_(path) {
+  // A file is replaced at the end: the file a symbolic link names, never the link. What is no
+  // regular file (a pipe, a terminal), or a name for a descriptor (/dev/stdout), takes the lines
+  // as they come, after what it already holds.
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  const std::string target = real ? std::string(real.get()) : path;
   struct stat info;
-  // A pipe, a terminal or a device takes the lines as they come; a file is replaced at the end.
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    stream_.reset(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if ((exists && !S_ISREG(info.st_mode)) || target.starts_with("/proc/") || target.starts_with("/dev/")) {
+    stream_.reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
     if (!stream_) throw ScanFatal(path + ": " + std::strerror(errno));
     return;
   }
   file_.emplace();
-  if (const int err = file_->Open(path); err != 0) throw ScanFatal(path + ": " + std::strerror(err));
+  if (const int err = file_->Open(target); err != 0) throw ScanFatal(path + ": " + std::strerror(err));
 }
 
 void ScanReport::Add(const std::string& line) {

@@ -62,15 +62,19 @@ bool SameFile(const struct stat& a, const std::string& path) {
   return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-void ReadMaster(const std::string& master, const RunFile& run, CatalogueIndex& index) {
-  posix::UniqueFd fd(::open(master.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  struct stat info;
-  if (!fd || ::fstat(fd.get(), &info) != 0) throw ScanFatal("cannot open master catalogue " + master + ": " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) throw ScanFatal("cannot open master catalogue " + master + ": not a regular file");
-  if (info.st_dev == run.status().st_dev && info.st_ino == run.status().st_ino) {
-    throw ScanFatal("the master catalogue " + master + " is the run catalogue");
+struct OpenCatalogue {
+  posix::UniqueFd fd;
+  struct stat status;
+};
+
+OpenCatalogue OpenMaster(const std::string& master) {
+  OpenCatalogue open;
+  open.fd.reset(::open(master.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!open.fd || ::fstat(open.fd.get(), &open.status) != 0) {
+    throw ScanFatal("cannot open master catalogue " + master + ": " + std::strerror(errno));
   }
-  ReadCatalogueInto(fd.get(), master, Contents::kNamesOnly, index);
+  if (!S_ISREG(open.status.st_mode)) throw ScanFatal("cannot open master catalogue " + master + ": not a regular file");
+  return open;
 }
 
 // The test hook for kills at chosen points: after each append, say so on standard error and
@@ -106,8 +110,15 @@ class Scan {
     } catch (const std::system_error& error) {
       throw ScanFatal(error.what());
     }
+    std::optional<OpenCatalogue> master;
+    if (options_.master) {
+      master = OpenMaster(*options_.master);
+      if (SameFile(master->status, options_.run_file)) {
+        throw ScanFatal("the master catalogue " + *options_.master + " is the run catalogue");
+      }
+    }
     RunFile run(options_.run_file);
-    if (options_.master) ReadMaster(*options_.master, run, index_);
+    if (master) ReadCatalogueInto(master->fd.get(), *options_.master, Contents::kNamesOnly, index_);
     if (options_.report && (SameFile(run.status(), *options_.report))) {
       throw ScanFatal("the report " + *options_.report + " is the run catalogue");
     }
@@ -209,8 +220,9 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
   try {
     return Scan(options, out, err).Run();
   } catch (const ScanFatal& fatal) {
+    if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
-    std::fprintf(err, "\ndiskcat-scan: %s\n", fatal.what());
+    std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
     return 2;
   }
 }
