@@ -10,6 +10,7 @@ import pty
 import shutil
 import signal
 import subprocess
+import time
 import unittest
 
 import collection as c
@@ -326,6 +327,54 @@ class Kills(unittest.TestCase):
             self.assertEqual(len(got), min(kill_after + 1, 12) if kill_after else len(got))
             self.assertEqual(scan("--jobs=2", "-o", run, *paths)[0], 0)
             self.assertEqual(c.read(run), c.read(complete), "the second run adds exactly what was missing")
+
+
+class ReaderCrash(unittest.TestCase):
+    def test_an_archive_reader_that_crashes_takes_only_its_archive_down(self):
+        box = Box(self)
+        names = []
+        for n in range(20):
+            names.append(os.path.basename(box.image("m%02d.img" % n, "M%02d" % n, [("F.TXT", os.urandom(2000), None)])))
+        c._run(["zip", "-q", "-0", box.path("big.zip")] + names, cwd=box.images)
+        first = box.image("a-first.img", "FIRST")
+        last = c.make_diskette(box.path("z-last.img"), "LAST")
+        run, rep = box.path("run.cat"), box.path("r.json")
+        scanner = subprocess.Popen([DISKCAT_SCAN, "--jobs=1", "--report=" + rep, "-o", run, first, box.path("big.zip"), last],
+                                   env=dict(ENV, DISKCAT_SCAN_TEST_STEPS="1"), stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.assertEqual(scanner.stderr.readline(), b"diskcat-scan: appended\n")
+        # The scan waits after its first block; the reader waits for room to send more members.
+        deadline = time.monotonic() + 30
+        readers = []
+        while not readers and time.monotonic() < deadline:
+            readers = [pid for pid in os.listdir("/proc") if pid.isdigit() and self._is_reader_of(pid, scanner.pid)]
+        self.assertEqual(len(readers), 1)
+        os.kill(int(readers[0]), signal.SIGSEGV)
+        scanner.stdin.write(b"x" * 100)
+        scanner.stdin.close()
+        err = scanner.stderr.read().decode()
+        scanner.stderr.close()
+        self.assertEqual(scanner.wait(), 1, err)
+        outcomes = [(r.get("member"), r["outcome"]) for r in report(rep)]
+        self.assertEqual(outcomes[0], (None, "catalogued"))
+        self.assertEqual(outcomes[-2:], [(None, "damaged"), (None, "catalogued")])
+        self.assertIn("Segmentation fault", report(rep)[-2]["reason"])
+        caught = outcomes[1:-2]
+        self.assertLess(len(caught), 20)
+        self.assertEqual(caught, [("m%02d.img" % n, "catalogued") for n in range(len(caught))])
+        self.assertEqual([b[:b.index(c.CRLF)] for b in blocks(c.read(run))],
+                         [b"[FIRST]"] + [b"[M%02d]" % n for n in range(len(caught))] + [b"[LAST]"])
+
+    @staticmethod
+    def _is_reader_of(pid, parent):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+        except OSError:
+            return False
+        return int(fields[1]) == parent and command == b"diskcat-scan-archive-reader\0"
 
 
 class Collection(unittest.TestCase):
