@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -47,9 +48,14 @@ void RunFile::ReadInto(CatalogueIndex& index) {
 
 void RunFile::Flush() {
   if (pending_.empty()) return;
-  if (const int err = AppendBytesInPlace(path_, pending_); err != 0) {
-    throw ScanFatal("cannot add to " + path_ + ": " + std::strerror(err));
-  }
+  const int err = AppendBytesInPlace(path_, pending_);
+  // The append holds the ending signals back once it is over; the scan takes them again, so that
+  // an interrupt ends it between batches, with its report written.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
+  ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  if (err != 0) throw ScanFatal("cannot add to " + path_ + ": " + std::strerror(err));
   pending_.clear();
 }
 

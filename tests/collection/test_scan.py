@@ -129,6 +129,15 @@ class Listings(unittest.TestCase):
         names = [b[:b.index(c.CRLF)] for b in blocks(outputs[0])]
         self.assertEqual(names, [b"[DISK%02d]" % n for n in range(40)])
 
+    def test_an_image_written_by_dsktrans_gives_the_block_of_its_source(self):
+        box = Box(self)
+        source = c.make_diskette(box.path("source.img"), "LIBDSK", [("README.TXT", b"r" * 321, "1993-06-01 08:15")])
+        copy = os.path.join(box.images, "copy.img")
+        c._run(["dsktrans", "-itype", "raw", "-otype", "raw", "-format", "ibm1440", source, copy], env=ENV)
+        run = box.path("run.cat")
+        self.assertEqual(scan("-o", run, copy)[0], 0)
+        self.assertEqual(c.read(run), c.catalogue_of(source))
+
     def test_images_are_never_written(self):
         box = standard_box(self)
         before = digest_of_tree(box.images)
@@ -327,6 +336,29 @@ class Kills(unittest.TestCase):
             self.assertEqual(len(got), min(kill_after + 1, 12) if kill_after else len(got))
             self.assertEqual(scan("--jobs=2", "-o", run, *paths)[0], 0)
             self.assertEqual(c.read(run), c.read(complete), "the second run adds exactly what was missing")
+
+
+class Interrupt(unittest.TestCase):
+    def test_an_interrupted_scan_keeps_what_it_listed_and_says_so(self):
+        box = Box(self)
+        for n in range(10):
+            box.image("%02d.img" % n, "D%02d" % n)
+        run, rep = box.path("run.cat"), box.path("r.json")
+        scanner = subprocess.Popen([DISKCAT_SCAN, "--jobs=1", "--report=" + rep, "-o", run, box.images],
+                                   env=dict(ENV, DISKCAT_SCAN_TEST_STEPS="1"), stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(scanner.stderr.readline(), b"diskcat-scan: appended\n")
+        scanner.send_signal(signal.SIGINT)
+        out, err = scanner.communicate(b"x" * 20)
+        self.assertEqual(scanner.returncode, 1, err)
+        self.assertIn(b"interrupted", err)
+        got = blocks(c.read(run))
+        self.assertLess(len(got), 10)
+        self.assertEqual([r["name"] for r in report(rep)], ["D%02d" % n for n in range(len(report(rep)))])
+        self.assertEqual(len(report(rep)), len(got))
+        self.assertRegex(out, rb"^%d images?: %d catalogued\n$" % (len(got), len(got)))
+        self.assertEqual(scan("-o", run, box.images)[0], 0)
+        self.assertEqual(len(blocks(c.read(run))), 10)
 
 
 class ReaderCrash(unittest.TestCase):
