@@ -80,8 +80,10 @@ bool SendMember(archive* reader, archive_entry* entry, const std::string& name) 
 
 int RunArchiveReader() {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#ifndef __SANITIZE_ADDRESS__  // the address sanitizer reserves terabytes of address space
   const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
   ::setrlimit(RLIMIT_AS, &cap);
+#endif
   std::signal(SIGPIPE, SIG_DFL);
   archive* reader = archive_read_new();
   if (reader == nullptr) return Send(RecordKind::kArchiveFault, "", "out of memory") ? 0 : 1;
