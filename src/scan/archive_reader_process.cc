@@ -80,7 +80,7 @@ bool SendMember(archive* reader, archive_entry* entry, const std::string& name) 
 
 int RunArchiveReader() {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#ifndef __SANITIZE_ADDRESS__  // the address sanitizer reserves terabytes of address space
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // sanitizers reserve terabytes of address space
   const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
   ::setrlimit(RLIMIT_AS, &cap);
 #endif
