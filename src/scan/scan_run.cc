@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -117,14 +118,16 @@ class Scan {
         throw ScanFatal("the master catalogue " + *options_.master + " is the run catalogue");
       }
     }
+    if (options_.report) {
+      if (SameFileAs(options_.run_file, *options_.report)) {
+        throw ScanFatal("the report " + *options_.report + " is the run catalogue");
+      }
+      if (options_.master && SameFileAs(*options_.master, *options_.report)) {
+        throw ScanFatal("the report " + *options_.report + " is the master catalogue");
+      }
+    }
     RunFile run(options_.run_file);
     if (master) ReadCatalogueInto(master->fd.get(), *options_.master, Contents::kNamesOnly, index_);
-    if (options_.report && (SameFile(run.status(), *options_.report))) {
-      throw ScanFatal("the report " + *options_.report + " is the run catalogue");
-    }
-    if (options_.report && options_.master && SameFileAs(*options_.master, *options_.report)) {
-      throw ScanFatal("the report " + *options_.report + " is the master catalogue");
-    }
     run.ReadInto(index_);
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
@@ -149,9 +152,14 @@ class Scan {
   }
 
  private:
+  // By device and inode when both exist, else by where the names lead.
   static bool SameFileAs(const std::string& a, const std::string& b) {
     struct stat info;
-    return ::stat(a.c_str(), &info) == 0 && SameFile(info, b);
+    if (::stat(a.c_str(), &info) == 0 && SameFile(info, b)) return true;
+    std::error_code error_a, error_b;
+    const std::filesystem::path place_a = std::filesystem::weakly_canonical(a, error_a);
+    const std::filesystem::path place_b = std::filesystem::weakly_canonical(b, error_b);
+    return !error_a && !error_b && place_a == place_b;
   }
 
   void Drain(ImagePipeline& pipeline, RunFile& run, std::optional<ScanReport>& report) {

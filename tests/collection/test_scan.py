@@ -443,6 +443,9 @@ class CommandLine(unittest.TestCase):
                 (["--unlabelled=x", "-o", run, image], 2, 2, "--unlabelled"),
                 (["-o", run, box.path("missing.img")], 2, 2, "missing.img"),
                 (["--master=" + box.path("nomaster.cat"), "-o", run, image], 2, 2, "nomaster.cat"),
+                (["--report=" + run, "-o", run, image], 2, 2, "the report %s is the run catalogue" % run),
+                (["--report=" + box.path(".", "run.cat"), "-o", run, image], 2, 2, "is the run catalogue"),
+                (["--report=" + image, "--master=" + image, "-o", run, image], 2, 2, "is the master catalogue"),
                 (["--master=" + run, "-o", run, image], 2, 2, "is the run catalogue")]:
             if "--master=" + run in args:
                 c.write(run, b"")
