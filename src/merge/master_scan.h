@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "merge/merged_master.h"
+#include "merge/merge_outcome.h"
 #include "merge/new_listings.h"
 
 namespace diskcat {
@@ -24,7 +24,8 @@ struct MasterPlan {
 };
 
 // Marks the listings that replace a MASTER diskette as placed, and counts into `outcome` the
-// diskettes replaced and unchanged. Throws CatalogueError when MASTER is no catalogue.
-MasterPlan ScanMaster(int master_fd, NewListings& listings, MergeOutcome& outcome);
+// diskettes listed again and the others. Reads the first `end` bytes of MASTER. Throws
+// CatalogueError when MASTER is no catalogue, or when a Ctrl-Z would leave bytes of it unread.
+MasterPlan ScanMaster(int master_fd, std::uint64_t end, NewListings& listings, MergeOutcome& outcome);
 
 }  // namespace diskcat

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 
 namespace diskcat {
@@ -13,20 +14,12 @@ namespace {
 
 constexpr std::string_view kNoName = "[]";
 
-// Closes the run whatever leaves the reading.
-struct OpenFile {
-  explicit OpenFile(const std::string& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd < 0) throw std::system_error(errno, std::generic_category());
-  }
-  ~OpenFile() { ::close(fd); }
-  int fd;
-};
-
 }  // namespace
 
-void NewListings::ReadRun(const std::string& file) {
-  OpenFile run(file);
-  CatalogueReader reader(run.fd, ReadDetail::kVolumeLinesOnly);
+std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access) {
+  OpenedCatalogue run = OpenCatalogue(file, access, CatalogueKind::kRegularFile);
+  if (!run.fd) throw RunUnreadable(run.problem);
+  CatalogueReader reader(run.fd.get(), run.end, ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool in_diskette = false;
   while (reader.Next(line)) {
@@ -42,6 +35,11 @@ void NewListings::ReadRun(const std::string& file) {
     lines.append(line.text);
     lines.append("\r\n");
   }
+  if (reader.lines().ended_by_ctrl_z() && reader.lines().line_end() + 1 < run.end) {
+    throw CatalogueError(line.number + 1, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but more bytes follow it; "
+                                          "merging would drop them (remove the Ctrl-Z first)");
+  }
+  return run.notice;
 }
 
 void NewListings::Start(std::string_view volume_line) {
