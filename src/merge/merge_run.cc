@@ -125,7 +125,8 @@ void PrintChanges(const MergeOutcome& outcome, bool dry_run, std::FILE* out) {
     PrintFiles(out, '-', diskette.gone);
     PrintFiles(out, '+', diskette.came);
   }
-  for (const std::string& name : outcome.added_names) std::fprintf(out, "%s %s\n", dry_run ? "would add" : "added", name.c_str());
+  if (!dry_run) return;
+  for (const std::string& name : outcome.added_names) std::fprintf(out, "would add %s\n", name.c_str());
 }
 
 void SayAboutMaster(const MergeOptions& options, const MasterLock& master, std::FILE* errors) {
