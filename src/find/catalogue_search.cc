@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
@@ -33,11 +34,13 @@ CatalogueSearch::CatalogueSearch(const FindOptions& options, HitSink& sink, std:
 }
 
 bool CatalogueSearch::Search(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::fprintf(errors_, "diskcat-find: %s: %s\n", file.c_str(), std::strerror(errno));
+  // Only read: an append cut short is left to its owner, and its bytes are not searched.
+  const OpenedCatalogue opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
+  if (!opened.fd) {
+    std::fprintf(errors_, "diskcat-find: %s\n", opened.problem.c_str());
     return false;
   }
+  if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s\n", opened.notice.c_str());
   file_ = file;
   volume_.clear();
   path_.clear();
@@ -45,23 +48,18 @@ bool CatalogueSearch::Search(const std::string& file) {
   volume_wanted_ = true;
   bool whole = true;
   try {
-    SearchOpen(fd);
+    if (opened.regular) {
+      (void)::posix_fadvise(opened.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      SearchRanges(opened.fd.get(), opened.end);
+    } else {
+      SearchStream(opened.fd.get());  // a pipe or a device
+    }
   } catch (const CatalogueError& failure) {
     std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file.c_str(),
                  static_cast<unsigned long long>(failure.line()), failure.what());
     whole = false;
   }
-  ::close(fd);
   return whole;
-}
-
-void CatalogueSearch::SearchOpen(int fd) {
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return SearchRanges(fd, static_cast<std::uint64_t>(info.st_size));
-  }
-  SearchStream(fd);  // a pipe or a device, or a directory (which the reader refuses)
 }
 
 void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {

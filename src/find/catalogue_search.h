@@ -24,7 +24,6 @@ class CatalogueSearch {
   bool Search(const std::string& file);
 
  private:
-  void SearchOpen(int fd);
   void SearchRanges(int fd, std::uint64_t size);
   void SearchStream(int fd);
   // Takes one range's findings in file order; false once the file has ended (Ctrl-Z).

@@ -178,17 +178,34 @@ TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
   }
 }
 
-TEST(AppendKillTest, AKilledCopyLeavesNoTemporaryFileAfterTheNextCopy) {
+// The size of the unnamed file `pid` is writing (O_TMPFILE), 0 while it has none.
+off_t UnnamedFileSize(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* listing = ::opendir(fds.c_str());
+  if (listing == nullptr) return 0;
+  off_t size = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    char target[4096];
+    const std::string fd = fds + "/" + entry->d_name;
+    const ssize_t length = ::readlink(fd.c_str(), target, sizeof target - 1);
+    struct stat info;
+    if (length > 0 && std::string_view(target, length).ends_with("(deleted)") && ::stat(fd.c_str(), &info) == 0) {
+      size = std::max(size, info.st_size);
+    }
+  }
+  ::closedir(listing);
+  return size;
+}
+
+TEST(AppendKillTest, AKilledCopyLeavesNothingBehind) {
   TempDir dir;
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
   const pid_t pid = HeldWhen("copy dirx.txt diry.txt>nul", dir, [&] { WriteFile(dir.File("diry.txt"), "previous"); },
-                             [&](pid_t child) {
-    return SizeOf(dir.File(".diry.txt." + std::to_string(child) + ".copy")).value_or(0) > 0;
-  });
+                             [&](pid_t child) { return UnnamedFileSize(child) > 0; });
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WIFSIGNALED(ReapAfter(pid, SIGKILL)));
   EXPECT_EQ(ReadFile(dir.File("diry.txt")), "previous");
-  EXPECT_TRUE(SizeOf(dir.File(".diry.txt." + std::to_string(pid) + ".copy")));  // left behind, for now
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dirx.txt", "diry.txt"}));
   WriteFile(dir.File("dirx.txt"), "small");
   EXPECT_EQ(Interpreter("copy dirx.txt diry.txt>nul", dir.File("none.img"), InDir(dir)).status, 0);
   EXPECT_EQ(ReadFile(dir.File("diry.txt")), "small");

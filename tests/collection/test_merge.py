@@ -333,6 +333,20 @@ class SaysWhatItChanges(unittest.TestCase):
         status, _, err = c.merge(self.master, "/dev/zero")
         self.assertEqual((2, True), (status, "/dev/zero: is not a regular file" in err))
 
+    def test_a_run_whose_append_was_cut_short_is_merged_without_its_half_written_tail(self):
+        gamma = self.disks.of("GAMMA")
+        run = c.write(self.disks.path("dirz.udt"), gamma + self.disks.of("HALF")[:-20])
+        c.leave_unfinished_append(run, len(gamma))
+        status, out, err = c.merge("--dry-run", self.master, run)
+        self.assertEqual(0, status)
+        self.assertIn("an append to it has not finished", err)
+        self.assertNotIn("[HALF]", out)
+        status, out, err = c.merge(self.master, run)
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(self.a + self.b + gamma, c.read(self.master))
+        self.assertEqual(gamma, c.read(run))  # settled: the append undone
+        self.assertFalse(os.path.exists(self.disks.path(".dirz.udt.rollback")))
+
     def test_a_fifo_is_refused_without_waiting_for_a_writer(self):
         fifo = self.disks.path("run.fifo")
         os.mkfifo(fifo)
