@@ -11,6 +11,8 @@
 #include "catalogue/backup_name.h"
 #include "catalogue/catalogue_door.h"
 #include "catalogue/working_files.h"
+#include "posix/directory_sync.h"
+#include "posix/unique_fd.h"
 #include "services/ascii.h"
 #include "services/dos_name_rules.h"
 #include "services/dos_path.h"
@@ -198,6 +200,12 @@ Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
 }
 
 
+void CreateEmptyOutputCatalogue() {
+  const posix::UniqueFd fd(::open(ResolveDosPath(kOutputCatalogue).path.c_str(),
+                                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (fd) (void)posix::SyncDirectory(".");
+}
+
 Refusal SettleStartCatalogues(const std::string& tail) {
   for (const std::string& path : {ResolveDosPath(kOutputCatalogue).path, ResolveDosPath(tail).path}) {
     if (const std::optional<std::string> problem = SettleCatalogue(path)) return Refuse(*problem);
@@ -211,6 +219,9 @@ Refusal KeepEarlierCatalogue() {
   switch (backup.outcome) {
     case BackupOutcome::kNothingToKeep:
     case BackupOutcome::kKept:
+      // The run's catalogue is there from the start, so that the note a Ctrl-C during the
+      // start pause leaves names a file that exists. The run opens it for output as before.
+      CreateEmptyOutputCatalogue();
       return std::nullopt;
     case BackupOutcome::kNoFreeName:
       return Refuse(catalogue + " holds an earlier catalogue and every backup name (dirz.bak, dirz.b01 ... dirz.b99) "

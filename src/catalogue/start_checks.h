@@ -43,8 +43,9 @@ Refusal LockCurrentDirectory(posix::DirectoryLock& lock);
 // Changes files: only once every check that may refuse has passed.
 Refusal SettleStartCatalogues(const std::string& tail);
 
-// Keeps a non-empty output catalogue of an earlier run under the first free backup name. Refused,
-// with the catalogue left where it was, when that cannot be done.
+// Keeps a non-empty output catalogue of an earlier run under the first free backup name, then
+// makes the run's (empty) catalogue if it is not there. Refused, with the catalogue left where it
+// was, when the backup cannot be made.
 Refusal KeepEarlierCatalogue();
 
 }  // namespace diskcat

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "catalogue/append_rollback.h"
+#include "catalogue/catalogue_door.h"
 #include "cmd/dos_messages.h"
 #include "services/dos_path.h"
 
@@ -59,7 +59,7 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
     const bool null_device = IsNullDevice(redirection.name);
     const std::string path = null_device ? "/dev/null" : ResolveDosPath(redirection.name).path;
     if (!null_device) {
-      if (auto problem = RollBackUnfinishedAppend(path)) return problem;
+      if (auto problem = SettleCatalogue(path)) return problem;
     }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
     if (fd < 0) return input ? "File not found" : "File creation error";
