@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "catalogue/catalogue_door.h"
+#include "posix/durability.h"
 #include "cmd/dos_messages.h"
 #include "services/dos_path.h"
 
@@ -44,7 +45,7 @@ std::optional<std::string> RedirectedIo::Close() {
   for (const Opened& file : opened_) {
     // A file's bytes are written back here, so that a failure to keep them is seen now.
     struct stat info;
-    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && ::fdatasync(file.fd) != 0 ? errno : 0;
+    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd) : 0;
     if (::close(file.fd) != 0 && errno != EINTR && err == 0) err = errno;
     if (err != 0 && !problem) problem = MessageForErrno(err) + " - " + file.name;
   }

@@ -306,24 +306,16 @@ TEST_F(RollbackRecordTest, ARecordThatDoesNotFitIsReportedAndNeverApplied) {
   }
 }
 
-TEST_F(RollbackRecordTest, TheCataloguerUndoesAnUnfinishedAppendBeforeItStarts) {
+// The cataloguer undoes an unfinished append only once it is sure to start: refused (here for
+// want of a terminal, after its other checks), it leaves the file and the record as they were.
+TEST_F(RollbackRecordTest, ARefusedStartOfTheCataloguerLeavesAnUnfinishedAppendAlone) {
   WriteFile(dir_.File("master.cat"), "");
   PutRecord(EncodeRollback(record_));
-  // Without a terminal the cataloguer refuses to start, after its start-up checks.
+  const std::string cut_short = ReadFile(dir_.File("dirz.udt"));
   RunResult run = testing::Run({DISKCAT_PATH, "master.cat"}, InDir(dir_));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(ReadFile(dir_.File("dirz.udt")), kOld);
-  EXPECT_FALSE(SizeOf(dir_.File(".dirz.udt.rollback")));
-
-  AppendRollback other_file = record_;
-  other_file.inode += 1;
-  PutRecord(EncodeRollback(other_file));
-  run = testing::Run({DISKCAT_PATH, "master.cat"}, InDir(dir_));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("diskcat: dirz.udt: ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find("belongs to another file"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(dir_.File("dirz.udt")), kOld);
-  EXPECT_TRUE(SizeOf(dir_.File(".dirz.udt.rollback")));
+  EXPECT_EQ(ReadFile(dir_.File("dirz.udt")), cut_short);
+  EXPECT_EQ(ReadFile(dir_.File(".dirz.udt.rollback")), EncodeRollback(record_));
 }
 
 TEST(RollbackEncodingTest, ARecordReadsBackAsWritten) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "catalogue/backup_name.h"
-#include "catalogue/start_checks.h"
 #include "catalogue/working_files.h"
+#include "diskcat/start_checks.h"
 #include "services/temp_directory.h"
 
 namespace diskcat::testing {

@@ -137,6 +137,14 @@ const RefusalCase kCases[] = {
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
      {{"COMSPEC", "nosuch-cmd"}}},
+    // Undone by a start that has passed every other check: a record that does not fit is not.
+    {"ARecordOfAnotherFileIsNeverApplied", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       EarlierRun();
+       WriteFile(".dirz.udt.rollback", EncodeRollback({1, 2, 3, false}));
+     },
+     "diskcat: dirz.udt: the record of an unfinished append, .dirz.udt.rollback, belongs to another file"},
     // The append is undone only by a start that goes ahead.
     {"AStartRefusedLeavesAnUnfinishedAppendAlone", {"master.cat"}, CutShortAppend,
      "cannot find the command interpreter nosuch-cmd", {{"COMSPEC", "nosuch-cmd"}}},
