@@ -77,25 +77,6 @@ RangeScan ScanRange(int fd, std::uint64_t start, std::uint64_t end, const NewLis
   return scan;
 }
 
-// A Ctrl-Z ends what diskcat reads of a catalogue; a merge that stopped there would drop every
-// diskette after it. Only more Ctrl-Z bytes (the padding of an old DOS copy) may follow.
-void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, std::uint64_t line) {
-  std::string block(1 << 16, '\0');
-  for (std::uint64_t at = mark_at; at < size;) {
-    const ssize_t got = posix::ReadSomeAt(fd, block.data(), std::min<std::uint64_t>(block.size(), size - at), at);
-    if (got < 0) throw CatalogueError(line, std::strerror(errno));
-    if (got == 0) return;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (block[static_cast<std::size_t>(i)] != kCtrlZ) {
-        throw CatalogueError(line, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but " +
-                                       std::to_string(size - mark_at - 1) +
-                                       " more bytes follow it; merging would drop them (remove the Ctrl-Z first)");
-      }
-    }
-    at += static_cast<std::uint64_t>(got);
-  }
-}
-
 // Puts the ranges together in file order.
 class PlanBuilder {
  public:
@@ -154,6 +135,25 @@ class PlanBuilder {
 };
 
 }  // namespace
+
+// A Ctrl-Z ends what diskcat reads of a catalogue; a merge that stopped there would drop every
+// diskette after it. Only more Ctrl-Z bytes (the padding of an old DOS copy) may follow.
+void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, std::uint64_t line) {
+  std::string block(1 << 16, '\0');
+  for (std::uint64_t at = mark_at; at < size;) {
+    const ssize_t got = posix::ReadSomeAt(fd, block.data(), std::min<std::uint64_t>(block.size(), size - at), at);
+    if (got < 0) throw CatalogueError(line, std::strerror(errno));
+    if (got == 0) return;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (block[static_cast<std::size_t>(i)] != kCtrlZ) {
+        throw CatalogueError(line, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but " +
+                                       std::to_string(size - mark_at - 1) +
+                                       " more bytes follow it; merging would drop them (remove the Ctrl-Z first)");
+      }
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+}
 
 MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome) {
   std::vector<std::uint64_t> bounds;

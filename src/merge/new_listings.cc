@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
+#include "merge/master_scan.h"
 
 namespace diskcat {
 namespace {
@@ -35,9 +36,8 @@ std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access
     lines.append(line.text);
     lines.append("\r\n");
   }
-  if (reader.lines().ended_by_ctrl_z() && reader.lines().line_end() + 1 < run.end) {
-    throw CatalogueError(line.number + 1, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but more bytes follow it; "
-                                          "merging would drop them (remove the Ctrl-Z first)");
+  if (reader.lines().ended_by_ctrl_z()) {
+    RefuseBytesAfterEndMark(run.fd.get(), reader.lines().line_end(), run.end, reader.lines().number() + 1);
   }
   return run.notice;
 }

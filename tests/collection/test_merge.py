@@ -320,6 +320,11 @@ class SaysWhatItChanges(unittest.TestCase):
         self.assertEqual(before, self.names())
         c.write(self.master, self.a + b"\x1a\x1a")  # padding after the mark loses nothing
         self.assertEqual(0, c.merge(self.master, run)[0])
+        gamma = self.disks.of("GAMMA")
+        cut_run = c.write(self.disks.path("run2.udt"), gamma + b"\x1a" + self.disks.of("DELTA"))
+        status, _, err = c.merge(self.master, cut_run)
+        self.assertEqual(2, status)
+        self.assertIn("run2.udt:%d: a Ctrl-Z" % (gamma.count(b"\r\n") + 1), err)
 
     def test_binary_data_is_refused_at_its_first_nul(self):
         run = c.write(self.disks.path("dirz.udt"), self.disks.of("GAMMA"))
