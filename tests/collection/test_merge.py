@@ -332,11 +332,12 @@ class SaysWhatItChanges(unittest.TestCase):
         with open(sparse, "wb") as f:
             f.write(self.a)
             f.truncate(10 << 30)  # 10 GiB of holes: refused at once, never read through
-        status, _, err = c.merge(sparse, run)
-        self.assertEqual(2, status)
-        self.assertIn("SPARSE.CAT:%d: binary data" % (self.a.count(b"\r\n") + 1), err)
-        status, _, err = c.merge(self.master, "/dev/zero")
-        self.assertEqual((2, True), (status, "/dev/zero: is not a regular file" in err))
+        done = subprocess.run([c.DISKCAT_MERGE, sparse, run], capture_output=True, timeout=60)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"SPARSE.CAT:%d: binary data" % (self.a.count(b"\r\n") + 1), done.stderr)
+        done = subprocess.run([c.DISKCAT_MERGE, self.master, "/dev/zero"], capture_output=True, timeout=60)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"/dev/zero: is not a regular file", done.stderr)
 
     def test_a_run_whose_append_was_cut_short_is_merged_without_its_half_written_tail(self):
         gamma = self.disks.of("GAMMA")
