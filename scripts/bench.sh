@@ -10,3 +10,5 @@ if [ -x "$top/bench/cmd/run.sh" ]; then
   "$top/bench/cmd/run.sh" "$build"
 fi
 python3 "$top/bench/collection_bench.py" "$build"
+echo "== diskcat-report's page in headless Chromium"
+/usr/bin/python3 "$top/bench/report_bench.py" "$build"

@@ -13,9 +13,9 @@
 namespace diskcat {
 namespace {
 
-OpenedCatalogue Problem(const std::string& path, const std::string& why, int error) {
+OpenedCatalogue Problem(const std::string& why, int error) {
   OpenedCatalogue opened;
-  opened.problem = path + ": " + why;
+  opened.problem = why;
   opened.error = error;
   return opened;
 }
@@ -36,10 +36,10 @@ void KeepOutPendingAppend(const std::string& path, const struct stat& info, Open
   if (!pending) return;
   if (pending->readable_end) {
     opened.end = *pending->readable_end;
-    opened.notice = path + ": an append to it has not finished; only the " + std::to_string(opened.end) +
+    opened.notice = "an append to it has not finished; only the " + std::to_string(opened.end) +
                     " bytes before it are read";
   } else {
-    opened.notice = path + ": the record of an unfinished append beside it " + pending->problem +
+    opened.notice = "the record of an unfinished append beside it " + pending->problem +
                     "; it is ignored and the whole file read";
   }
 }
@@ -54,23 +54,25 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
   bool read_only = access == CatalogueAccess::kReadOnly;
   if (!read_only) {
     if (const std::optional<std::string> problem = SettleCatalogue(path)) {
-      if (!LeftToItsOwner(path)) return Problem(path, *problem, 0);
+      // The settle names the file itself; the caller names it once.
+      const std::string named = path + ": ";
+      if (!LeftToItsOwner(path)) return Problem(problem->starts_with(named) ? problem->substr(named.size()) : *problem, 0);
       read_only = true;
     }
   }
   // O_NONBLOCK: opening a FIFO that nobody writes to must not wait for a writer.
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return Problem(path, std::strerror(errno), errno);
+  if (!fd) return Problem(std::strerror(errno), errno);
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return Problem(path, std::strerror(errno), errno);
-  if (S_ISDIR(info.st_mode)) return Problem(path, "is a directory, not a catalogue", EISDIR);
+  if (::fstat(fd.get(), &info) != 0) return Problem(std::strerror(errno), errno);
+  if (S_ISDIR(info.st_mode)) return Problem("is a directory, not a catalogue", EISDIR);
   if (!S_ISREG(info.st_mode) && kind == CatalogueKind::kRegularFile) {
-    return Problem(path, "is not a regular file", EINVAL);
+    return Problem("is not a regular file", EINVAL);
   }
   // From here on reads wait for their bytes, as a reader of a pipe expects.
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Problem(path, std::strerror(errno), errno);
+    return Problem(std::strerror(errno), errno);
   }
   OpenedCatalogue opened;
   opened.regular = S_ISREG(info.st_mode);

@@ -25,11 +25,11 @@ enum class CatalogueKind {
 
 struct OpenedCatalogue {
   posix::UniqueFd fd;       // invalid when `problem` says why
-  std::string problem;      // "PATH: why", for the caller's message
+  std::string problem;      // why, for the caller's message after the file's name
   int error = 0;            // its errno, when it has one (ENOENT for a missing file)
   bool regular = false;
   std::uint64_t end = 0;    // for a regular file: how many of its bytes to read
-  std::string notice;       // "PATH: ...", to be said on standard error when not empty
+  std::string notice;       // to be said on standard error, after the file's name, when not empty
 };
 
 OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, CatalogueKind kind);

@@ -45,7 +45,7 @@ bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock loc
   if (!opened.fd) {
     if (opened.error == ENOENT && missing == Missing::kAllow) return false;
     if (opened.error == ENOENT) Fail(ENOENT);
-    throw MasterUnreadable(opened.problem);
+    throw MasterUnreadable(master + ": " + opened.problem);
   }
   const int fd = opened.fd.release();
   struct stat info, named;
@@ -63,7 +63,7 @@ bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock loc
   master_fd_ = fd;
   status_ = info;
   end_ = opened.end;
-  notice_ = opened.notice;
+  notice_ = opened.notice.empty() ? "" : master + ": " + opened.notice;
   return true;
 }
 

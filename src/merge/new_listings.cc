@@ -19,7 +19,7 @@ constexpr std::string_view kNoName = "[]";
 
 std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access) {
   OpenedCatalogue run = OpenCatalogue(file, access, CatalogueKind::kRegularFile);
-  if (!run.fd) throw RunUnreadable(run.problem);
+  if (!run.fd) throw RunUnreadable(file + ": " + run.problem);
   CatalogueReader reader(run.fd.get(), run.end, ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool in_diskette = false;
@@ -39,7 +39,7 @@ std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access
   if (reader.lines().ended_by_ctrl_z()) {
     RefuseBytesAfterEndMark(run.fd.get(), reader.lines().line_end(), run.end, reader.lines().number() + 1);
   }
-  return run.notice;
+  return run.notice.empty() ? "" : file + ": " + run.notice;
 }
 
 void NewListings::Start(std::string_view volume_line) {

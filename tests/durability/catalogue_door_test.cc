@@ -107,7 +107,7 @@ TEST_F(CatalogueDoorTest, AFifoWithoutAWriterOpensAtOnceAndIsRefusedWhereAFileIs
   EXPECT_EQ(::read(stream.fd.get(), &byte, 1), 0);  // no writer: the end, not a wait
   const OpenedCatalogue file = OpenCatalogue("run.fifo", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
   EXPECT_FALSE(file.fd);
-  EXPECT_EQ(file.problem, "run.fifo: is not a regular file");
+  EXPECT_EQ(file.problem, "is not a regular file");
 }
 
 TEST_F(CatalogueDoorTest, WhatIsNoCatalogueFileIsRefusedByName) {
@@ -118,9 +118,9 @@ TEST_F(CatalogueDoorTest, WhatIsNoCatalogueFileIsRefusedByName) {
     const char* problem;
     int error;
   } cases[] = {
-      {"BOX", CatalogueKind::kAnyReadable, "BOX: is a directory, not a catalogue", EISDIR},
-      {"missing.cat", CatalogueKind::kAnyReadable, "missing.cat: No such file or directory", ENOENT},
-      {"/dev/zero", CatalogueKind::kRegularFile, "/dev/zero: is not a regular file", EINVAL},
+      {"BOX", CatalogueKind::kAnyReadable, "is a directory, not a catalogue", EISDIR},
+      {"missing.cat", CatalogueKind::kAnyReadable, "No such file or directory", ENOENT},
+      {"/dev/zero", CatalogueKind::kRegularFile, "is not a regular file", EINVAL},
   };
   for (const auto& c : cases) {
     const OpenedCatalogue opened = OpenCatalogue(c.path, CatalogueAccess::kReadOnly, c.kind);
