@@ -56,7 +56,8 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
     if (const std::optional<std::string> problem = SettleCatalogue(path)) {
       // The settle names the file itself; the caller names it once.
       const std::string named = path + ": ";
-      if (!LeftToItsOwner(path)) return Problem(problem->starts_with(named) ? problem->substr(named.size()) : *problem, 0);
+      const std::string why = problem->starts_with(named) ? problem->substr(named.size()) : *problem;
+      if (!LeftToItsOwner(path)) return Problem(why, 0);
       read_only = true;
     }
   }

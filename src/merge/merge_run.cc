@@ -151,7 +151,9 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
     else if (!master->notice().empty()) std::fprintf(errors, "diskcat-merge: %s\n", master->notice().c_str());
     if (writes) Replace(options, *master, plan, listings);
     PrintChanges(outcome, options.dry_run, out);
-    const char* note = options.dry_run ? " (dry run: nothing changed)" : writes ? "" : " (nothing to change: MASTER left as it was)";
+    const char* note = options.dry_run ? " (dry run: nothing changed)"
+                       : writes        ? ""
+                                       : " (nothing to change: MASTER left as it was)";
     std::fprintf(out, "%s%s\n", Summary(options.master, outcome).c_str(), note);
     return kMerged;
   } catch (const Refusal& refusal) {
