@@ -203,6 +203,39 @@ class Names(unittest.TestCase):
         self.assertEqual([r["outcome"] for r in report(rep)], ["duplicate"] * 3)
 
 
+class Master(unittest.TestCase):
+    def test_an_unfinished_append_to_the_master_is_not_read_and_the_master_is_left_alone(self):
+        box = Box(self)
+        box.image("1.img", "HALF", [("NEW.TXT", b"1", None)])
+        good = b"[GAMES]\r\nOLD      TXT             1 01-01-95  12:00p\r\n"
+        half = b"[HALF]\r\nOLD      TXT       "
+        master = c.write(box.path("master.cat"), good + half)
+        c.leave_unfinished_append(master, len(good))
+        run = box.path("run.cat")
+        status, out, err = scan("--clash=rename", "--master=" + master, "-o", run, box.images)
+        self.assertEqual(status, 0, err)
+        self.assertIn("diskcat-scan: %s: an append to it has not finished; only the %d bytes before it are read"
+                      % (master, len(good)), err)
+        self.assertEqual([b[:b.index(c.CRLF)] for b in blocks(c.read(run))], [b"[HALF]"],
+                         "the half-written name is no clash")
+        self.assertEqual(c.read(master), good + half)
+        self.assertTrue(os.path.exists(box.path(".master.cat.rollback")))
+
+    def test_a_master_that_is_no_regular_file_is_refused_at_once(self):
+        box = Box(self)
+        box.image("1.img", "ONE")
+        fifo = box.path("master.fifo")
+        os.mkfifo(fifo)
+        for master, why in [(fifo, "is not a regular file"), (box.images, "is a directory"),
+                            (box.path("none.cat"), "No such file or directory")]:
+            with self.subTest(master):
+                done = subprocess.run([DISKCAT_SCAN, "--master=" + master, "-o", box.path("run.cat"), box.images],
+                                      capture_output=True, env=ENV, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(("cannot open master catalogue %s: %s" % (master, why)).encode(), done.stderr)
+        self.assertFalse(os.path.exists(box.path("run.cat")))
+
+
 class Archives(unittest.TestCase):
     def test_archives_give_the_blocks_of_their_images(self):
         box = standard_box(self)
