@@ -371,6 +371,49 @@ class Kills(unittest.TestCase):
             self.assertEqual(c.read(run), c.read(complete), "the second run adds exactly what was missing")
 
 
+class ReportFile(unittest.TestCase):
+    def test_a_kill_leaves_the_old_report_and_nothing_beside_it(self):
+        box = Box(self)
+        for n in range(3):
+            box.image("img%d.img" % n, "DISK%d" % n)
+        reports = box.path("reports")
+        os.mkdir(reports)
+        rep = c.write(os.path.join(reports, "r.json"), b"old report\n")
+        scanner = subprocess.Popen([DISKCAT_SCAN, "--jobs=1", "--report=" + rep, "-o", box.path("run.cat"), box.images],
+                                   env=dict(ENV, DISKCAT_SCAN_TEST_STEPS="1"), stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.assertEqual(scanner.stderr.readline(), b"diskcat-scan: appended\n")
+        scanner.send_signal(signal.SIGKILL)
+        scanner.wait()
+        scanner.stdin.close()
+        scanner.stderr.close()
+        self.assertEqual(c.read(rep), b"old report\n")
+        self.assertEqual(os.listdir(reports), ["r.json"])
+        self.assertEqual(scan("--report=" + rep, "-o", box.path("run.cat"), box.images)[0], 0)
+        self.assertEqual(os.listdir(reports), ["r.json"])
+        self.assertEqual(len(report(rep)), 3)
+
+    def test_a_link_has_its_file_replaced_and_a_descriptor_name_is_written_through(self):
+        box = Box(self)
+        box.image("a.img", "ONE")
+        real = c.write(box.path("real.json"), b"old\n")
+        os.symlink("real.json", box.path("link.json"))
+        self.assertEqual(scan("--report=" + box.path("link.json"), "-o", box.path("run1.cat"), box.images)[0], 0)
+        self.assertTrue(os.path.islink(box.path("link.json")))
+        self.assertEqual([r["outcome"] for r in report(real)], ["catalogued"])
+        # Standard output a regular file the caller opened: added to, not replaced under it.
+        shell_output = c.write(box.path("out.txt"), b"")
+        with open(shell_output, "ab") as out:
+            done = subprocess.run([DISKCAT_SCAN, "--report=/dev/stdout", "-o", box.path("run2.cat"), box.images],
+                                  stdout=out, stderr=subprocess.PIPE, env=ENV)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = c.read(shell_output).split(b"\n")
+        self.assertEqual(json.loads(lines[0])["outcome"], "catalogued")
+        self.assertEqual(lines[1], b"1 image: 1 catalogued")
+        self.assertEqual(sorted(os.listdir(box.work)),
+                         sorted(["images", "link.json", "out.txt", "real.json", "run1.cat", "run2.cat"]))
+
+
 class Interrupt(unittest.TestCase):
     def test_an_interrupted_scan_keeps_what_it_listed_and_says_so(self):
         box = Box(self)
