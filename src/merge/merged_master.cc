@@ -41,9 +41,8 @@ void StartWriteback(int out_fd) {
 void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out) {
   out.Flush();
   const int out_fd = out.fd();
-  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, [out_fd] { StartWriteback(out_fd); })) {
-    Fail(err);
-  }
+  const auto written_back = [out_fd] { StartWriteback(out_fd); };
+  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
 }
 
 void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {

@@ -84,7 +84,9 @@ bool ReadCollection(const std::vector<std::string>& files, ReportCollection& col
         whole = false;
         continue;
       }
-      if (!opened.notice.empty()) std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.notice.c_str());
+      if (!opened.notice.empty()) {
+        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.notice.c_str());
+      }
     }
     const auto index = static_cast<std::uint32_t>(collection.catalogues.size());
     collection.catalogues.push_back(shown);
