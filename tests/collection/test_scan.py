@@ -3,6 +3,7 @@ bsdtar: blocks byte for byte those of diskcat-cmd's listing put in catalogue for
 clashes, duplicates and resumed runs, kills at chosen points, and the outputs read by the real
 diskcat-merge and diskcat-find."""
 
+import gzip
 import hashlib
 import json
 import os
@@ -143,6 +144,79 @@ class Listings(unittest.TestCase):
         before = digest_of_tree(box.images)
         self.assertEqual(scan("-o", box.path("run.cat"), "--tree", box.images)[0], 0)
         self.assertEqual(digest_of_tree(box.images), before)
+
+
+def image_disk_of(raw, types=None):
+    """An ImageDisk file of a 1.44 MB raw image, each sector stored as data (type 1) unless `types`
+    maps its index to another type (0 unavailable, 5 data error)."""
+    types = types or {}
+    out = bytearray(b"IMD 1.18: 21/12/2026 10:00:00\r\nscan test\x1a")
+    per_track, heads = 18, 2
+    for track in range(len(raw) // 512 // per_track):
+        out += bytes([5, track // heads, track % heads, per_track, 2]) + bytes(range(1, per_track + 1))
+        for n in range(per_track):
+            index = track * per_track + n
+            kind = types.get(index, 1)
+            out.append(kind)
+            if kind:
+                out += raw[index * 512:(index + 1) * 512]
+    return bytes(out)
+
+
+def first_sector_of(raw, dos_name):
+    """The first sector of the root directory entry `dos_name` (11 bytes, as stored) of a FAT12 image."""
+    sector, per_cluster, reserved = int.from_bytes(raw[11:13], "little"), raw[13], int.from_bytes(raw[14:16], "little")
+    fats, root_entries, per_fat = raw[16], int.from_bytes(raw[17:19], "little"), int.from_bytes(raw[22:24], "little")
+    root = (reserved + fats * per_fat) * sector
+    for at in range(root, root + root_entries * 32, 32):
+        if raw[at:at + 11] == dos_name:
+            cluster = int.from_bytes(raw[at + 26:at + 28], "little")
+            return (root + root_entries * 32) // sector + (cluster - 2) * per_cluster
+    raise AssertionError(dos_name)
+
+
+class Formats(unittest.TestCase):
+    """Every kind of image drive A: takes gives, in a folder and in a zip, the block its raw image
+    gives."""
+
+    def test_each_format_gives_the_block_of_its_raw_image(self):
+        box = Box(self)
+        converted = {"imd": "imd", "tele": "td0", "copyqm": "cqm"}
+        expected = []
+        for kind in ["gzip", "imd", "tele", "copyqm"]:
+            raw = c.make_diskette(box.path("raw-%s.img" % kind), "F-" + kind.upper(),
+                                  [("README.TXT", b"r" * 321, "1993-06-01 08:15"), ("SUB/INNER.TXT", b"i", None)],
+                                  ["SUB"])
+            if kind == "gzip":
+                c.write(os.path.join(box.images, "gzip.img.gz"), gzip.compress(c.read(raw)))
+            else:
+                c._run(["dsktrans", "-itype", "raw", "-otype", kind, "-format", "ibm1440", raw,
+                        os.path.join(box.images, "%s.%s" % (kind, converted[kind]))], env=ENV)
+            expected.append(c.catalogue_of(raw, "dir A: /s"))
+        names = sorted(os.listdir(box.images))
+        c._run(["zip", "-q", box.path("all.zip")] + names, cwd=box.images)
+        for source in (box.images, box.path("all.zip")):
+            with self.subTest(source):
+                run = box.path("run-%s.cat" % os.path.basename(source))
+                status, out, err = scan("--tree", "-o", run, source)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(sorted(blocks(c.read(run))), sorted(expected))
+
+    def test_a_bad_sector_in_a_subdirectory_is_damage_under_tree_only(self):
+        box = Box(self)
+        raw = c.read(c.make_diskette(box.path("raw.img"), "BADSUB", [("SUB/INNER.TXT", b"i", None)], ["SUB"]))
+        sub = first_sector_of(raw, b"SUB        ")
+        for kind, message in [(5, "Data error reading drive A"), (0, "Sector not found reading drive A")]:
+            with self.subTest(message):
+                bad = c.write(os.path.join(box.images, "bad.imd"), image_disk_of(raw, {sub: kind}))
+                rep = box.path("r.json")
+                status, out, err = scan("--tree", "--report=" + rep, "-o", box.path("tree-%d.cat" % kind), bad)
+                self.assertEqual(status, 1)
+                self.assertEqual([(r["outcome"], r.get("reason")) for r in report(rep)], [("damaged", message)])
+                self.assertIn("bad.imd: damaged: " + message, err)
+                root = box.path("root-%d.cat" % kind)
+                self.assertEqual(scan("-o", root, bad)[0], 0)
+                self.assertEqual(c.read(root), c.catalogue_of(box.path("raw.img")))
 
 
 class Names(unittest.TestCase):
