@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/read.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
@@ -54,7 +55,7 @@ std::optional<std::string> ReadRecordFile(const std::string& record_path, int& e
     return std::nullopt;
   }
   std::string bytes(kRecordSize + 1, '\0');
-  const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+  const ssize_t got = posix::ReadFullAt(fd, bytes.data(), bytes.size(), 0);
   err = got < 0 ? errno : 0;
   ::close(fd);
   if (got < 0) return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <new>
+#include <system_error>
 #include <string>
 
 #include "cmd/command_line.h"
@@ -12,6 +13,7 @@
 #include "cmd/label_command.h"
 #include "cmd/mode_command.h"
 #include "cmd/redirection.h"
+#include "posix/signals.h"
 #include "services/version.h"
 
 namespace diskcat::cmd {
@@ -92,18 +94,21 @@ int InterpreterMain(int argc, char** argv) {
     SayLine(io.err, "usage: diskcat-cmd /C COMMAND (diskcat-cmd --help for more)");
     return kUsageError;
   }
-  // A reader that went away (a closed pipe, the cataloguer's key descriptor) is a failed write
-  // to report, not a reason to die without a word.
-  std::signal(SIGPIPE, SIG_IGN);
-  // A write past the file size limit must fail with EFBIG, so that the append can be undone,
-  // rather than end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
   std::string text;
   for (int i = 2; i < argc; ++i) text += (i > 2 ? " " : "") + std::string(argv[i]);
   try {
+    // A reader that went away (a closed pipe, the cataloguer's key descriptor) is a failed write
+    // to report, not a reason to die without a word.
+    posix::IgnoreSignal(SIGPIPE);
+    // A write past the file size limit must fail with EFBIG, so that the append can be undone,
+    // rather than end the process.
+    posix::IgnoreSignal(SIGXFSZ);
     return RunCommandText(text, io);
   } catch (const std::bad_alloc&) {
     SayLine(io.err, "Insufficient memory");
+    return 1;
+  } catch (const std::system_error& failure) {
+    SayLine(io.err, failure.what());
     return 1;
   }
 }

@@ -220,7 +220,7 @@ TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
 TEST(LabelBytesTest, ASignalDuringTheQuestionGivesTheTerminalBack) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal_number);
     PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
     session.WaitFor(kQuestion);
