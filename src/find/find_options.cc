@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "services/option_rules.h"
+#include "services/utf8.h"
+
 namespace diskcat {
 namespace {
 
@@ -45,8 +48,9 @@ const char kFindUsage[] =
     "                    or json (one object per line)\n"
     "  --duplicates      groups of entries with equal name, size, date and time that are\n"
     "                    on more than one diskette\n"
-    "  --help            this text\n"
+    "  -h, --help        this text\n"
     "  --version         the version\n"
+    "  --                ends the options, for a PATTERN or CATALOGUE that starts with -\n"
     "\n"
     "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
 
@@ -56,8 +60,13 @@ FindCommand ParseFindCommand(int argc, char** argv) {
   optind = 1;
   // Options may come after the operands too (GNU order); "--" ends them before a pattern that
   // starts with "-".
-  for (int code; (code = ::getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1;) {
+  std::vector<std::string> operands;
+  for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
+      case kOperandCode:
+        if (IsStrayDash(optarg)) return UsageError("unknown option '-'");
+        operands.emplace_back(optarg);
+        break;
       case kVolumeOption:
         command.options.volume_pattern = optarg;
         break;
@@ -71,20 +80,28 @@ FindCommand ParseFindCommand(int argc, char** argv) {
         command.options.duplicates = true;
         break;
       case kHelpOption:
+      case 'h':
         command.action = FindCommand::Action::kHelp;
         return command;
       case kVersionOption:
         command.action = FindCommand::Action::kVersion;
         return command;
       case ':':
-        return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+        return UsageError(MissingValueMessage(optopt, argv, optind));
       default:
-        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        return UsageError(UnknownOptionMessage(optopt, argv, optind));
     }
   }
-  if (argc - optind < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
-  command.options.pattern = argv[optind];
-  command.options.catalogues.assign(argv + optind + 1, argv + argc);
+  operands.insert(operands.end(), argv + optind, argv + argc);
+  if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
+  command.options.pattern = operands.front();
+  command.options.catalogues.assign(operands.begin() + 1, operands.end());
+  // Patterns are text, read as a Linux command line gives it; catalogue names are file names.
+  if (command.options.pattern.empty()) return UsageError("the PATTERN is empty ('*' lists everything)");
+  if (!IsUtf8(command.options.pattern)) return UsageError("the PATTERN is not UTF-8");
+  if (command.options.volume_pattern && !IsUtf8(*command.options.volume_pattern)) {
+    return UsageError("the --volume PATTERN is not UTF-8");
+  }
   return command;
 }
 

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include "services/option_rules.h"
+
 namespace diskcat {
 namespace {
 
@@ -35,8 +37,9 @@ const char kMergeUsage[] =
     "\n"
     "  --dry-run   print what would be done and change nothing\n"
     "  --create    start MASTER when it does not exist\n"
-    "  --help      this text\n"
+    "  -h, --help  this text\n"
     "  --version   the version\n"
+    "  --          ends the options, for a MASTER or RUN that starts with -\n"
     "\n"
     "Exit status: 0 when MASTER was merged (or would be), 2 when nothing was changed because of\n"
     "an error.\n";
@@ -45,8 +48,13 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
   MergeCommand command;
   opterr = 0;
   optind = 1;
-  for (int code; (code = ::getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1;) {
+  std::vector<std::string> operands;
+  for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
+      case kOperandCode:
+        if (IsStrayDash(optarg)) return UsageError("unknown option '-'");
+        operands.emplace_back(optarg);
+        break;
       case kDryRunOption:
         command.options.dry_run = true;
         break;
@@ -54,18 +62,20 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
         command.options.create = true;
         break;
       case kHelpOption:
+      case 'h':
         command.action = MergeCommand::Action::kHelp;
         return command;
       case kVersionOption:
         command.action = MergeCommand::Action::kVersion;
         return command;
       default:
-        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        return UsageError(UnknownOptionMessage(optopt, argv, optind));
     }
   }
-  if (argc - optind < 2) return UsageError("a MASTER and at least one RUN are needed");
-  command.options.master = argv[optind];
-  command.options.runs.assign(argv + optind + 1, argv + argc);
+  operands.insert(operands.end(), argv + optind, argv + argc);
+  if (operands.size() < 2) return UsageError("a MASTER and at least one RUN are needed");
+  command.options.master = operands.front();
+  command.options.runs.assign(operands.begin() + 1, operands.end());
   return command;
 }
 
