@@ -70,7 +70,14 @@ MasterReplacement::MasterReplacement(const std::string& master, const std::optio
   if (existing) {
     mode = existing->st_mode & 07777;
     if (::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
-      // Only root may give a file away; the merging user's own file keeps the mode alone.
+      // Only root may give a file away (EPERM): the merging user's file keeps the group where it
+      // may, but never a set-user or set-group bit meant for someone else.
+      if (errno != EPERM) Fail(errno);
+      if (::fchown(fd_, static_cast<uid_t>(-1), existing->st_gid) != 0) {
+        if (errno != EPERM) Fail(errno);
+        mode &= ~static_cast<mode_t>(S_ISGID);
+      }
+      mode &= ~static_cast<mode_t>(S_ISUID);
     }
   } else {
     const mode_t mask = ::umask(0);
