@@ -118,7 +118,8 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
 }
 
 int Append(const std::string& dest, const Feed& feed) {
-  const int fd = ::open(dest.c_str(), O_RDWR | O_CLOEXEC);
+  // Never through a symbolic link planted under the catalogue's name.
+  const int fd = ::open(dest.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno;
   struct stat info;
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;

@@ -80,7 +80,8 @@ void Channels::OpenForOutput(int channel, std::string_view name) {
         if (open && open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
       }
     }
-    const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT, false);
+    // Never through a symbolic link planted under a working file's name while the run waits.
+    const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT | O_NOFOLLOW, false);
     open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
   } catch (const SystemError& failure) {
     throw SystemError(failure.number(), std::string(name));

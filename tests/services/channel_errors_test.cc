@@ -78,6 +78,18 @@ TEST_F(ChannelErrorTest, OpeningFailsWithTheErrorOfItsCause) {
       << "only the successful opens for output created files";
 }
 
+TEST_F(ChannelErrorTest, OutputNeverGoesThroughALinkPlantedUnderItsNameWhileInputMay) {
+  WriteFile("victim.txt", "someone else's\r\n");
+  ASSERT_EQ(0, ::symlink("victim.txt", "dirx.txt"));
+  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(1, "dirx.txt"); }), kPermissionDenied);
+  EXPECT_FALSE(channels.IsOpen(1));
+  EXPECT_EQ(FileContent("victim.txt"), "someone else's\r\n");
+  channels.OpenForInput(1, "DIRX.TXT");  // a master catalogue kept elsewhere, linked in
+  std::string line;
+  channels.ReadLine(1, line);
+  EXPECT_EQ(line, "someone else's");
+}
+
 TEST_F(ChannelErrorTest, AChannelThatIsOpenCannotBeOpenedAgain) {
   WriteFile("a.txt", "a\r\n");
   WriteFile("b.txt", "b\r\n");
