@@ -3,6 +3,7 @@ starts with '-' and is no option is a usage error (status 2, nothing changed), '
 options. Text read from a command line (patterns, the interpreter's command line) must be UTF-8."""
 
 import os
+import re
 import subprocess
 import unittest
 
@@ -105,6 +106,43 @@ class OptionRules(unittest.TestCase):
                                           env={"DISKCAT_CONSOLE": "cp437"})
         self.assertEqual(0, status, output)
         self.assertTrue(os.path.exists(os.path.join(self.dir.encode(), b"CAF\x90.CAT")))
+
+
+MAN = os.path.join(c.HERE, "..", "..", "man")
+
+
+def manual_page_text(program):
+    """The page as man shows it, on one long line per paragraph, blanks collapsed."""
+    shown = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", "-rLL=1000n", "-rHY=0",
+                            os.path.join(MAN, program + ".1")], capture_output=True, text=True, check=True)
+    return re.sub(r"[ \t]+", " ", shown.stdout)
+
+
+def forms_in_help(help_text):
+    """Every option the help names, and each command form of diskcat-cmd (optional parts both ways)."""
+    forms = set(re.findall(r"(?<![\w-])(--?[a-z][a-z-]*|--)(?![\w'-])", help_text))
+    for line in help_text.splitlines():
+        command = re.match(r"  ([a-z].*?)\s{2,}", line)
+        if command and not command.group(1).startswith("-"):
+            written = command.group(1)
+            forms.add(re.sub(r" \[.*?\]", "", written))
+            forms.add(re.sub(r"\[(.*?)\]", r"\1", written))
+    forms.update(re.findall(r"(>>?NAME)", help_text))
+    return forms
+
+
+class ManualPages(unittest.TestCase):
+    def test_each_page_lists_every_form_and_exit_status_that_help_lists(self):
+        for program, path in PROGRAMS.items():
+            with self.subTest(program):
+                help_text = subprocess.run([path, "--help"], capture_output=True, text=True, check=True).stdout
+                page = manual_page_text(program)
+                for form in sorted(forms_in_help(help_text)):
+                    self.assertIn(form, page, "%s --help names %r" % (program, form))
+                statuses = re.findall(r"\b(\d+)\b", help_text[help_text.index("Exit status"):])
+                exit_section = page[page.index("EXIT STATUS"):]
+                for status in statuses + ["130"]:
+                    self.assertRegex(exit_section, r"\b%s\b" % status, "%s: exit status %s" % (program, status))
 
 
 if __name__ == "__main__":
