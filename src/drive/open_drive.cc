@@ -195,7 +195,7 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
     return std::make_unique<ImageMedium>(std::move(rw), static_cast<std::uint64_t>(info.st_size), true);
   }
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
   return std::make_unique<ImageMedium>(std::move(fd), static_cast<std::uint64_t>(info.st_size), false);
 }
 
