@@ -57,7 +57,7 @@ const char kFindUsage[] =
 FindCommand ParseFindCommand(int argc, char** argv) {
   FindCommand command;
   opterr = 0;
-  optind = 1;
+  optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
   // Options may come after the operands too (GNU order); "--" ends them before a pattern that
   // starts with "-".
   std::vector<std::string> operands;

@@ -47,7 +47,7 @@ const char kMergeUsage[] =
 MergeCommand ParseMergeCommand(int argc, char** argv) {
   MergeCommand command;
   opterr = 0;
-  optind = 1;
+  optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
   std::vector<std::string> operands;
   for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
