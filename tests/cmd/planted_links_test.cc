@@ -25,6 +25,8 @@ const PlantedCase kCases[] = {
     {"output redirection", "dir A:>dirx.txt", "dirx.txt"},
     {"appending redirection", "dir A:>>dirx.txt", "dirx.txt"},
     {"the append in place", "copy dirz.udt + dirx.txt dirz.udt", "dirz.udt"},
+    {"the source of an append, read into the catalogue", "copy dirz.udt + dirx.txt dirz.udt", "dirx.txt"},
+    {"the source of a copy", "copy dirx.txt diry.txt", "dirx.txt"},
     {"del with a record that names the victim", "del dirz.udt", "dirz.udt", true},
     {"a redirection with a record that names the victim", "dir A:>dirz.udt", "dirz.udt", true},
 };
@@ -36,6 +38,7 @@ TEST(PlantedLinksTest, NoWriteGoesThroughALinkPlantedUnderAWorkingFilesName) {
     const std::string victim = elsewhere.File("victim");
     WriteFile(victim, kVictimBytes);
     WriteFile(dir.File("dirx.txt"), "a listing\r\n");
+    WriteFile(dir.File("dirz.udt"), "[EARLIER]\r\n");
     ::unlink(dir.File(c.link).c_str());
     ASSERT_EQ(0, ::symlink(victim.c_str(), dir.File(c.link).c_str()));
     if (c.forged_record) {
@@ -54,6 +57,11 @@ TEST(PlantedLinksTest, NoWriteGoesThroughALinkPlantedUnderAWorkingFilesName) {
       EXPECT_NE(std::string::npos, (run.out + run.err).find("Access denied")) << run.out << run.err;
     }
     EXPECT_EQ(kVictimBytes, ReadFile(victim));
+    for (const char* own : {"dirz.udt", "diry.txt"}) {
+      if (own != std::string(c.link)) {
+        EXPECT_EQ(std::string::npos, ReadFile(dir.File(own)).find(kVictimBytes)) << own;
+      }
+    }
     struct stat link {};
     EXPECT_EQ(0, ::lstat(dir.File(c.link).c_str(), &link));
     EXPECT_TRUE(S_ISLNK(link.st_mode) || c.forged_record) << "the link is left for the owner to see";

@@ -78,15 +78,18 @@ TEST_F(ChannelErrorTest, OpeningFailsWithTheErrorOfItsCause) {
       << "only the successful opens for output created files";
 }
 
-TEST_F(ChannelErrorTest, OutputNeverGoesThroughALinkPlantedUnderItsNameWhileInputMay) {
+TEST_F(ChannelErrorTest, NoOutputAndNoOwnFileGoesThroughALinkPlantedUnderItsName) {
   WriteFile("victim.txt", "someone else's\r\n");
   ASSERT_EQ(0, ::symlink("victim.txt", "dirx.txt"));
-  EXPECT_EQ(ErrorOf([&] { channels.OpenForOutput(1, "dirx.txt"); }), kPermissionDenied);
-  EXPECT_FALSE(channels.IsOpen(1));
+  ASSERT_EQ(0, ::symlink("victim.txt", "master.cat"));
+  Channels own({"dirx.txt"});
+  EXPECT_EQ(ErrorOf([&] { own.OpenForOutput(1, "master.cat"); }), kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { own.OpenForInput(1, "DIRX.TXT"); }), kPermissionDenied);
+  EXPECT_FALSE(own.IsOpen(1));
   EXPECT_EQ(FileContent("victim.txt"), "someone else's\r\n");
-  channels.OpenForInput(1, "DIRX.TXT");  // a master catalogue kept elsewhere, linked in
+  own.OpenForInput(1, "MASTER.CAT");  // a master catalogue kept elsewhere, linked in
   std::string line;
-  channels.ReadLine(1, line);
+  own.ReadLine(1, line);
   EXPECT_EQ(line, "someone else's");
 }
 
