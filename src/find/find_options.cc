@@ -10,12 +10,22 @@
 namespace diskcat {
 namespace {
 
-enum OptionCode { kVolumeOption = 1000, kFormatOption, kDuplicatesOption, kHelpOption, kVersionOption };
+enum OptionCode {
+  kVolumeOption = 1000,
+  kFormatOption,
+  kDuplicatesOption,
+  kUnderOption,
+  kVolumesOption,
+  kHelpOption,
+  kVersionOption
+};
 
 const option kLongOptions[] = {
     {"volume", required_argument, nullptr, kVolumeOption},
     {"format", required_argument, nullptr, kFormatOption},
     {"duplicates", no_argument, nullptr, kDuplicatesOption},
+    {"under", required_argument, nullptr, kUnderOption},
+    {"volumes", no_argument, nullptr, kVolumesOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -35,15 +45,43 @@ FindCommand UsageError(std::string error) {
   return command;
 }
 
+FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands) {
+  FindOptions& options = command.options;
+  if (options.under && options.under->empty()) return UsageError("--under needs a PATH");
+  if (options.volume_pattern && options.volume_pattern->empty()) return UsageError("--volume needs a PATTERN");
+  // Patterns and paths are text, read as a Linux command line gives it; catalogue names are file names.
+  if (options.volume_pattern && !IsUtf8(*options.volume_pattern)) return UsageError("the --volume PATTERN is not UTF-8");
+  if (options.under && !IsUtf8(*options.under)) return UsageError("the --under PATH is not UTF-8");
+  if (options.volumes) {
+    if (options.duplicates || options.under) return UsageError("--volumes goes with neither --duplicates nor --under");
+    if (operands.empty()) return UsageError("--volumes needs at least one CATALOGUE");
+    options.catalogues = std::move(operands);
+    return command;
+  }
+  if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
+  options.pattern = operands.front();
+  // An empty pattern is a slip (an unset shell variable), never a request for everything.
+  if (options.pattern.empty()) return UsageError("the PATTERN is empty ('*' lists every entry)");
+  if (!IsUtf8(options.pattern)) return UsageError("the PATTERN is not UTF-8");
+  options.catalogues.assign(operands.begin() + 1, operands.end());
+  return command;
+}
+
 }  // namespace
 
 const char kFindUsage[] =
     "usage: diskcat-find [OPTION]... PATTERN CATALOGUE...\n"
+    "       diskcat-find --volumes [OPTION]... CATALOGUE...\n"
     "\n"
     "Lists the entries of diskette catalogues (as diskcat writes them) whose name, as NAME.EXT\n"
     "or as its long name, matches the DOS wildcard PATTERN (* and ?, any case). '*' lists all.\n"
+    "A PATTERN holding \\ (or /) is matched against the whole path: SRC\\LIB\\* is everything\n"
+    "directly in SRC\\LIB (* and ? never cross a \\). A CATALOGUE '-' is standard input.\n"
     "\n"
     "  --volume=PATTERN  only diskettes whose volume name matches PATTERN\n"
+    "  --under=PATH      only entries anywhere below the directory PATH (SRC\\LIB)\n"
+    "  --volumes         one line per diskette instead: its volume name, files, directories,\n"
+    "                    bytes in files and bytes free\n"
     "  --format=FORMAT   text (aligned, the default), csv (RFC 4180 with a header row)\n"
     "                    or json (one object per line)\n"
     "  --duplicates      groups of entries with equal name, size, date and time that are\n"
@@ -63,8 +101,7 @@ FindCommand ParseFindCommand(int argc, char** argv) {
   std::vector<std::string> operands;
   for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
-      case kOperandCode:
-        if (IsStrayDash(optarg)) return UsageError("unknown option '-'");
+      case kOperandCode:  // a lone "-" among them is standard input
         operands.emplace_back(optarg);
         break;
       case kVolumeOption:
@@ -78,6 +115,12 @@ FindCommand ParseFindCommand(int argc, char** argv) {
         return UsageError(std::string("unknown format '") + optarg + "' (text, csv or json)");
       case kDuplicatesOption:
         command.options.duplicates = true;
+        break;
+      case kUnderOption:
+        command.options.under = optarg;
+        break;
+      case kVolumesOption:
+        command.options.volumes = true;
         break;
       case kHelpOption:
       case 'h':
@@ -93,16 +136,7 @@ FindCommand ParseFindCommand(int argc, char** argv) {
     }
   }
   operands.insert(operands.end(), argv + optind, argv + argc);
-  if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
-  command.options.pattern = operands.front();
-  command.options.catalogues.assign(operands.begin() + 1, operands.end());
-  // Patterns are text, read as a Linux command line gives it; catalogue names are file names.
-  if (command.options.pattern.empty()) return UsageError("the PATTERN is empty ('*' lists everything)");
-  if (!IsUtf8(command.options.pattern)) return UsageError("the PATTERN is not UTF-8");
-  if (command.options.volume_pattern && !IsUtf8(*command.options.volume_pattern)) {
-    return UsageError("the --volume PATTERN is not UTF-8");
-  }
-  return command;
+  return TakeOperands(std::move(command), std::move(operands));
 }
 
 }  // namespace diskcat

@@ -9,6 +9,7 @@
 
 #include "find/catalogue_search.h"
 #include "find/find_options.h"
+#include "find/volume_list.h"
 #include "posix/signals.h"
 #include "services/version.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   try {
     // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
     diskcat::posix::IgnoreSignal(SIGPIPE);
+    if (command.options.volumes) return diskcat::RunVolumeList(command.options, 1, stderr);
     return diskcat::RunFind(command.options, 1, stderr);
   } catch (const std::bad_alloc&) {
     std::fputs("diskcat-find: out of memory\n", stderr);

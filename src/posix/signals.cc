@@ -61,12 +61,20 @@ void SignalHandlers::Restore() {
   }
 }
 
-void IgnoreSignal(int signal_number) {
+namespace {
+
+void SetDisposition(int signal_number, SignalHandler disposition, const char* what) {
   struct sigaction action {};
-  action.sa_handler = SIG_IGN;
+  action.sa_handler = disposition;
   sigemptyset(&action.sa_mask);
-  if (::sigaction(signal_number, &action, nullptr) != 0) Fail(errno, "ignoring " + SignalName(signal_number));
+  if (::sigaction(signal_number, &action, nullptr) != 0) Fail(errno, what + SignalName(signal_number));
 }
+
+}  // namespace
+
+void IgnoreSignal(int signal_number) { SetDisposition(signal_number, SIG_IGN, "ignoring "); }
+
+void DefaultSignal(int signal_number) { SetDisposition(signal_number, SIG_DFL, "the default action of "); }
 
 sigset_t SignalSet(std::initializer_list<int> signals) {
   sigset_t set;

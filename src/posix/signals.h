@@ -40,9 +40,10 @@ class SignalHandlers {
   std::vector<Replaced> replaced_;
 };
 
-// `signal_number` ignored for the rest of the process (SIGPIPE: a closed reader becomes EPIPE).
-// Throws std::system_error.
+// `signal_number` ignored for the rest of the process (SIGPIPE: a closed reader becomes EPIPE),
+// or back to its default action. Throw std::system_error.
 void IgnoreSignal(int signal_number);
+void DefaultSignal(int signal_number);
 
 // The set of `signals`.
 sigset_t SignalSet(std::initializer_list<int> signals);

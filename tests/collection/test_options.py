@@ -11,7 +11,9 @@ import collection as c
 
 DISKCAT = os.path.abspath(os.environ.get("DISKCAT") or os.path.join(c._BUILD, "diskcat"))
 PROGRAMS = {"diskcat": DISKCAT, "diskcat-cmd": c.DISKCAT_CMD, "diskcat-find": c.DISKCAT_FIND,
-            "diskcat-merge": c.DISKCAT_MERGE}
+            "diskcat-merge": c.DISKCAT_MERGE,
+            "diskcat-scan": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-scan"),
+            "diskcat-report": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-report")}
 
 
 def snapshot(directory):
@@ -50,7 +52,6 @@ class OptionRules(unittest.TestCase):
             ("diskcat-find", ["-x", "*", "MASTER.CAT"], 2, "unknown option '-x'"),
             ("diskcat-find", ["-hx"], 0, "usage: diskcat-find"),
             ("diskcat-find", ["-qh", "*", "MASTER.CAT"], 2, "unknown option '-q'"),
-            ("diskcat-find", ["*", "MASTER.CAT", "-"], 2, "unknown option '-'"),
             ("diskcat-find", ["--volume"], 2, "option '--volume' needs a value"),
             ("diskcat-find", ["--", "-*", "MASTER.CAT"], 1, ""),
             ("diskcat-find", ["", "MASTER.CAT"], 2, "PATTERN is empty"),
@@ -58,6 +59,11 @@ class OptionRules(unittest.TestCase):
             ("diskcat-merge", ["-x", "MASTER.CAT", "dirz.udt"], 2, "unknown option '-x'"),
             ("diskcat-merge", ["MASTER.CAT", "dirz.udt", "--bogus"], 2, "unknown option '--bogus'"),
             ("diskcat-merge", ["MASTER.CAT", "-"], 2, "unknown option '-'"),
+            ("diskcat-scan", ["-h"], 0, "Usage: diskcat-scan"),
+            ("diskcat-scan", ["-x", "-o", "RUN.CAT", "a.img"], 2, "unknown option '-x'"),
+            ("diskcat-report", ["-h"], 0, "usage: diskcat-report"),
+            ("diskcat-report", ["-qh", "MASTER.CAT"], 2, "unknown option '-q'"),
+            ("diskcat-report", ["--bogus", "MASTER.CAT"], 2, "unknown option '--bogus'"),
         ]
         for program, args, status, text in cases:
             with self.subTest(program=program, args=args):
@@ -141,7 +147,8 @@ class ManualPages(unittest.TestCase):
                     self.assertIn(form, page, "%s --help names %r" % (program, form))
                 statuses = re.findall(r"\b(\d+)\b", help_text[help_text.index("Exit status"):])
                 exit_section = page[page.index("EXIT STATUS"):]
-                for status in statuses + ["130"]:
+                # Ctrl-C ends them by the signal; the scan catches it, finishes its batch and says so.
+                for status in statuses + ([] if program == "diskcat-scan" else ["130"]):
                     self.assertRegex(exit_section, r"\b%s\b" % status, "%s: exit status %s" % (program, status))
 
 
