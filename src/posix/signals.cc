@@ -136,4 +136,18 @@ int DefaultSignalsForExec(std::initializer_list<int> signals) {
   return ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0 ? 0 : errno;
 }
 
+int DefaultEverySignalForExec() {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (signal_number == SIGKILL || signal_number == SIGSTOP) continue;
+    // EINVAL: one the C library reserves for its threads.
+    if (::sigaction(signal_number, &fallback, nullptr) != 0 && errno != EINVAL) return errno;
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  return ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0 ? 0 : errno;
+}
+
 }  // namespace diskcat::posix

@@ -75,5 +75,8 @@ class HeldSignals {
 // For a child between fork and exec: `signals` back to their default actions and nothing held.
 // Async-signal-safe; 0 or the errno of the call that failed.
 int DefaultSignalsForExec(std::initializer_list<int> signals);
+// The same for every signal that has a disposition to change (the C library keeps a few for
+// itself, which are left as they are).
+int DefaultEverySignalForExec();
 
 }  // namespace diskcat::posix

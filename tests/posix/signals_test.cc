@@ -133,5 +133,19 @@ TEST(DefaultSignalsForExec, DefaultActionsAndNothingHeld) {
   EXPECT_EQ(EINVAL, DefaultSignalsForExec({SIGKILL}));
 }
 
+TEST(DefaultSignalsForExec, EverySignalThatCanBeChanged) {
+  const int status = StatusOfChild([] {
+    IgnoreSignal(SIGUSR1);
+    IgnoreSignal(SIGRTMAX);
+    HoldSignals(SignalSet({SIGUSR2}));
+    if (DefaultEverySignalForExec() != 0) ::_exit(4);
+    if (IsHeld(SIGUSR2) || HandlerOf(SIGRTMAX) != SIG_DFL) ::_exit(5);
+    ::raise(SIGUSR1);
+    ::_exit(6);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(SIGUSR1, WTERMSIG(status));
+}
+
 }  // namespace
 }  // namespace diskcat::posix
