@@ -182,7 +182,8 @@ std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
   if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
   const std::optional<AppendRollback> record = DecodeRollback(*bytes);
   if (!record) return Problem(path, "is damaged or not a rollback record");
-  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC);
+  // A record only ever describes the file under its own name, never one a link planted there leads to.
+  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
   struct stat info;
   std::optional<std::string> problem;

@@ -142,7 +142,7 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
       if (byte == kCarriageReturn && before >= 0 && before != kLineFeed && before != kNul) {
         if (i + 1 < got) return at + 1 + (window[static_cast<std::size_t>(i) + 1] == kLineFeed ? 1 : 0);
         std::uint8_t next = 0;
-        const ssize_t one = ::pread(fd, &next, 1, static_cast<off_t>(at + 1));
+        const ssize_t one = posix::ReadFullAt(fd, &next, 1, at + 1);
         return at + 1 + (one == 1 && next == kLineFeed ? 1 : 0);
       }
       before = byte;

@@ -14,10 +14,12 @@
 namespace diskcat::cmd {
 namespace {
 
+// Output never goes through a symbolic link planted under the file's name (in a shared directory,
+// by someone else, while the cataloguer waits): DOS has none, and it is refused as Access denied.
 int OpenFlags(Redirection::Kind kind) {
   switch (kind) {
-    case Redirection::Kind::kOutput: return O_WRONLY | O_CREAT | O_TRUNC;
-    case Redirection::Kind::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
+    case Redirection::Kind::kOutput: return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    case Redirection::Kind::kAppend: return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
     case Redirection::Kind::kInput: break;
   }
   return O_RDONLY;
@@ -63,7 +65,7 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
       if (auto problem = SettleCatalogue(path)) return problem;
     }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
-    if (fd < 0) return input ? "File not found" : "File creation error";
+    if (fd < 0) return input ? "File not found" : errno == ELOOP ? "Access denied" : "File creation error";
     Replace(input ? io_.in : io_.out, fd, redirection.name);
   }
   return std::nullopt;

@@ -15,6 +15,7 @@
 #include "diskcat/command_tail.h"
 #include "posix/directory_lock.h"
 #include "diskcat/fatal_report.h"
+#include "services/option_rules.h"
 #include "services/terminal/terminal_check.h"
 #include "services/terminal/terminal_platform.h"
 #include "services/version.h"
@@ -70,15 +71,21 @@ int RunCataloguer(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::fputs(diskcat::Usage().data(), stdout);
-    return 0;
+  const diskcat::PlainArguments parsed = diskcat::ParsePlainArguments(argc, argv);
+  switch (parsed.action) {
+    case diskcat::PlainArguments::Action::kHelp:
+      std::fputs(diskcat::Usage().data(), stdout);
+      return 0;
+    case diskcat::PlainArguments::Action::kVersion:
+      std::printf("diskcat %s\n", diskcat::kVersion);
+      return 0;
+    case diskcat::PlainArguments::Action::kUsageError:
+      std::fprintf(stderr, "diskcat: %s (diskcat --help tells more)\n", parsed.error.c_str());
+      return kCannotStart;
+    case diskcat::PlainArguments::Action::kRun:
+      break;
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::printf("diskcat %s\n", diskcat::kVersion);
-    return 0;
-  }
+  const std::vector<std::string>& arguments = parsed.operands;
   const std::string typed = arguments.empty() ? "" : arguments[0];
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;

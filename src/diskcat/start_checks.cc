@@ -31,7 +31,14 @@ constexpr std::string_view kUsage =
     "A name with blanks is given quoted: diskcat \"MY CATS.CAT\".\n"
     "\n"
     "Drive A: is the device or image named by DISKCAT_DRIVE_A (default /dev/fd0).\n"
-    "COMSPEC names the command interpreter (default: diskcat-cmd beside diskcat).\n";
+    "COMSPEC names the command interpreter (default: diskcat-cmd beside diskcat).\n"
+    "\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "  --          ends the options, for a MASTER-CATALOGUE that starts with -\n"
+    "\n"
+    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did not\n"
+    "start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
 
 std::string Refuse(const std::string& text) { return "diskcat: " + text; }
 
@@ -100,10 +107,24 @@ Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master
   return std::nullopt;
 }
 
+// `name` as a shell reads it back as one word and no option: quoted when it holds anything but
+// letters, digits and . _ / + -, after "--" when it starts with '-'.
+std::string AsShellWord(const std::string& name) {
+  const bool plain = name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+                     std::string::npos;
+  std::string word = plain ? name : "'";
+  if (!plain) {
+    for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    word += "'";
+  }
+  return name.front() == '-' ? "-- " + word : word;
+}
+
 std::string CannotOpenMaster(const std::string& typed, const std::string& reason) {
   // The hint never names a working file: the run would refuse that name too.
   const std::string example = typed.empty() || IsWorkingFileName(typed) ? std::string("MASTER.CAT") : typed;
-  return Refuse("cannot open master catalogue " + typed + ": " + reason + " (a new collection: touch " + example + ")");
+  return Refuse("cannot open master catalogue " + typed + ": " + reason + " (a new collection: touch " +
+                AsShellWord(example) + ")");
 }
 
 }  // namespace

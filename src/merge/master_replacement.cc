@@ -37,12 +37,24 @@ mode_t ModeFor(const std::optional<struct stat>& existing) {
 
 }  // namespace
 
+void MasterReplacement::KeepOwner(const struct stat& existing) {
+  // The new master is the old one's successor: same owner where allowed. Only root may give a
+  // file away (EPERM): the merging user's file keeps the group where it may, but never a
+  // set-user or set-group bit meant for someone else.
+  if (::fchown(replace_.fd(), existing.st_uid, existing.st_gid) == 0) return;
+  if (errno != EPERM) Fail(errno);
+  mode_t mode = existing.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID);
+  if (::fchown(replace_.fd(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    if (errno != EPERM) Fail(errno);
+    mode &= ~static_cast<mode_t>(S_ISGID);
+  }
+  if (::fchmod(replace_.fd(), mode) != 0) Fail(errno);
+}
+
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
     : target_(ResolvedTarget(master)), existing_(existing) {
   if (const int err = replace_.Begin(target_, ModeFor(existing))) Fail(err);
-  // The new master is the old one's successor: same owner where allowed. Only root may give a
-  // file away; the merging user's own file keeps the mode alone.
-  if (existing) (void)::fchown(replace_.fd(), existing->st_uid, existing->st_gid);
+  if (existing) KeepOwner(*existing);
 }
 
 std::string MasterReplacement::Commit() {

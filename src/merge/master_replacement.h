@@ -31,6 +31,8 @@ class MasterReplacement {
 
  private:
   std::string KeepBackup();
+  // The old master's owner and group where this user may give them; throws std::system_error.
+  void KeepOwner(const struct stat& existing);
 
   std::string target_;
   std::optional<struct stat> existing_;

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include "services/option_rules.h"
+
 namespace diskcat {
 namespace {
 
@@ -39,8 +41,9 @@ const char kMergeUsage[] =
     "  --dry-run   print what would be done and change nothing\n"
     "  --create    start MASTER when it does not exist\n"
     "  --force     replace MASTER even when it is read-only\n"
-    "  --help      this text\n"
+    "  -h, --help  this text\n"
     "  --version   the version\n"
+    "  --          ends the options, for a MASTER or RUN that starts with -\n"
     "\n"
     "Exit status: 0 when MASTER was merged (or would be), 2 when nothing was changed because of\n"
     "an error.\n";
@@ -48,9 +51,14 @@ const char kMergeUsage[] =
 MergeCommand ParseMergeCommand(int argc, char** argv) {
   MergeCommand command;
   opterr = 0;
-  optind = 1;
-  for (int code; (code = ::getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1;) {
+  optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
+  std::vector<std::string> operands;
+  for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
+      case kOperandCode:
+        if (IsStrayDash(optarg)) return UsageError("unknown option '-'");
+        operands.emplace_back(optarg);
+        break;
       case kDryRunOption:
         command.options.dry_run = true;
         break;
@@ -61,18 +69,20 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
         command.options.force = true;
         break;
       case kHelpOption:
+      case 'h':
         command.action = MergeCommand::Action::kHelp;
         return command;
       case kVersionOption:
         command.action = MergeCommand::Action::kVersion;
         return command;
       default:
-        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        return UsageError(UnknownOptionMessage(optopt, argv, optind));
     }
   }
-  if (argc - optind < 2) return UsageError("a MASTER and at least one RUN are needed");
-  command.options.master = argv[optind];
-  command.options.runs.assign(argv + optind + 1, argv + argc);
+  operands.insert(operands.end(), argv + optind, argv + argc);
+  if (operands.size() < 2) return UsageError("a MASTER and at least one RUN are needed");
+  command.options.master = operands.front();
+  command.options.runs.assign(operands.begin() + 1, operands.end());
   return command;
 }
 

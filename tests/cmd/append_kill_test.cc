@@ -166,7 +166,7 @@ int ReapAfter(pid_t pid, int signal_number) {
 TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
   TempDir dir;
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     const std::string old = "[OLD]\r\nline\r\n\x1A";
     const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), old); }, [&](pid_t) { return SizeOf(dir.File("dirz.udt")).value_or(0) >= 1 << 20; });
     ASSERT_GT(pid, 0);

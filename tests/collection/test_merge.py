@@ -119,19 +119,30 @@ class Merging(unittest.TestCase):
         for name in os.listdir(self.disks.work):
             os.chmod(self.disks.path(name), 0o644)
 
-        def as_nobody():  # root may write anywhere: the merge runs as a user who may not
-            if os.getuid() == 0:
-                os.setgid(65534)
-                os.setuid(65534)
-
+        # Root may write anywhere: the merge runs as a user who may not.
         if os.getuid() != 0:
             os.chmod(self.disks.work, 0o555)
             self.addCleanup(os.chmod, self.disks.work, 0o755)
-        done = subprocess.run([c.DISKCAT_MERGE, self.master, run], capture_output=True, preexec_fn=as_nobody)
+        done = subprocess.run([c.runnable_by_anyone(self, c.DISKCAT_MERGE), self.master, run], capture_output=True,
+                              preexec_fn=c.as_nobody)
         self.assertEqual(2, done.returncode)
         self.assertIn(b"Permission denied; nothing changed", done.stderr)
         self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
         self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".bak" in n or ".tmp-" in n])
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs a master owned by another user")
+    def test_a_master_of_another_user_keeps_no_set_group_bit_for_the_merging_user(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        os.chmod(self.disks.work, 0o777)
+        os.chmod(run, 0o644)
+        os.chmod(self.master, 0o2666)  # root's, writable by all, set-group-ID
+        done = subprocess.run([c.runnable_by_anyone(self, c.DISKCAT_MERGE), self.master, run], capture_output=True,
+                              preexec_fn=c.as_nobody)
+        self.assertEqual(0, done.returncode, done.stderr)
+        info = os.stat(self.master)
+        self.assertEqual(65534, info.st_uid, "only root may give a file away")
+        self.assertEqual(0o666, info.st_mode & 0o7777, "the permissions kept, the set-group-ID bit not")
+        self.assertEqual(self.a + self.b_old + self.c + c.read(run), c.read(self.master))
 
     def test_refusals_change_nothing(self):
         good_run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
