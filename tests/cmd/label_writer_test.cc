@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "cmd_test_support.h"
@@ -227,6 +228,34 @@ TEST(LabelWriterTest, ADamagedVolumeIsRefusedBeforeAnythingIsWritten) {
       EXPECT_EQ(error.fault(), drive::DriveFault::kGeneralFailure);
     }
     EXPECT_EQ(ReadFile(image), before);
+  }
+}
+
+// A medium that is read and never written, as an image format that is only decoded.
+class DecodedOnly : public drive::Medium {
+ public:
+  explicit DecodedOnly(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+ protected:
+  void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+  }
+
+ private:
+  std::string bytes_;
+};
+
+TEST(LabelWriterTest, AMediumThatMayNotBeWrittenSaysSoAndKeepsItsBytes) {
+  TempDir dir;
+  const std::string image = MakeWithMformat(dir, "a.img", 1440);
+  DecodedOnly medium(ReadFile(image));
+  try {
+    fat::WriteVolumeLabel(medium, "NEVER", kWhen);
+    ADD_FAILURE() << "the label was written";
+  } catch (const drive::DriveError& error) {
+    EXPECT_EQ(error.fault(), drive::DriveFault::kReadOnlyFormat);
+    EXPECT_STREQ(error.what(), "This image format is read-only: drive A cannot be written");
   }
 }
 
