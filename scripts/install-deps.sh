@@ -14,8 +14,8 @@ have_cmd clang++  || needed+=(clang)
 have_pkg libclang-rt-14-dev || have_pkg libclang-rt-dev || needed+=(libclang-rt-dev)
 have_cmd mdir     || needed+=(mtools)
 have_cmd mkfs.fat || needed+=(dosfstools)
-# The code page 437 character set that labels are handed to mlabel in (localedef's IBM437).
-[ -e /usr/share/i18n/charmaps/IBM437.gz ] || needed+=(locales)
+# An image that even root may not write, for the tests of labels that cannot be written.
+have_cmd chattr   || needed+=(e2fsprogs)
 have_cmd tmux     || needed+=(tmux)
 have_pkg libgtest-dev || needed+=(libgtest-dev)
 have_pkg libgmock-dev || needed+=(libgmock-dev)

@@ -39,14 +39,21 @@ std::string ListingOf(const FakeDiskette& disk) {
 std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::string>& argv, int&) {
   const std::string& command = argv.at(2);
   commands.push_back(command);
+  std::optional<std::string> told;
+  if (command == "Label A:" && !typed_labels.empty()) told = typed_labels.front();
   const auto outcome = outcomes.find(command);
+  std::unique_ptr<fakes::FakeChild> child;
   if (outcome == outcomes.end()) {
     std::string output = Carry(command);
-    return std::make_unique<fakes::FakeChild>(output, carried_status_);
+    child = std::make_unique<fakes::FakeChild>(output, carried_status_);
+  } else {
+    std::string output = outcome->second.status == 0 ? Carry(command) : Fail(command);
+    if (told && outcome->second.status != 0) typed_labels.pop_front();
+    if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
+    child = std::make_unique<fakes::FakeChild>(output, outcome->second.status);
   }
-  std::string output = outcome->second.status == 0 ? Carry(command) : Fail(command);
-  if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
-  return std::make_unique<fakes::FakeChild>(output, outcome->second.status);
+  if (told) child->TellsLabel(*told);
+  return child;
 }
 
 std::string FakeInterpreter::Fail(const std::string& command) {
