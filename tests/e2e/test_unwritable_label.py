@@ -1,0 +1,122 @@
+"""A diskette that cannot take its label is still catalogued, under the name typed for it.
+
+The image is one that even root may not write: immutable (chattr +i) where the file system allows
+it, else a read-only loop device over it; a run without root's power just makes it read-only.
+"""
+
+import os
+import subprocess
+import unittest
+
+import catalogue
+import screens
+from diskcat_run import DiskcatRun
+
+WRITE_PROTECT = "Write protect error writing drive A"
+NOT_WRITTEN = "The label was not written. Press any key to continue."
+
+
+def _run(*argv):
+    return subprocess.run(argv, capture_output=True).returncode == 0
+
+
+def unwritable(test, run, image):
+    """What to put in drive A: so that `image` cannot be written by anyone; the image's bytes stay
+    what they were whatever the run does. Fails the test when no way is available."""
+    if os.geteuid() != 0:
+        os.chmod(image, 0o444)
+        return image
+    if _run("chattr", "+i", image):
+        test.addCleanup(_run, "chattr", "-i", image)
+        # Proof that the attribute holds even against root.
+        with test.assertRaises(PermissionError):
+            open(image, "r+b").close()
+        return image
+    done = subprocess.run(["losetup", "--find", "--show", "--read-only", image], capture_output=True, text=True)
+    if done.returncode != 0:
+        test.fail("neither chattr +i nor a read-only loop device can make an image root may not write: "
+                  + done.stderr)
+    device = done.stdout.strip()
+    test.addCleanup(_run, "losetup", "-d", device)
+    return device
+
+
+def listing_under(run, image, name):
+    """The catalogue listing of `image` with the volume line it would have if labelled `name`."""
+    lines = run.raw_listing(image).split(catalogue.CRLF)
+    lines[1] = b" Volume in drive A is " + name
+    return catalogue.catalogue_listing(catalogue.CRLF.join(lines))
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class UnwritableLabel(unittest.TestCase):
+    def wait_label_failure(self, run):
+        row = run.term.wait_for_text(WRITE_PROTECT)
+        run.term.wait_for_row(row + 1, NOT_WRITTEN)
+
+    def test_an_unlabelled_diskette_is_catalogued_under_the_label_typed(self):
+        run = DiskcatRun(self)
+        image = run.image("protected.img", label=None)
+        before = read_bytes(image)
+        run.insert(unwritable(self, run, image))
+        run.start()
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        run.term.wait_for_text(screens.NO_LABEL_CHOICES)
+        run.term.type("A")
+        screens.relabel(run.term, "typed")
+        self.wait_label_failure(run)
+        run.term.type("x")
+        screens.wait_next_prompt(run.term, "[TYPED]")
+        self.assertEqual(listing_under(run, image, b"TYPED"), run.read("dirz.udt"))
+        self.assertEqual(before, read_bytes(image))
+
+    def test_a_rename_of_a_diskette_already_processed_goes_on_with_the_new_name(self):
+        run = DiskcatRun(self)
+        _, first = run.catalogue_first("FIRST")
+        image = run.image("second.img", label="FIRST", files={"OTHER.TXT": b"other\r\n"})
+        before = read_bytes(image)
+        run.insert(unwritable(self, run, image))
+        run.term.type("c")
+        screens.wait_processed_dialog(run.term)
+        run.term.type("R")
+        screens.relabel(run.term, "second")
+        self.wait_label_failure(run)
+        run.term.type("x")
+        screens.wait_next_prompt(run.term, "[SECOND]")
+        self.assertEqual(first + listing_under(run, image, b"SECOND"), run.read("dirz.udt"))
+        self.assertEqual(before, read_bytes(image))
+
+    def test_a_key_typed_with_the_label_does_not_dismiss_the_failure_unseen(self):
+        run = DiskcatRun(self)
+        image = run.image("protected.img", label=None)
+        run.insert(unwritable(self, run, image))
+        run.start()
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        run.term.wait_for_text(screens.NO_LABEL_CHOICES)
+        run.term.type("A")
+        run.term.wait_for_text(screens.LABEL_QUESTION.rstrip())
+        # Enter for the label and an E typed ahead, in one burst: the E is no answer to the screen.
+        run.term.type("typed\re")
+        self.wait_label_failure(run)
+        # Had the e been taken, this E would land on the next prompt and end the run.
+        run.term.type("E")
+        screens.wait_next_prompt(run.term, "[TYPED]")
+        self.assertEqual(listing_under(run, image, b"TYPED"), run.read("dirz.udt"))
+        # The run still goes on; the name typed was for that diskette only: offered again, the
+        # diskette has no label.
+        run.term.type("c")
+        run.term.wait_for_text(screens.NO_LABEL_CHOICES)
+        run.term.type("s")
+        screens.wait_next_prompt(run.term, "")
+        run.term.type("e")
+        self.assertEqual(0, run.term.wait_for_exit()["status"])
+
+
+if __name__ == "__main__":
+    unittest.main()
