@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "services/channels.h"
+#include "diskcat/runtime/channels.h"
 #include "services/system_error.h"
 
 namespace {

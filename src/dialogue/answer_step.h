@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console.h"
-#include "services/steps.h"
+#include "diskcat/runtime/console.h"
+#include "diskcat/runtime/steps.h"
 
 namespace diskcat {
 

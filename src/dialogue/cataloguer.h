@@ -9,10 +9,10 @@
 
 #include "dialogue/shared_state.h"
 #include "dialogue/texts.h"
-#include "services/channels.h"
-#include "services/console.h"
-#include "services/steps.h"
-#include "services/trap.h"
+#include "diskcat/runtime/channels.h"
+#include "diskcat/runtime/console.h"
+#include "diskcat/runtime/steps.h"
+#include "diskcat/runtime/trap.h"
 #include "shell/run_command.h"
 
 namespace diskcat {

@@ -3,7 +3,7 @@
 #include "dialogue/answer_step.h"
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
-#include "services/steps.h"
+#include "diskcat/runtime/steps.h"
 
 namespace diskcat {
 

@@ -1,6 +1,6 @@
 #include "catalogue/catalogue_lines.h"
 #include "dialogue/cataloguer.h"
-#include "services/steps.h"
+#include "diskcat/runtime/steps.h"
 #include "services/system_error.h"
 #include "services/text_limit.h"
 

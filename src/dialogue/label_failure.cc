@@ -1,6 +1,6 @@
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
-#include "services/steps.h"
+#include "diskcat/runtime/steps.h"
 
 namespace diskcat {
 

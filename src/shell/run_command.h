@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/console.h"
+#include "diskcat/runtime/console.h"
 #include "services/platform.h"
 #include "shell/last_line.h"
 

@@ -1,4 +1,4 @@
-#include "services/trap.h"
+#include "diskcat/runtime/trap.h"
 
 namespace diskcat {
 

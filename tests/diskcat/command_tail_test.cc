@@ -1,6 +1,6 @@
 // The program's argument as the cataloguer sees it.
 
-#include "services/command_tail.h"
+#include "diskcat/command_tail.h"
 
 #include <gtest/gtest.h>
 

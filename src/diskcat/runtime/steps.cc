@@ -1,4 +1,4 @@
-#include "services/steps.h"
+#include "diskcat/runtime/steps.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "catalogue/start_checks.h"
+#include "diskcat/start_checks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

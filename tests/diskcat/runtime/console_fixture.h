@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fakes/fake_platform.h"
-#include "services/console.h"
+#include "diskcat/runtime/console.h"
 
 namespace diskcat::testing {
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "catalogue/append_rollback.h"
-#include "catalogue/start_checks.h"
+#include "diskcat/start_checks.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
-#include "services/command_tail.h"
+#include "diskcat/command_tail.h"
 #include "posix/directory_lock.h"
-#include "services/fatal_report.h"
+#include "diskcat/fatal_report.h"
 #include "services/terminal/terminal_check.h"
 #include "services/terminal/terminal_platform.h"
 #include "services/version.h"

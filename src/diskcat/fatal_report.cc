@@ -1,4 +1,4 @@
-#include "services/fatal_report.h"
+#include "diskcat/fatal_report.h"
 
 #include <cstdio>
 

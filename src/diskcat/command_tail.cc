@@ -1,4 +1,4 @@
-#include "services/command_tail.h"
+#include "diskcat/command_tail.h"
 
 #include "services/ascii.h"
 

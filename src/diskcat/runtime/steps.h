@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/trap.h"
+#include "diskcat/runtime/trap.h"
 
 namespace diskcat {
 

@@ -1,4 +1,4 @@
-#include "services/console.h"
+#include "diskcat/runtime/console.h"
 
 #include <chrono>
 

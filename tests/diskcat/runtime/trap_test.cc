@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/channels.h"
+#include "diskcat/runtime/channels.h"
 #include "trap_fixture.h"
 
 namespace diskcat::testing {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "services/steps.h"
+#include "diskcat/runtime/steps.h"
 #include "services/system_error.h"
-#include "temp_directory.h"
+#include "services/temp_directory.h"
 
 namespace diskcat::testing {
 

@@ -1,4 +1,4 @@
-#include "services/text_file.h"
+#include "diskcat/runtime/text_file.h"
 
 #include <unistd.h>
 

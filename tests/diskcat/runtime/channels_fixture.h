@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "error_of.h"
-#include "services/channels.h"
-#include "temp_directory.h"
+#include "diskcat/runtime/channels.h"
+#include "services/temp_directory.h"
 
 namespace diskcat::testing {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "services/console.h"
-#include "services/trap.h"
+#include "diskcat/runtime/console.h"
+#include "diskcat/runtime/trap.h"
 
 namespace diskcat {
 
