@@ -1,8 +1,8 @@
-#include "services/fatal_report.h"
+#include "diskcat/fatal_report.h"
 
 #include <gtest/gtest.h>
 
-#include "console_fixture.h"
+#include "fakes/fake_platform.h"
 #include "services/system_error.h"
 
 namespace diskcat::testing {
@@ -10,7 +10,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FatalReportTest : public ConsoleTest {};
+class FatalReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { console.SelectTextScreen(); }
+  std::string Row(int row) const { return console.screen().TrimmedRow(row); }
+
+  fakes::FakeClock clock;
+  fakes::FakeDisplay display{clock};
+  fakes::FakeKeyboard keyboard{clock};
+  Console console{display, keyboard, clock};
+};
 
 // A key typed before the report appeared is no answer to it: only one pressed after it ends it.
 TEST_F(FatalReportTest, OnlyAKeyPressedAfterTheReportAppearedDismissesIt) {
@@ -21,7 +30,7 @@ TEST_F(FatalReportTest, OnlyAKeyPressedAfterTheReportAppearedDismissesIt) {
   keyboard.on_key = [&] { shown_at_answer = Row(4).find("Hit any key to return to system") != std::string::npos; };
   ShowFatalReport(console, FatalError{SystemError(kIllegalFunctionCall), {1, 2}});
   EXPECT_TRUE(keyboard.Exhausted());
-  EXPECT_TRUE(shown_at_answer) << NonBlankRows();
+  EXPECT_TRUE(shown_at_answer) << Row(2);
   EXPECT_EQ(clock.Now(), 10s + 200ms) << "ended by the later key";
 }
 
