@@ -1,5 +1,5 @@
-// libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
-// any bytes. A drive error is the expected answer to most inputs; a crash, a sanitizer report or a
+// libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, and
+// the label writer, on any bytes. A drive error is the expected answer to most inputs; a crash, a sanitizer report or a
 // hang is a fault.
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 
 #include "drive/drive_error.h"
 #include "drive/medium.h"
+#include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
 #include "listing/listing_format.h"
 #include "listing/listing_sink.h"
@@ -62,6 +63,18 @@ void ListTree(diskcat::drive::Medium& medium) {
   }
 }
 
+// Labels the volume and then removes the label; what was written must still read without fault.
+void LabelVolume(diskcat::drive::Medium& medium) {
+  for (const char* label : {"FUZZ LABEL", ""}) {
+    try {
+      diskcat::fat::WriteVolumeLabel(medium, label, {});
+    } catch (const diskcat::drive::DriveError&) {
+    } catch (const diskcat::fat::RootDirectoryFull&) {
+    }
+    ListVolume(medium);
+  }
+}
+
 constexpr std::uint64_t kPaddedSize = 48ull << 20;
 
 }  // namespace
@@ -73,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZeroPaddedMedium padded(data, size, std::max<std::uint64_t>(kPaddedSize, size));
   ListVolume(padded);
   ListTree(padded);
+  LabelVolume(exact);
   return 0;
 }
