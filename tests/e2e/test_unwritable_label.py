@@ -1,7 +1,9 @@
 """A diskette that cannot take its label is still catalogued, under the name typed for it.
 
 The image is one that even root may not write: immutable (chattr +i) where the file system allows
-it, else a read-only loop device over it; a run without root's power just makes it read-only.
+it, else a read-only loop device over it, else the run goes to nobody with the image read-only;
+a run without root's power just makes it read-only. DISKCAT_E2E_UNWRITABLE ("chattr,loop,nobody")
+names the ways to try, in order, so that each can be checked on a machine that has the first.
 """
 
 import os
@@ -11,34 +13,62 @@ import unittest
 import catalogue
 import screens
 from diskcat_run import DiskcatRun
+from test_failure_screens import as_unprivileged
 
 WRITE_PROTECT = "Write protect error writing drive A"
 NOT_WRITTEN = "The label was not written. Press any key to continue."
+WAYS = os.environ.get("DISKCAT_E2E_UNWRITABLE", "chattr,loop,nobody").split(",")
 
 
 def _run(*argv):
     return subprocess.run(argv, capture_output=True).returncode == 0
 
 
-def unwritable(test, run, image):
-    """What to put in drive A: so that `image` cannot be written by anyone; the image's bytes stay
-    what they were whatever the run does. Fails the test when no way is available."""
-    if os.geteuid() != 0:
-        os.chmod(image, 0o444)
-        return image
-    if _run("chattr", "+i", image):
-        test.addCleanup(_run, "chattr", "-i", image)
-        # Proof that the attribute holds even against root.
-        with test.assertRaises(PermissionError):
-            open(image, "r+b").close()
-        return image
+def _immutable(test, image):
+    if not _run("chattr", "+i", image):
+        return False
+    test.addCleanup(_run, "chattr", "-i", image)
+    with test.assertRaises(PermissionError):  # the attribute holds even against root
+        open(image, "r+b").close()
+    return True
+
+
+def _read_only_loop(test, image):
     done = subprocess.run(["losetup", "--find", "--show", "--read-only", image], capture_output=True, text=True)
     if done.returncode != 0:
-        test.fail("neither chattr +i nor a read-only loop device can make an image root may not write: "
-                  + done.stderr)
+        return None
     device = done.stdout.strip()
     test.addCleanup(_run, "losetup", "-d", device)
     return device
+
+
+def protect(test, run, image):
+    """Makes `image` a diskette the run cannot write, whose bytes stay what they were. Returns what
+    to put in drive A: for it and how to start the run (once every image is made). Fails the test
+    when no way is available."""
+    if os.geteuid() != 0:
+        os.chmod(image, 0o444)
+        return image, run.start
+    for way in WAYS:
+        if way == "chattr" and _immutable(test, image):
+            return image, run.start
+        if way == "loop":
+            device = _read_only_loop(test, image)
+            if device:
+                return device, run.start
+        if way == "nobody":
+            os.chmod(image, 0o444)
+
+            def start_as_nobody():
+                argv, env = as_unprivileged(run)
+                run.term.start(argv, env, run.dir)
+            return image, start_as_nobody
+    test.fail("no way to make an image the run cannot write: tried " + ", ".join(WAYS))
+
+
+def start_with(run, drive, start):
+    run.insert(drive)
+    start()
 
 
 def listing_under(run, image, name):
@@ -62,8 +92,7 @@ class UnwritableLabel(unittest.TestCase):
         run = DiskcatRun(self)
         image = run.image("protected.img", label=None)
         before = read_bytes(image)
-        run.insert(unwritable(self, run, image))
-        run.start()
+        start_with(run, *protect(self, run, image))
         screens.wait_first_prompt(run.term)
         run.term.type("c")
         run.term.wait_for_text(screens.NO_LABEL_CHOICES)
@@ -77,10 +106,17 @@ class UnwritableLabel(unittest.TestCase):
 
     def test_a_rename_of_a_diskette_already_processed_goes_on_with_the_new_name(self):
         run = DiskcatRun(self)
-        _, first = run.catalogue_first("FIRST")
+        first_image = run.image("first.img", label="FIRST")
         image = run.image("second.img", label="FIRST", files={"OTHER.TXT": b"other\r\n"})
         before = read_bytes(image)
-        run.insert(unwritable(self, run, image))
+        drive, start = protect(self, run, image)
+        start_with(run, first_image, start)
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        screens.wait_next_prompt(run.term, "[FIRST]")
+        first = run.read("dirz.udt")
+        self.assertEqual(run.expected_listing(first_image), first)
+        run.insert(drive)
         run.term.type("c")
         screens.wait_processed_dialog(run.term)
         run.term.type("R")
@@ -94,8 +130,7 @@ class UnwritableLabel(unittest.TestCase):
     def test_a_key_typed_with_the_label_does_not_dismiss_the_failure_unseen(self):
         run = DiskcatRun(self)
         image = run.image("protected.img", label=None)
-        run.insert(unwritable(self, run, image))
-        run.start()
+        start_with(run, *protect(self, run, image))
         screens.wait_first_prompt(run.term)
         run.term.type("c")
         run.term.wait_for_text(screens.NO_LABEL_CHOICES)
