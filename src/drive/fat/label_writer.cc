@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "drive/drive_error.h"
-#include "drive/fat/boot_sector.h"
 #include "drive/fat/byte_order.h"
 #include "drive/fat/cluster_set.h"
 #include "drive/fat/directory_entry.h"
 #include "drive/fat/fat_format.h"
 #include "drive/fat/fat_table.h"
+#include "drive/fat/volume.h"
 
 namespace diskcat::fat {
 namespace {
@@ -136,7 +136,8 @@ void WriteRootEntry(drive::Medium& medium, const RootRecords& root, const RootSc
   medium.Write(root.offsets[index], entry);
 }
 
-// The label field of the boot sector at `sector_offset`, when its extended parameter block is there.
+// The label field of the boot sector at `sector_offset`, when its extended parameter block is there
+// (a backup may lack one its original has).
 void WriteBootLabel(drive::Medium& medium, std::uint64_t sector_offset, FatType type, std::string_view label) {
   const std::size_t signature = type == FatType::kFat32 ? kExtendedBpbOffset32 : kExtendedBpbOffset16;
   if (medium.Read(sector_offset + signature, 1)[0] != kExtendedBpbSignature) return;
@@ -156,16 +157,19 @@ std::optional<std::uint64_t> BackupBootSector(const std::vector<std::uint8_t>& b
 }  // namespace
 
 void WriteVolumeLabel(drive::Medium& medium, std::string_view label, DosTimestamp when) {
-  if (medium.Size() < kBootSectorSize) throw drive::DriveError(drive::DriveFault::kGeneralFailure);
+  // The volume is taken as the reader takes it, so that a label goes only where a listing looks.
+  const VolumeLayout layout = Volume(medium).layout();
   const std::vector<std::uint8_t> boot = medium.Read(0, kBootSectorSize);
-  const VolumeLayout layout = ParseBootSector(boot, medium.Size());
   const RootRecords root = ReadRootRecords(medium, layout);
   const RootScan scan = ScanRoot(root);
   if (!label.empty() && scan.labels.empty() && !scan.first_free) throw RootDirectoryFull();
 
   WriteRootEntry(medium, root, scan, label, when);
-  WriteBootLabel(medium, 0, layout.type, label);
-  if (const auto backup = BackupBootSector(boot, layout)) WriteBootLabel(medium, *backup, layout.type, label);
+  // The serial number is there exactly when the extended parameter block is, and with it the field.
+  if (layout.serial) {
+    WriteBootLabel(medium, 0, layout.type, label);
+    if (const auto backup = BackupBootSector(boot, layout)) WriteBootLabel(medium, *backup, layout.type, label);
+  }
   medium.Sync();
 }
 
