@@ -85,8 +85,11 @@ def read_bytes(path):
 
 class UnwritableLabel(unittest.TestCase):
     def wait_label_failure(self, run):
-        row = run.term.wait_for_text(WRITE_PROTECT)
-        run.term.wait_for_row(row + 1, NOT_WRITTEN)
+        """Waits for the interpreter's message with the line that asks for a key under it."""
+        def shown(rows):
+            return any(above.startswith(WRITE_PROTECT) and below.startswith(NOT_WRITTEN)
+                       for above, below in zip(rows, rows[1:]))
+        run.term.wait_until(lambda: shown(run.term.rows()), "the label's failure")
 
     def test_an_unlabelled_diskette_is_catalogued_under_the_label_typed(self):
         run = DiskcatRun(self)
