@@ -16,6 +16,12 @@ have_cmd mdir     || needed+=(mtools)
 have_cmd mkfs.fat || needed+=(dosfstools)
 # An image that even root may not write, for the tests of labels that cannot be written.
 have_cmd chattr   || needed+=(e2fsprogs)
+# gzip images (zlib), the other diskette image formats (libdsk), and dsktrans, which makes the
+# tests' images of them.
+have_pkg zlib1g-dev || needed+=(zlib1g-dev)
+have_pkg libdsk4-dev || needed+=(libdsk4-dev)
+have_cmd dsktrans || needed+=(libdsk-utils)
+have_cmd gzip     || needed+=(gzip)
 have_cmd tmux     || needed+=(tmux)
 have_pkg libgtest-dev || needed+=(libgtest-dev)
 have_pkg libgmock-dev || needed+=(libgmock-dev)

@@ -16,12 +16,10 @@ bool removed_end_mark = false;
 const char* record_path = nullptr;
 int directory_fd = -1;
 
-// Only async-signal-safe calls: the same undo as ApplyRollback, then the record goes.
+// Only async-signal-safe calls: the one undo of an append, then the record goes.
 extern "C" void UndoAppendAndExit(int signal_number) {
   if (armed) {
-    (void)::ftruncate(append_fd, original_length);
-    if (removed_end_mark) (void)::pwrite(append_fd, "\x1A", 1, original_length - 1);
-    (void)::fsync(append_fd);
+    (void)UndoAppend(append_fd, static_cast<std::uint64_t>(original_length), removed_end_mark);
     (void)::unlink(record_path);
     (void)::fsync(directory_fd);
   }

@@ -10,6 +10,7 @@
 
 #include "catalogue/append_rollback.h"
 #include "catalogue/append_signal_guard.h"
+#include "posix/durability.h"
 #include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
@@ -40,7 +41,7 @@ class InPlaceAppender {
     int err = 0;
     if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
     else if (record_.removed_end_mark) err = ::ftruncate(fd_, static_cast<off_t>(mark_at)) == 0 ? 0 : errno;
-    if (err == 0 && ::fdatasync(fd_) != 0) err = errno;
+    if (err == 0) err = posix::SyncFileData(fd_);
     return err;
   }
 

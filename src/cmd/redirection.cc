@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "catalogue/append_rollback.h"
+#include "catalogue/catalogue_door.h"
+#include "posix/durability.h"
 #include "cmd/dos_messages.h"
 #include "services/dos_path.h"
 
@@ -44,7 +45,7 @@ std::optional<std::string> RedirectedIo::Close() {
   for (const Opened& file : opened_) {
     // A file's bytes are written back here, so that a failure to keep them is seen now.
     struct stat info;
-    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && ::fdatasync(file.fd) != 0 ? errno : 0;
+    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd) : 0;
     if (::close(file.fd) != 0 && errno != EINTR && err == 0) err = errno;
     if (err != 0 && !problem) problem = MessageForErrno(err) + " - " + file.name;
   }
@@ -59,7 +60,7 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
     const bool null_device = IsNullDevice(redirection.name);
     const std::string path = null_device ? "/dev/null" : ResolveDosPath(redirection.name).path;
     if (!null_device) {
-      if (auto problem = RollBackUnfinishedAppend(path)) return problem;
+      if (auto problem = SettleCatalogue(path)) return problem;
     }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
     if (fd < 0) return input ? "File not found" : "File creation error";

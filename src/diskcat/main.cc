@@ -83,21 +83,18 @@ int main(int argc, char** argv) {
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
-  // Each check may rely on the ones before it. They only look, but for two: the roll-back of an
-  // append that a kill cut short, which gives dirz.udt back its old bytes, and the backup, which
-  // comes last, once nothing else can refuse.
+  // Each check may rely on the ones before it. They only look, but for the last two, which come
+  // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
+  // append that a kill cut short, and the backup.
   const std::function<diskcat::Refusal()> start_checks[] = {
       [&] { return diskcat::CheckArgumentCount(arguments); },
       [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
       [&] { return diskcat::CheckCurrentDirectoryWritable(); },
       [&] { return diskcat::LockCurrentDirectory(lock); },
       [&] { return diskcat::CheckWorkingFilesAreFiles(); },
-      [&]() -> diskcat::Refusal {
-        if (auto problem = diskcat::RollBackUnfinishedAppend(diskcat::kOutputCatalogue)) return "diskcat: " + *problem;
-        return std::nullopt;
-      },
       [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
       [&] { return diskcat::CheckTerminal(); },
+      [&] { return diskcat::SettleStartCatalogues(tail); },
       [&] { return diskcat::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {

@@ -5,11 +5,12 @@
 namespace diskcat {
 namespace {
 
-enum OptionCode { kDryRunOption = 1000, kCreateOption, kHelpOption, kVersionOption };
+enum OptionCode { kDryRunOption = 1000, kCreateOption, kForceOption, kHelpOption, kVersionOption };
 
 const option kLongOptions[] = {
     {"dry-run", no_argument, nullptr, kDryRunOption},
     {"create", no_argument, nullptr, kCreateOption},
+    {"force", no_argument, nullptr, kForceOption},
     {"help", no_argument, nullptr, kHelpOption},
     {"version", no_argument, nullptr, kVersionOption},
     {nullptr, 0, nullptr, 0},
@@ -30,11 +31,14 @@ const char kMergeUsage[] =
     "Adds the diskettes of each RUN catalogue (a dirz.udt of diskcat), in order, to the master\n"
     "catalogue MASTER. A diskette whose volume name is already in MASTER replaces that entry in\n"
     "place (the newest listing wins); a new name is appended; each \"[]\" diskette is kept as its\n"
-    "own. MASTER is rewritten whole and renamed into place; the previous MASTER is kept as\n"
-    "MASTER.bak (or MASTER.bak.2, .bak.3, ...: an older backup is never replaced).\n"
+    "own; a listing identical to MASTER's leaves that diskette unchanged. Each replacement is\n"
+    "shown with the files that go (-) and come (+). MASTER is rewritten whole and renamed into\n"
+    "place; the previous MASTER is kept as a copy, MASTER.bak (or MASTER.bak.2, .bak.3, ...: an\n"
+    "older backup is never replaced). A merge that changes no diskette leaves MASTER alone.\n"
     "\n"
     "  --dry-run   print what would be done and change nothing\n"
     "  --create    start MASTER when it does not exist\n"
+    "  --force     replace MASTER even when it is read-only\n"
     "  --help      this text\n"
     "  --version   the version\n"
     "\n"
@@ -52,6 +56,9 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
         break;
       case kCreateOption:
         command.options.create = true;
+        break;
+      case kForceOption:
+        command.options.force = true;
         break;
       case kHelpOption:
         command.action = MergeCommand::Action::kHelp;

@@ -99,3 +99,16 @@ def find(*args, cwd=None):
 def merge(*args, cwd=None):
     done = subprocess.run([DISKCAT_MERGE, *args], capture_output=True, cwd=cwd)
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8", "replace")
+
+
+def leave_unfinished_append(path, old_length, removed_mark=False):
+    """The rollback record an append to `path` leaves when it is killed part-way: the file was
+    `old_length` bytes before it."""
+    import struct
+    info = os.stat(path)
+    record = b"DSKCATRB" + struct.pack("<QQQ", info.st_dev, info.st_ino, old_length) + bytes([removed_mark])
+    checksum = 2166136261
+    for byte in record:
+        checksum = ((checksum ^ byte) * 16777619) & 0xFFFFFFFF
+    directory, name = os.path.split(path)
+    write(os.path.join(directory, "." + name + ".rollback"), record + struct.pack("<I", checksum))

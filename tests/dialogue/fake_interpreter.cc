@@ -39,6 +39,7 @@ std::string ListingOf(const FakeDiskette& disk) {
 std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::string>& argv, int&) {
   const std::string& command = argv.at(2);
   commands.push_back(command);
+  if (before_command) before_command(command);
   std::optional<std::string> told;
   if (command == "Label A:" && !typed_labels.empty()) told = typed_labels.front();
   const auto outcome = outcomes.find(command);
@@ -47,8 +48,9 @@ std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::stri
     std::string output = Carry(command);
     child = std::make_unique<fakes::FakeChild>(output, carried_status_);
   } else {
-    std::string output = outcome->second.status == 0 ? Carry(command) : Fail(command);
-    if (told && outcome->second.status != 0) typed_labels.pop_front();
+    const bool carried = outcome->second.status == 0 || outcome->second.carried;
+    std::string output = carried ? Carry(command) : Fail(command);
+    if (told && !carried) typed_labels.pop_front();
     if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
     child = std::make_unique<fakes::FakeChild>(output, outcome->second.status);
   }
