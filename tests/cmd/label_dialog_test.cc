@@ -167,6 +167,34 @@ TEST(LabelDialogTest, ALabelThatCannotBeWrittenChangesNothingAndSaysWhy) {
   }
 }
 
+// Compressed and container images are read through their decoders and never written back.
+TEST(LabelDialogTest, AnImageFormatThatIsOnlyReadIsNotLabelled) {
+  TempDir dir;
+  const std::string raw = MakeWithMkfs(dir, "a.img", 1440, {"-n", "OLD"});
+  const struct {
+    const char* what;
+    std::vector<std::string> make;  // makes the image from "$0" into "$1"
+  } formats[] = {
+      {"gzip", {"sh", "-c", "gzip -c -n \"$0\" >\"$1\""}},
+      {"ImageDisk", {"dsktrans", "-otype", "imd"}},
+      {"Teledisk", {"dsktrans", "-otype", "tele"}},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.what);
+    const std::string image = dir.File(std::string(f.what) + ".image");
+    std::vector<std::string> argv = f.make;
+    argv.push_back(raw);
+    argv.push_back(image);
+    ASSERT_EQ(testing::Run(argv).status, 0);
+    const std::string before = ReadFile(image);
+    const RunResult run = Interpreter("label A:NEW", image);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(" Volume in drive A is OLD\r\n"), std::string::npos) << "read as it is";
+    EXPECT_EQ(run.err, "This image format is read-only: drive A cannot be written\r\n");
+    EXPECT_EQ(ReadFile(image), before);
+  }
+}
+
 // mtools reads "image@@offset" as a partition at that offset; the drive's name is only ever a name.
 TEST(LabelDialogTest, ADriveNameWithAnOffsetSuffixIsAFileNameAndNothingElse) {
   TempDir dir;

@@ -16,6 +16,7 @@ from diskcat_run import DiskcatRun
 from test_failure_screens import as_unprivileged
 
 WRITE_PROTECT = "Write protect error writing drive A"
+READ_ONLY_FORMAT = "This image format is read-only: drive A cannot be written"
 NOT_WRITTEN = "The label was not written. Press any key to continue."
 WAYS = os.environ.get("DISKCAT_E2E_UNWRITABLE", "chattr,loop,nobody").split(",")
 
@@ -84,10 +85,10 @@ def read_bytes(path):
 
 
 class UnwritableLabel(unittest.TestCase):
-    def wait_label_failure(self, run):
+    def wait_label_failure(self, run, message=WRITE_PROTECT):
         """Waits for the interpreter's message with the line that asks for a key under it."""
         def shown(rows):
-            return any(above.startswith(WRITE_PROTECT) and below.startswith(NOT_WRITTEN)
+            return any(above.startswith(message) and below.startswith(NOT_WRITTEN)
                        for above, below in zip(rows, rows[1:]))
         run.term.wait_until(lambda: shown(run.term.rows()), "the label's failure")
 
@@ -105,6 +106,26 @@ class UnwritableLabel(unittest.TestCase):
         run.term.type("x")
         screens.wait_next_prompt(run.term, "[TYPED]")
         self.assertEqual(listing_under(run, image, b"TYPED"), run.read("dirz.udt"))
+        self.assertEqual(before, read_bytes(image))
+
+    def test_an_imagedisk_image_is_catalogued_under_the_label_typed(self):
+        run = DiskcatRun(self)
+        raw = run.image("raw.img", label=None)
+        image = os.path.join(run.images_dir, "DISK.IMD")
+        subprocess.run(["dsktrans", "-otype", "imd", raw, image], capture_output=True, check=True)
+        before = read_bytes(image)
+        run.insert(image)
+        run.start()
+        screens.wait_first_prompt(run.term)
+        run.term.type("c")
+        run.term.wait_for_text(screens.NO_LABEL_CHOICES)
+        run.term.type("A")
+        screens.relabel(run.term, "imagedisk")
+        self.wait_label_failure(run, READ_ONLY_FORMAT)
+        run.term.type("x")
+        screens.wait_next_prompt(run.term, "[IMAGEDISK]")
+        # Listed through its decoder exactly as the raw image it was made from.
+        self.assertEqual(listing_under(run, raw, b"IMAGEDISK"), run.read("dirz.udt"))
         self.assertEqual(before, read_bytes(image))
 
     def test_a_rename_of_a_diskette_already_processed_goes_on_with_the_new_name(self):
