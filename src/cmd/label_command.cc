@@ -18,7 +18,7 @@
 #include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
 #include "cmd/key_sources.h"
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 #include "listing/listing_format.h"
 
 namespace diskcat::cmd {
@@ -57,8 +57,8 @@ class Answers {
 };
 
 // The message for a label that cannot be written as typed, or nothing when it can.
-std::optional<std::string> LabelRefusal(const std::variant<std::string, LabelProblem>& checked) {
-  if (const auto* problem = std::get_if<LabelProblem>(&checked)) return LabelProblemMessage(*problem);
+std::optional<std::string> LabelRefusal(const std::variant<std::string, fat::LabelProblem>& checked) {
+  if (const auto* problem = std::get_if<fat::LabelProblem>(&checked)) return fat::LabelProblemMessage(*problem);
   return std::nullopt;
 }
 
@@ -78,7 +78,7 @@ Decision AskLabel(const CommandIo& io, bool labelled) {
   for (;;) {
     const std::optional<std::string> answer = answers.Ask(kLabelQuestion);
     if (!answer) return std::nullopt;
-    const auto checked = CheckLabel(*answer);
+    const auto checked = fat::CheckLabel(*answer);
     if (const auto refusal = LabelRefusal(checked)) {
       SayLine(io.out, *refusal);
       continue;
@@ -120,7 +120,7 @@ Decision GivenLabel(const std::string& given, const CommandIo& io) {
     Emit(io.out, "Character not supported in volume label - " + refused + "\r\n");
     return std::nullopt;
   }
-  const auto checked = CheckLabel(*text);
+  const auto checked = fat::CheckLabel(*text);
   if (const auto refusal = LabelRefusal(checked)) {
     SayLine(io.out, *refusal);
     return std::nullopt;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 #include "cmd_test_support.h"
 #include "fat_images.h"
 #include "pty_session.h"
@@ -114,7 +114,7 @@ TEST(LabelBytesTest, EveryAllowedCharacterIsWrittenExactly) {
     SCOPED_TRACE(code);
     const RunResult run = Answer(image, std::string("x") + c + "y\r\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    const std::string written = std::string("X") + LabelCapital(c) + "Y";
+    const std::string written = std::string("X") + fat::LabelCapital(c) + "Y";
     EXPECT_EQ(FieldsOf(image).root, Padded(written));
     EXPECT_EQ(FieldsOf(image).boot, Padded(written));
     const std::string shown = MlabelShows(image), expected = " Volume label is " + Utf8Of(written);
