@@ -1,7 +1,8 @@
 // libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
-// any bytes (a boot sector without a parameter block sends it to the media byte), and the image
-// decoders that run in this process: gzip, ImageDisk and CFI, each listed once decoded. A drive error is
-// the expected answer to most inputs; a crash, a sanitizer report or a hang is a fault.
+// any bytes (a boot sector without a parameter block sends it to the media byte), the label
+// writer, and the image decoders that run in this process: gzip, ImageDisk and CFI, each listed
+// once decoded. A drive error is the expected answer to most inputs; a crash, a sanitizer report or
+// a hang is a fault.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "drive/image_kind.h"
 #include "drive/imagedisk_image.h"
 #include "drive/medium.h"
+#include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
 #include "listing/listing_format.h"
 #include "listing/listing_sink.h"
@@ -68,6 +70,18 @@ void ListTree(diskcat::drive::Medium& medium) {
   }
 }
 
+// Labels the volume and then removes the label; what was written must still read without fault.
+void LabelVolume(diskcat::drive::Medium& medium) {
+  for (const char* label : {"FUZZ LABEL", ""}) {
+    try {
+      diskcat::fat::WriteVolumeLabel(medium, label, {});
+    } catch (const diskcat::drive::DriveError&) {
+    } catch (const diskcat::fat::RootDirectoryFull&) {
+    }
+    ListVolume(medium);
+  }
+}
+
 constexpr std::uint64_t kPaddedSize = 48ull << 20;
 
 }  // namespace
@@ -116,5 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZeroPaddedMedium padded(data, size, std::max<std::uint64_t>(kPaddedSize, size));
   ListVolume(padded);
   ListTree(padded);
+  LabelVolume(exact);
   return 0;
 }
