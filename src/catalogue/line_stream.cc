@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "posix/read.h"
 #include "services/line_scanner.h"
 #include "services/text_limit.h"
 
@@ -105,15 +106,13 @@ int LineStream::PeekByte() {
 
 bool LineStream::Refill() {
   ssize_t got;
-  do {
-    if (!ranged_) {
-      got = ::read(fd_, block_.data(), block_.size());
-    } else {
-      const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), end_ - offset_);
-      got = wanted == 0 ? 0 : ::pread(fd_, block_.data(), wanted, static_cast<off_t>(offset_));
-      if (got > 0) offset_ += static_cast<std::uint64_t>(got);
-    }
-  } while (got < 0 && errno == EINTR);
+  if (!ranged_) {
+    got = posix::ReadSome(fd_, block_.data(), block_.size());
+  } else {
+    const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), end_ - offset_);
+    got = wanted == 0 ? 0 : posix::ReadSomeAt(fd_, block_.data(), wanted, offset_);
+    if (got > 0) offset_ += static_cast<std::uint64_t>(got);
+  }
   if (got < 0) throw std::system_error(errno, std::generic_category());
   block_start_ += fill_;
   position_ = 0;
@@ -128,8 +127,7 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
   std::uint64_t at = offset - 1;
   int before = -1;
   while (at < size) {
-    const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = posix::ReadSomeAt(fd, window.data(), window.size(), at);
     if (got < 0) throw std::system_error(errno, std::generic_category());
     if (got == 0) break;
     for (ssize_t i = 0; i < got; ++i, ++at) {
@@ -137,7 +135,7 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
       if (byte == kCarriageReturn && before >= 0 && before != kLineFeed && before != kNul) {
         if (i + 1 < got) return at + 1 + (window[static_cast<std::size_t>(i) + 1] == kLineFeed ? 1 : 0);
         std::uint8_t next = 0;
-        const ssize_t one = ::pread(fd, &next, 1, static_cast<off_t>(at + 1));
+        const ssize_t one = posix::ReadSomeAt(fd, &next, 1, at + 1);
         return at + 1 + (one == 1 && next == kLineFeed ? 1 : 0);
       }
       before = byte;

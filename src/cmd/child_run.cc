@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "posix/read.h"
+#include "posix/retry.h"
 #include "services/exec_vectors.h"
 
 namespace diskcat::cmd {
@@ -18,8 +20,7 @@ std::string ReadAll(int fd) {
   std::string text;
   char buffer[512];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = posix::ReadSome(fd, buffer, sizeof buffer);
     if (got <= 0) return text;
     text.append(buffer, static_cast<std::size_t>(got));
   }
@@ -67,8 +68,7 @@ int Start(const std::vector<std::string>& args, const std::vector<std::string>& 
 int WaitFor(pid_t pid, int errors_fd, std::string& messages) {
   messages = ReadAll(errors_fd);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  posix::RetryInterrupted([&] { return ::waitpid(pid, &status, 0); });
   return status;
 }
 

@@ -32,31 +32,18 @@ MasterLock::MasterLock(const std::string& master, Missing missing, Lock lock) {
   }
 }
 
-MasterLock::~MasterLock() {
-  if (master_fd_ >= 0) ::close(master_fd_);
-  if (directory_fd_ >= 0) ::close(directory_fd_);
-}
-
 // Returns false when there is no MASTER (and that is allowed), or when it changed meanwhile.
 bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock lock) {
-  const int fd = ::open(master.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  posix::UniqueFd fd(::open(master.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
     if (errno == ENOENT && missing == Missing::kAllow) return false;
     Fail(errno);
   }
   struct stat opened, named;
-  try {
-    if (lock == Lock::kExclusive) LockOrRefuse(fd);
-    if (::fstat(fd, &opened) != 0) Fail(errno);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(opened, named))) {
-    ::close(fd);
-    return false;
-  }
-  master_fd_ = fd;
+  if (lock == Lock::kExclusive) LockOrRefuse(fd.get());
+  if (::fstat(fd.get(), &opened) != 0) Fail(errno);
+  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(opened, named))) return false;
+  master_fd_ = std::move(fd);
   status_ = opened;
   return true;
 }
@@ -66,19 +53,11 @@ bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
   struct stat named;
   if (::stat(master.c_str(), &named) == 0) return false;
   if (lock == Lock::kNone) return true;
-  const int fd = ::open(posix::DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail(errno);
-  try {
-    LockOrRefuse(fd);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::stat(master.c_str(), &named) == 0) {
-    ::close(fd);
-    return false;
-  }
-  directory_fd_ = fd;
+  posix::UniqueFd fd(::open(posix::DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) Fail(errno);
+  LockOrRefuse(fd.get());
+  if (::stat(master.c_str(), &named) == 0) return false;
+  directory_fd_ = std::move(fd);
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "posix/unique_fd.h"
+
 namespace diskcat {
 
 // Another merge of the same master holds the lock.
@@ -26,18 +28,17 @@ class MasterLock {
   // Opens MASTER for reading and locks it. Throws MasterBusy when another merge holds the lock,
   // std::system_error when MASTER cannot be opened (ENOENT for a missing one, unless allowed).
   MasterLock(const std::string& master, Missing missing, Lock lock);
-  ~MasterLock();
   MasterLock(const MasterLock&) = delete;
   MasterLock& operator=(const MasterLock&) = delete;
 
-  int master_fd() const { return master_fd_; }  // -1: there is no MASTER yet
+  int master_fd() const { return master_fd_.get(); }  // -1: there is no MASTER yet
   const std::optional<struct stat>& status() const { return status_; }
 
  private:
   bool OpenMaster(const std::string& master, Missing missing, Lock lock);
   bool LockDirectory(const std::string& master, Lock lock);
 
-  int master_fd_ = -1, directory_fd_ = -1;
+  posix::UniqueFd master_fd_, directory_fd_;
   std::optional<struct stat> status_;
 };
 

@@ -62,14 +62,14 @@ MasterReplacement::MasterReplacement(const std::string& master, const std::optio
     : target_(ResolvedTarget(master)), directory_(posix::DirectoryOf(target_)), had_master_(existing.has_value()) {
   RemoveLeftoverTemporaries(directory_, target_.substr(target_.rfind('/') + 1));
   std::string pattern = target_ + std::string(kTemporarySuffix) + std::string(kTemporaryLetters, 'X');
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) Fail(errno);
+  fd_.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd_) Fail(errno);
   temporary_ = pattern;
   // The new master is the old one's successor: same permissions and, where allowed, owner.
   mode_t mode = 0666;
   if (existing) {
     mode = existing->st_mode & 07777;
-    if (::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
+    if (::fchown(fd_.get(), existing->st_uid, existing->st_gid) != 0) {
       // Only root may give a file away; the merging user's own file keeps the mode alone.
     }
   } else {
@@ -77,19 +77,16 @@ MasterReplacement::MasterReplacement(const std::string& master, const std::optio
     ::umask(mask);
     mode &= ~mask;
   }
-  if (::fchmod(fd_, mode) != 0) Fail(errno);
+  if (::fchmod(fd_.get(), mode) != 0) Fail(errno);
 }
 
 MasterReplacement::~MasterReplacement() {
-  if (fd_ >= 0) ::close(fd_);
   if (!committed_) ::unlink(temporary_.c_str());
 }
 
 std::string MasterReplacement::Commit() {
-  if (::fsync(fd_) != 0) Fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(errno);
+  if (::fsync(fd_.get()) != 0) Fail(errno);
+  if (const int err = fd_.Close()) Fail(err);
   std::string backup;
   if (had_master_) {
     backup = KeepBackup();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "posix/unique_fd.h"
+
 namespace diskcat {
 
 class MasterReplacement {
@@ -23,7 +25,7 @@ class MasterReplacement {
   MasterReplacement(const MasterReplacement&) = delete;
   MasterReplacement& operator=(const MasterReplacement&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // Syncs the new master, keeps the old one as a backup and renames the new one into place,
   // then syncs the directory. Returns the backup's name ("" when there was no old master).
   // Throws std::system_error, leaving the old master as it was.
@@ -34,7 +36,7 @@ class MasterReplacement {
 
   std::string target_, directory_, temporary_;
   bool had_master_;
-  int fd_ = -1;
+  posix::UniqueFd fd_;
   bool committed_ = false;
 };
 

@@ -11,6 +11,8 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "merge/master_scan.h"
+#include "posix/read.h"
+#include "posix/retry.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
@@ -49,12 +51,12 @@ void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter
       continue;
     }
     if (copied == 0) Fail(EIO);  // MASTER became shorter while it was being merged
-    if (errno == EINTR) continue;
+    if (posix::Interrupted()) continue;
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(errno);
     std::string block(1 << 20, '\0');
     while (static_cast<std::uint64_t>(offset) < end) {
-      const ssize_t got = ::pread(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset), offset);
-      if (got < 0 && errno == EINTR) continue;
+      const ssize_t got = posix::ReadSomeAt(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset),
+                                            static_cast<std::uint64_t>(offset));
       if (got <= 0) Fail(got == 0 ? EIO : errno);
       if (const int err = posix::WriteAll(out.fd(), std::string_view(block.data(), static_cast<std::size_t>(got))); err != 0) {
         Fail(err);

@@ -7,26 +7,19 @@
 #include <system_error>
 
 #include "catalogue/catalogue_reader.h"
+#include "posix/unique_fd.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::string_view kNoName = "[]";
 
-// Closes the run whatever leaves the reading.
-struct OpenFile {
-  explicit OpenFile(const std::string& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd < 0) throw std::system_error(errno, std::generic_category());
-  }
-  ~OpenFile() { ::close(fd); }
-  int fd;
-};
-
 }  // namespace
 
 void NewListings::ReadRun(const std::string& file) {
-  OpenFile run(file);
-  CatalogueReader reader(run.fd, ReadDetail::kVolumeLinesOnly);
+  const posix::UniqueFd run(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!run) throw std::system_error(errno, std::generic_category());
+  CatalogueReader reader(run.get(), ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool in_diskette = false;
   while (reader.Next(line)) {

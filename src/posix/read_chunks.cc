@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "posix/read.h"
+
 namespace diskcat::posix {
 
 int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& sink) {
@@ -15,8 +17,7 @@ int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& si
   std::vector<char> buffer(64 * 1024);
   int result = 0;
   while (limit > 0) {
-    const ssize_t got = ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), limit));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = ReadSome(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), limit));
     if (got < 0) result = errno;
     if (got <= 0) break;
     limit -= static_cast<std::uint64_t>(got);
