@@ -10,20 +10,16 @@
 #include <cstdlib>
 
 #include "catalogue/append_rollback.h"
+#include "posix/path_parts.h"
 #include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
 
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // ".NAME.PID.copy": the creating process is in the name, so a temporary whose creator is gone is
 // known to be left over from a killed copy.
-std::string TemporaryPrefix(const std::string& dest) { return "." + BaseNameOf(dest) + "."; }
+std::string TemporaryPrefix(const std::string& dest) { return "." + std::string(posix::BaseNameOf(dest)) + "."; }
 constexpr std::string_view kTemporarySuffix = ".copy";
 
 std::string TemporaryFor(const std::string& dest, pid_t pid) {

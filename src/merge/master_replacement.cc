@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "posix/directory_sync.h"
+#include "posix/path_parts.h"
 
 namespace diskcat {
 namespace {
@@ -60,7 +61,7 @@ void RemoveLeftoverTemporaries(const std::string& directory, std::string_view ba
 
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
     : target_(ResolvedTarget(master)), directory_(posix::DirectoryOf(target_)), had_master_(existing.has_value()) {
-  RemoveLeftoverTemporaries(directory_, target_.substr(target_.rfind('/') + 1));
+  RemoveLeftoverTemporaries(directory_, std::string(posix::BaseNameOf(target_)));
   std::string pattern = target_ + std::string(kTemporarySuffix) + std::string(kTemporaryLetters, 'X');
   fd_.reset(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd_) Fail(errno);

@@ -147,7 +147,7 @@ void TextFile::WriteOut() {
 void TextFile::Fail(int err) {
   output_.pending().clear();
   fd_.reset();
-  throw SystemError(err == ENOSPC || err == EFBIG ? kDiskFull : ErrorFromErrno(err));
+  throw SystemError(ErrorFromErrno(err));
 }
 
 }  // namespace diskcat
