@@ -23,6 +23,18 @@ have_pkg libbenchmark-dev || needed+=(libbenchmark-dev)
 have_cmd python3  || needed+=(python3)
 have_cmd groff    || needed+=(groff-base)
 [ -x /usr/bin/time ] || needed+=(time)
+# Diskette image formats (libdsk, zlib), archives of images (libarchive), and what the tests make
+# images and archives with.
+have_pkg libdsk4-dev || needed+=(libdsk4-dev)
+have_cmd dsktrans || needed+=(libdsk-utils)
+have_pkg zlib1g-dev || needed+=(zlib1g-dev)
+have_pkg libarchive-dev || needed+=(libarchive-dev)
+have_cmd bsdtar || needed+=(libarchive-tools)
+have_cmd zip || needed+=(zip)
+# The HTML report's test in a real browser.
+have_cmd chromium || needed+=(chromium)
+have_cmd chromedriver || needed+=(chromium-driver)
+have_pkg python3-selenium || needed+=(python3-selenium)
 
 [ ${#needed[@]} -eq 0 ] && exit 0
 
