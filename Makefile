@@ -52,7 +52,7 @@ fuzz: deps
 
 # Only the programs the demo runs, so that the first screen comes without building the tests.
 demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target diskcat diskcat-cmd diskcat-find diskcat-merge
+	cmake --build $(BUILD) -j $(JOBS) --target diskcat diskcat-cmd diskcat-find diskcat-merge diskcat-report
 	scripts/demo.sh $(BUILD)
 
 bench: all

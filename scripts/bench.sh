@@ -10,3 +10,7 @@ if [ -x "$top/bench/cmd/run.sh" ]; then
   "$top/bench/cmd/run.sh" "$build"
 fi
 python3 "$top/bench/collection_bench.py" "$build"
+echo "== diskcat-report's page in headless Chromium"
+/usr/bin/python3 "$top/bench/report_bench.py" "$build"
+echo "== diskcat-scan over 1,000 images against a loop of mdir"
+python3 "$top/bench/scan_images_bench.py" "$build"

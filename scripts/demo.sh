@@ -199,5 +199,7 @@ if [ -s "$demo/dirz.udt" ] && [ -x "$build/diskcat-find" ] && [ -x "$build/diskc
   echo "  \$ $build/diskcat-merge MASTER.CAT dirz.udt"
   echo "and then list the whole collection with:"
   echo "  \$ $build/diskcat-find '*' MASTER.CAT"
+  echo "or as one page to browse and search:"
+  echo "  \$ $build/diskcat-report -o collection.html MASTER.CAT"
 fi
 exit "$status"

@@ -17,6 +17,8 @@
 #include "catalogue/range_pool.h"
 #include "find/duplicate_groups.h"
 #include "find/printed_hits.h"
+#include "posix/unique_fd.h"
+#include "services/shown_file_name.h"
 
 namespace diskcat {
 namespace {
@@ -28,31 +30,51 @@ constexpr std::uint64_t kRangeBytes = 4 << 20;
 }  // namespace
 
 CatalogueSearch::CatalogueSearch(const FindOptions& options, HitSink& sink, std::FILE* errors)
-    : pattern_(PatternToCp437(options.pattern)), sink_(sink), errors_(errors) {
+    : CatalogueSearch(options, SplitPathPattern(PatternToCp437(options.pattern)), sink, errors) {}
+
+CatalogueSearch::CatalogueSearch(const FindOptions& options, const SplitPattern& pattern, HitSink& sink,
+                                 std::FILE* errors)
+    : pattern_(pattern.name),
+      path_filter_(pattern.directories, options.under ? std::optional(PatternToCp437(*options.under)) : std::nullopt),
+      sink_(sink),
+      errors_(errors),
+      with_catalogue_(options.catalogues.size() > 1) {
   if (options.volume_pattern) volume_pattern_.emplace(PatternToCp437(*options.volume_pattern));
 }
 
 bool CatalogueSearch::Search(const std::string& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::fprintf(errors_, "diskcat-find: %s: %s\n", file.c_str(), std::strerror(errno));
-    return false;
+  const bool standard_input = file == "-";
+  file_ = standard_input ? "(standard input)" : ShownFileName(file);
+  posix::UniqueFd opened;
+  if (!standard_input) {
+    opened.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened) {
+      std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), std::strerror(errno));
+      return false;
+    }
   }
-  file_ = file;
   volume_.clear();
-  path_.clear();
   volume_seen_ = false;
   volume_wanted_ = true;
-  bool whole = true;
+  EnterDirectory("");
   try {
-    SearchOpen(fd);
+    // Standard input is read as the stream it is, from where it stands.
+    if (standard_input) {
+      SearchStream(0);
+    } else {
+      SearchOpen(opened.get());
+    }
   } catch (const CatalogueError& failure) {
-    std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file.c_str(),
+    std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file_.c_str(),
                  static_cast<unsigned long long>(failure.line()), failure.what());
-    whole = false;
+    return false;
   }
-  ::close(fd);
-  return whole;
+  return true;
+}
+
+void CatalogueSearch::EnterDirectory(std::string_view path) {
+  path_.assign(path);
+  path_wanted_ = path_filter_.Keeps(path_);
 }
 
 void CatalogueSearch::SearchOpen(int fd) {
@@ -97,7 +119,7 @@ bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t 
         StartVolume(findings.TextOf(event));
         break;
       case Kind::kHeading:
-        path_.assign(DirectoryPathOf(findings.TextOf(event)));
+        EnterDirectory(DirectoryPathOf(findings.TextOf(event)));
         break;
       case Kind::kHit:
         TakeHit(findings.TextOf(event));
@@ -116,16 +138,17 @@ bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t 
 void CatalogueSearch::StartVolume(std::string_view volume_line) {
   volume_seen_ = true;
   volume_.assign(volume_line);
-  path_.clear();
+  EnterDirectory("");
   const std::string_view name = VolumeNameOf(volume_);
   volume_wanted_ = !volume_pattern_ || volume_pattern_->Matches(name);
   sink_.StartDiskette(name);
 }
 
 void CatalogueSearch::TakeHit(std::string_view line) {
-  if (!volume_wanted_) return;
+  if (!volume_wanted_ || !path_wanted_) return;
   Hit hit;
   hit.catalogue = file_;
+  hit.with_catalogue = with_catalogue_;
   hit.volume = VolumeNameOf(volume_);
   hit.path = path_;
   ClassifyLine(line, &hit.entry);
@@ -147,7 +170,7 @@ void CatalogueSearch::SearchStream(int fd) {
         StartVolume(line.text);
         break;
       case LineKind::kDirectoryHeading:
-        path_.assign(reader.path());
+        EnterDirectory(reader.path());
         break;
       case LineKind::kEntry:
         if (EntryMatches(pattern_, line.entry)) TakeHit(line.text);

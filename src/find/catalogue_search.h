@@ -11,6 +11,7 @@
 
 #include "find/dos_wildcard.h"
 #include "find/find_options.h"
+#include "find/path_filter.h"
 #include "find/hit_sink.h"
 #include "find/range_findings.h"
 
@@ -20,10 +21,12 @@ class CatalogueSearch {
  public:
   CatalogueSearch(const FindOptions& options, HitSink& sink, std::FILE* errors);
 
-  // Searches one catalogue file. False when it could not be read to its end (reported).
+  // Searches one catalogue file ("-": standard input). False when it could not be read to its
+  // end (reported).
   bool Search(const std::string& file);
 
  private:
+  CatalogueSearch(const FindOptions& options, const SplitPattern& pattern, HitSink& sink, std::FILE* errors);
   void SearchOpen(int fd);
   void SearchRanges(int fd, std::uint64_t size);
   void SearchStream(int fd);
@@ -32,14 +35,17 @@ class CatalogueSearch {
   void StartVolume(std::string_view volume_line);
   void TakeHit(std::string_view line);
   void ReportUnreadable(std::uint64_t line);
+  void EnterDirectory(std::string_view path);
 
-  DosWildcard pattern_;
+  DosWildcard pattern_;  // of the entry's own name; the directories are the filter's
+  PathFilter path_filter_;
   std::optional<DosWildcard> volume_pattern_;
   HitSink& sink_;
   std::FILE* errors_;
-  // The file being searched, and where in it the findings being taken lie.
+  bool with_catalogue_;
+  // The file being searched (as shown), and where in it the findings being taken lie.
   std::string file_, volume_, path_;
-  bool volume_seen_ = false, volume_wanted_ = true;
+  bool volume_seen_ = false, volume_wanted_ = true, path_wanted_ = true;
 };
 
 // The whole program after its command line: the exit status as grep gives it.

@@ -37,6 +37,7 @@ void DuplicateGroups::StartDiskette(std::string_view volume) {
 
 void DuplicateGroups::Take(const Hit& hit) {
   if (hit.entry.is_directory) return;  // a directory's date says nothing about its contents
+  with_catalogue_ = hit.with_catalogue;
   auto [at, added] = group_of_key_.try_emplace(KeyOf(hit.entry), groups_.size());
   if (added) {
     Group group;
@@ -54,6 +55,7 @@ void DuplicateGroups::Take(const Hit& hit) {
 void DuplicateGroups::WriteGroup(const Group& group, std::size_t number) {
   std::string& out = output_.text();
   Hit hit;
+  hit.with_catalogue = with_catalogue_;
   hit.entry = group.entry;
   hit.entry.name = group.name;
   hit.entry.extension = group.extension;

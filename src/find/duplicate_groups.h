@@ -43,6 +43,7 @@ class DuplicateGroups : public HitSink {
   std::vector<std::string> diskette_names_, paths_, catalogues_;
   std::unordered_map<std::string, std::uint32_t> diskette_ids_, path_ids_, catalogue_ids_;
   std::uint32_t diskette_ = 0;
+  bool with_catalogue_ = false;  // several catalogues: each place names its own
 };
 
 }  // namespace diskcat

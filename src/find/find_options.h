@@ -12,9 +12,11 @@ enum class HitFormat { kAligned, kCsv, kJson };
 struct FindOptions {
   std::string pattern;                       // as typed (UTF-8)
   std::optional<std::string> volume_pattern;  // --volume=PATTERN
+  std::optional<std::string> under;           // --under=PATH
+  bool volumes = false;                       // --volumes: one line per diskette, no PATTERN
   HitFormat format = HitFormat::kAligned;
   bool duplicates = false;
-  std::vector<std::string> catalogues;
+  std::vector<std::string> catalogues;  // "-" is standard input
 };
 
 // What the command line asks for: a search, or only help, the version, or a usage error.

@@ -10,10 +10,11 @@
 namespace diskcat {
 
 struct Hit {
-  std::string_view catalogue;  // the file name as given on the command line
+  std::string_view catalogue;  // the file name as given on the command line, as shown
   std::string_view volume;     // the name inside the brackets, code page 437
   std::string_view path;       // the subdirectory ("" for the root), code page 437
   EntryFields entry;
+  bool with_catalogue = false;  // the text format names the catalogue too (several were given)
 };
 
 // Output collected in a large buffer and written in blocks. Throws std::system_error when the

@@ -4,19 +4,12 @@
 #include <cstdio>
 
 #include "services/code_page_437.h"
+#include "services/shown_file_name.h"
 
 namespace diskcat {
 namespace {
 
-constexpr std::size_t kVolumeColumn = 13;  // "[" + 11 + "]" and a blank
-constexpr std::size_t kNameColumn = 12;    // NAME.EXT
-constexpr std::size_t kSizeColumn = 13;    // 4,294,967,295
-
-std::string Grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
+constexpr std::size_t kSizeColumn = 14;  // the widest size a listing's size field holds
 
 std::string DateText(const EntryFields& entry) {
   char text[16];
@@ -34,69 +27,25 @@ void Pad(std::string& out, std::size_t shown, std::size_t width) {
   if (shown < width) out.append(width - shown, ' ');
 }
 
-// Catalogue file names are the user's own, meant as UTF-8; a byte that is not becomes U+FFFD so
-// that the output is always valid UTF-8.
-void AppendValidUtf8(std::string_view text, std::string& out) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::optional<Utf8Character> character = DecodeUtf8(text.substr(i));
-    if (!character) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, character->length));
-    i += character->length;
-  }
-}
-
+// The columns of fixed width come first and the names last, so that the columns stay aligned
+// whatever the lengths of the names and paths.
 void AppendAligned(const Hit& hit, std::string& out) {
+  const std::string size = hit.entry.is_directory ? "<DIR>" : GroupedNumber(hit.entry.size);
+  Pad(out, size.size(), kSizeColumn);
+  out += size + "  " + DateText(hit.entry) + " " + TimeText(hit.entry) + "  ";
+  if (hit.with_catalogue) {
+    AppendShownFileName(hit.catalogue, out);
+    out += ": ";
+  }
   out += '[';
   AppendUtf8(hit.volume, out);
-  out += ']';
-  Pad(out, hit.volume.size() + 2, kVolumeColumn);
-  out += ' ';
-  const std::string name = ShownName(hit, true);
-  AppendUtf8(name, out);
-  Pad(out, name.size(), kNameColumn);
-  const std::string size = hit.entry.is_directory ? "<DIR>" : Grouped(hit.entry.size);
-  Pad(out, size.size(), kSizeColumn + 1);
-  out += size + "  " + DateText(hit.entry) + " " + TimeText(hit.entry);
+  out += "] ";
+  AppendUtf8(ShownName(hit, true), out);
   if (!hit.entry.long_name.empty()) {
     out += "  ";
     AppendUtf8(hit.entry.long_name, out);
   }
   out += '\n';
-}
-
-void AppendCsvField(std::string_view utf8, std::string& out) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(utf8);
-    return;
-  }
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-void AppendJsonString(std::string_view utf8, std::string& out) {
-  out += '"';
-  for (char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 // The common fields in their order: catalogue, volume, name, long_name, size, date, time, type,
@@ -107,7 +56,7 @@ struct HitFields {
 
 HitFields FieldsOf(const Hit& hit) {
   HitFields fields;
-  AppendValidUtf8(hit.catalogue, fields.catalogue);
+  AppendShownFileName(hit.catalogue, fields.catalogue);
   AppendUtf8(hit.volume, fields.volume);
   AppendUtf8(ShownName(hit, false), fields.name);
   AppendUtf8(hit.entry.long_name, fields.long_name);
@@ -159,6 +108,43 @@ void AppendJson(const Hit& hit, std::string& out, std::string_view extra_name, s
 }
 
 }  // namespace
+
+std::string GroupedNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+void AppendCsvField(std::string_view utf8, std::string& out) {
+  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(utf8);
+    return;
+  }
+  out += '"';
+  for (char c : utf8) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void AppendJsonString(std::string_view utf8, std::string& out) {
+  out += '"';
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
 
 void AppendUtf8(std::string_view cp437, std::string& out) {
   for (char c : cp437) {

@@ -7,6 +7,7 @@
 
 #include "find/catalogue_search.h"
 #include "find/find_options.h"
+#include "find/volume_list.h"
 #include "services/version.h"
 
 int main(int argc, char** argv) {
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
   // The findings of a range are large blocks that threads hand over to each other: each is mapped
   // on its own and given back to the system when freed, not kept in the allocator's pools.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  if (command.options.volumes) return diskcat::RunVolumeList(command.options, 1, stderr);
   return diskcat::RunFind(command.options, 1, stderr);
 }

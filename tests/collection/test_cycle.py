@@ -37,7 +37,7 @@ class Cycle(unittest.TestCase):
         self.assertEqual(run.path("master.cat") + ": 1 added, 1 replaced, 1 unchanged (3 diskettes)\n", out)
         status, out, err = c.find("*.WK1", run.path("master.cat"))
         self.assertEqual((0, ""), (status, err))
-        self.assertEqual("[SHEETS]      BUDGET.WK1          18,944  1995-03-31 17:40\n", out)
+        self.assertEqual("        18,944  1995-03-31 17:40  [SHEETS] BUDGET.WK1\n", out)
 
 
 if __name__ == "__main__":

@@ -111,17 +111,17 @@ class Search(unittest.TestCase):
     def test_default_output_is_aligned_with_bracketed_volumes_and_long_names(self):
         status, out, _ = c.find("*.wk1", self.catalogue)
         self.assertEqual(0, status)
-        self.assertEqual(["[MYDISK]      BUDGET.WK1          18,944  1995-03-31 17:40",
-                          "[GAMES]       BUDGET.WK1          18,944  1995-03-31 17:40"], out.splitlines())
+        self.assertEqual(["        18,944  1995-03-31 17:40  [MYDISK] BUDGET.WK1",
+                          "        18,944  1995-03-31 17:40  [GAMES] BUDGET.WK1"], out.splitlines())
         _, out, _ = c.find("holiday*", self.catalogue)
-        self.assertEqual("[MYDISK]      HOLIDA~1.TXT         2,210  2005-06-12 00:15  Holiday plans.txt\n", out)
+        self.assertEqual("         2,210  2005-06-12 00:15  [MYDISK] HOLIDA~1.TXT  Holiday plans.txt\n", out)
 
     def test_duplicates_are_grouped_with_their_diskettes(self):
         status, out, _ = c.find("--duplicates", "*", self.catalogue)
         self.assertEqual(0, status)
         self.assertEqual(["BUDGET.WK1 on 2 places:",
-                          "  [MYDISK]      BUDGET.WK1          18,944  1995-03-31 17:40",
-                          "  [GAMES]       BUDGET.WK1          18,944  1995-03-31 17:40"], out.splitlines())
+                          "          18,944  1995-03-31 17:40  [MYDISK] BUDGET.WK1",
+                          "          18,944  1995-03-31 17:40  [GAMES] BUDGET.WK1"], out.splitlines())
         status, out, _ = c.find("--duplicates", "--format=csv", "*", self.catalogue)
         self.assertEqual([("MYDISK", "1"), ("GAMES", "1")], [(r["volume"], r["group"]) for r in csv_rows(out)])
         status, out, _ = c.find("--duplicates", "CHESS.*", self.catalogue)
@@ -153,7 +153,7 @@ class Subdirectories(unittest.TestCase):
                           ("LETTERS", "MUM.TXT", "", "file"), ("LETTERS\\OLD", "DEARJO~1.TXT", "Dear John.txt", "file")],
                          found)
         _, out, _ = c.find("mum.txt", catalogue)
-        self.assertEqual("[TREE]        LETTERS\\MUM.TXT           120  1996-01-02 03:05\n", out)
+        self.assertEqual("           120  1996-01-02 03:05  [TREE] LETTERS\\MUM.TXT\n", out)
 
 
 class Damaged(unittest.TestCase):
@@ -246,11 +246,169 @@ class LargeCatalogues(unittest.TestCase):
                           "DISK59996", "DISK59997", "DISK59998", "DISK59999"], [r["volume"] for r in csv_rows(out)])
 
 
+def tree_box(test):
+    """A `/S` tree listing, an empty diskette's listing and a root listing, in one catalogue."""
+    work = c.work_dir(test)
+    tree = c.make_diskette(os.path.join(work, "tree.img"), "SOURCES", [
+        ("README", b"r" * 10, "1994-02-03 04:05"),
+        ("SRC/MAIN.C", b"m" * 200, "1994-02-03 04:06"),
+        ("SRC/LIB/UTIL.C", b"u" * 300, "1994-02-03 04:07"),
+        ("SRC/LIB/UTIL.H", b"h" * 40, "1994-02-03 04:08"),
+        ("SRC/LIB/Deep/Very long name.c", b"d" * 5, "1994-02-03 04:09"),
+        ("DOCS/LIB/NOTES.TXT", b"n" * 7, "1994-02-03 04:10"),
+    ], dirs=("SRC", "SRC/LIB", "SRC/LIB/Deep", "DOCS", "DOCS/LIB"))
+    empty = c.make_diskette(os.path.join(work, "empty.img"), "BLANK")
+    root = c.make_diskette(os.path.join(work, "root.img"), "ROOTONLY", [("MAIN.C", b"x" * 200, "1994-02-03 04:06")])
+    catalogue = c.catalogue_of(tree, "dir A: /s") + c.catalogue_of(empty) + c.catalogue_of(root)
+    return work, c.write(os.path.join(work, "TREES.CAT"), catalogue)
+
+
+class Paths(unittest.TestCase):
+    def setUp(self):
+        self.work, self.catalogue = tree_box(self)
+
+    def found(self, *args):
+        status, out, err = c.find("--format=csv", *args, self.catalogue)
+        self.assertEqual("", err)
+        return status, [(r["volume"], r["path"], r["name"]) for r in csv_rows(out)]
+
+    def test_a_pattern_with_a_backslash_is_matched_against_the_whole_path(self):
+        util_c, util_h = ("SOURCES", "SRC\\LIB", "UTIL.C"), ("SOURCES", "SRC\\LIB", "UTIL.H")
+        deep = ("SOURCES", "SRC\\LIB", "DEEP")
+        cases = [
+            ("SRC\\LIB\\*", [deep, util_c, util_h]),
+            ("src/lib/*.c", [util_c]),
+            ("\\SRC\\LIB\\UTIL.?", [util_c, util_h]),
+            ("A:\\SRC\\LIB\\", [deep, util_c, util_h]),
+            ("*\\LIB\\*.*", [deep, util_c, util_h, ("SOURCES", "DOCS\\LIB", "NOTES.TXT")]),
+            ("SRC\\*", [("SOURCES", "SRC", "LIB"), ("SOURCES", "SRC", "MAIN.C")]),
+            ("\\MAIN.C", [("ROOTONLY", "", "MAIN.C")]),
+            ("\\*", [("SOURCES", "", "SRC"), ("SOURCES", "", "DOCS"), ("SOURCES", "", "README"),
+                      ("ROOTONLY", "", "MAIN.C")]),
+            ("SRC\\LIB\\DEEP\\very long*", [("SOURCES", "SRC\\LIB\\DEEP", "VERYLO~1.C")]),
+            ("S*\\UTIL.C", []),  # a star never reaches across a backslash
+            ("SRC\\?\\UTIL.C", []),
+            ("SRC\\LIB", [("SOURCES", "SRC", "LIB")]),
+        ]
+        for pattern, expected in cases:
+            with self.subTest(pattern):
+                status, found = self.found(pattern)
+                self.assertEqual(expected, found)
+                self.assertEqual(0 if expected else 1, status)
+
+    def test_under_keeps_everything_below_a_directory_and_combines_with_volume_and_pattern(self):
+        cases = [
+            (["--under=SRC\\LIB", "*"], ["DEEP", "UTIL.C", "UTIL.H", "VERYLO~1.C"]),
+            (["--under=/src/lib/", "*.c"], ["UTIL.C", "VERYLO~1.C"]),
+            (["--under=SRC", "*.C"], ["MAIN.C", "UTIL.C", "VERYLO~1.C"]),
+            (["--under=SRC", "--volume=ROOT*", "*.C"], []),
+            (["--under=\\", "--volume=ROOT*", "*.C"], ["MAIN.C"]),
+            (["--under=SRC", "LIB\\*.H"], []),  # a path pattern still names the whole path
+            (["--under=SRC", "SRC\\LIB\\*.H"], ["UTIL.H"]),
+            (["--under=NOSUCH", "*"], []),
+        ]
+        for args, expected in cases:
+            with self.subTest(" ".join(args)):
+                status, found = self.found(*args)
+                self.assertEqual(expected, [name for _, _, name in found])
+                self.assertEqual(0 if expected else 1, status)
+
+    def test_text_columns_stay_aligned_whatever_the_lengths(self):
+        status, out, _ = c.find("*.c", self.catalogue)
+        self.assertEqual(0, status)
+        lines = out.splitlines()
+        self.assertEqual(["           200  1994-02-03 04:06  [SOURCES] SRC\\MAIN.C",
+                          "           300  1994-02-03 04:07  [SOURCES] SRC\\LIB\\UTIL.C",
+                          "             5  1994-02-03 04:09  [SOURCES] SRC\\LIB\\DEEP\\VERYLO~1.C  Very long name.c",
+                          "           200  1994-02-03 04:06  [ROOTONLY] MAIN.C"], lines)
+
+    def test_standard_input_is_read_as_a_catalogue(self):
+        data = c.read(self.catalogue)
+        for args in (["--format=csv", "*.h", "-"], ["--volumes", "--format=csv", "-"]):
+            with self.subTest(" ".join(args)):
+                piped = subprocess.run([c.DISKCAT_FIND, *args], input=data, capture_output=True)
+                self.assertEqual((0, b""), (piped.returncode, piped.stderr))
+                rows = csv_rows(piped.stdout.decode())
+                self.assertTrue(rows)
+                self.assertEqual({"(standard input)"}, {r["catalogue"] for r in rows})
+        piped = subprocess.run([c.DISKCAT_FIND, "*", "-"], input=b"not a catalogue\r\n", capture_output=True)
+        self.assertEqual(2, piped.returncode)
+        self.assertIn(b"(standard input):1: not a catalogue", piped.stderr)
+
+
+def mdir_free(image):
+    """The bytes free of an image, as mdir counts them."""
+    out = subprocess.run(["mdir", "-i", image, "::"], capture_output=True, text=True,
+                         env=dict(os.environ, MTOOLS_SKIP_CHECK="1")).stdout
+    [line] = [line for line in out.splitlines() if line.endswith("bytes free")]
+    return line[:-len("bytes free")].replace(" ", "")
+
+
+class Volumes(unittest.TestCase):
+    def setUp(self):
+        self.work, self.catalogue = tree_box(self)
+
+    def test_one_line_per_diskette_empty_ones_included_in_every_format(self):
+        status, out, err = c.find("--volumes", "--format=csv", self.catalogue)
+        self.assertEqual((0, ""), (status, err))
+        rows = [(r["volume"], r["files"], r["directories"], r["bytes"], r["free"]) for r in csv_rows(out)]
+        free = [mdir_free(os.path.join(self.work, image)) for image in ("tree.img", "root.img")]
+        self.assertEqual([("SOURCES", "6", "5", "562", free[0]), ("BLANK", "0", "0", "0", ""),
+                          ("ROOTONLY", "1", "0", "200", free[1])], rows)
+        status, out, _ = c.find("--volumes", "--format=json", self.catalogue)
+        self.assertEqual({"catalogue": self.catalogue, "volume": "BLANK", "files": 0, "directories": 0, "bytes": 0,
+                          "free": None}, json.loads(out.splitlines()[1]))
+        status, out, _ = c.find("--volumes", self.catalogue)
+        self.assertEqual(["  FILES   DIRS              BYTES               FREE  VOLUME",
+                          "      6      5                562          1,452,032  [SOURCES]",
+                          "      0      0                  0                  -  [BLANK]",
+                          "      1      0                200          1,457,152  [ROOTONLY]"], out.splitlines())
+
+    def test_volume_pattern_and_exit_statuses(self):
+        self.assertEqual(0, c.find("--volumes", "--volume=B*", self.catalogue)[0])
+        status, out, _ = c.find("--volumes", "--volume=NONE", self.catalogue)
+        self.assertEqual((1, ""), (status, out))
+        status, _, err = c.find("--volumes", self.catalogue, os.path.join(self.work, "missing.cat"))
+        self.assertEqual(2, status)
+        self.assertIn("missing.cat", err)
+
+
+class SeveralCatalogues(unittest.TestCase):
+    def test_duplicates_name_the_catalogue_of_each_place(self):
+        work, first = box(self)
+        second = c.write(os.path.join(work, "MORE.CAT"), c.catalogue_of(c.make_diskette(
+            os.path.join(work, "more.img"), "MORE", [("BUDGET.WK1", b"x" * 18944, "1995-03-31 17:40")])))
+        status, out, _ = c.find("--duplicates", "budget.*", first, second)
+        self.assertEqual(0, status)
+        self.assertEqual(["BUDGET.WK1 on 3 places:",
+                          "          18,944  1995-03-31 17:40  %s: [MYDISK] BUDGET.WK1" % first,
+                          "          18,944  1995-03-31 17:40  %s: [GAMES] BUDGET.WK1" % first,
+                          "          18,944  1995-03-31 17:40  %s: [MORE] BUDGET.WK1" % second], out.splitlines())
+
+    def test_catalogue_names_never_reach_the_terminal_raw(self):
+        work, catalogue = box(self)
+        hostile = os.path.join(work, "evil\x1b[2J\x07.cat")
+        os.rename(catalogue, hostile)
+        missing = os.path.join(work, "gone\x1b]0;x\x07.cat")
+        done = subprocess.run([c.DISKCAT_FIND, "--format=csv", "chess.*", hostile, missing], capture_output=True)
+        self.assertEqual(2, done.returncode)
+        for stream in (done.stdout, done.stderr):
+            self.assertNotIn(b"\x1b", stream)
+            self.assertNotIn(b"\x07", stream)
+        shown = work + "/evil\u2190[2J\u2022.cat"
+        self.assertEqual([shown], [r["catalogue"] for r in csv_rows(done.stdout.decode())])
+        self.assertIn("gone\u2190]0;x\u2022.cat: No such file", done.stderr.decode())
+
+
 class CommandLine(unittest.TestCase):
     def test_help_version_and_usage_errors(self):
         cases = [(["--help"], 0, "usage: diskcat-find"), (["--version"], 0, "diskcat-find 1.0.0"),
                  (["*"], 2, "at least one CATALOGUE"), (["--format=xml", "*", "x"], 2, "unknown format"),
-                 (["--bogus", "*", "x"], 2, "unknown option")]
+                 (["--bogus", "*", "x"], 2, "unknown option"), (["", "x"], 2, "PATTERN is empty"),
+                 (["--under=", "*", "x"], 2, "--under needs a PATH"),
+                 (["--volume=", "*", "x"], 2, "--volume needs a PATTERN"),
+                 (["--volumes", "--duplicates", "x"], 2, "--volumes goes with"),
+                 (["--volumes"], 2, "--volumes needs at least one CATALOGUE")]
         for args, status, text in cases:
             with self.subTest(" ".join(args)):
                 got, out, err = c.find(*args)

@@ -1,4 +1,4 @@
-"""`make install` puts all four programs into PREFIX/bin and their manual pages into
+"""`make install` puts all the programs into PREFIX/bin and their manual pages into
 PREFIX/share/man/man1, where man formats each without a warning."""
 
 import os
@@ -7,7 +7,7 @@ import unittest
 
 import collection as c
 
-PROGRAMS = ("diskcat", "diskcat-cmd", "diskcat-find", "diskcat-merge")
+PROGRAMS = ("diskcat", "diskcat-cmd", "diskcat-find", "diskcat-merge", "diskcat-report", "diskcat-scan")
 
 
 class Install(unittest.TestCase):
@@ -22,7 +22,7 @@ class Install(unittest.TestCase):
                 done = subprocess.run(["groff", "-man", "-Tutf8", "-ww", page], capture_output=True)
                 self.assertEqual(b"", done.stderr)
                 self.assertIn(program.upper().encode(), done.stdout)
-                for option in ("--help", "--version") if program in ("diskcat-find", "diskcat-merge") else ():
+                for option in ("--help", "--version") if program in ("diskcat-find", "diskcat-merge", "diskcat-report", "diskcat-scan") else ():
                     shown = subprocess.run([os.path.join(prefix, "bin", program), option], capture_output=True)
                     self.assertEqual(0, shown.returncode)
 

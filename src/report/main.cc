@@ -1,0 +1,52 @@
+// diskcat-report: the catalogues that diskcat writes as one HTML page to browse and search.
+
+#include <csignal>
+#include <cstdio>
+#include <cerrno>
+#include <cstring>
+
+#include "posix/replace_file.h"
+#include "posix/write_all.h"
+#include "report/report_collection.h"
+#include "report/report_options.h"
+#include "report/report_page.h"
+#include "services/shown_file_name.h"
+#include "services/version.h"
+
+int main(int argc, char** argv) {
+  const diskcat::ReportCommand command = diskcat::ParseReportCommand(argc, argv);
+  switch (command.action) {
+    case diskcat::ReportCommand::Action::kHelp:
+      std::fputs(diskcat::kReportUsage, stdout);
+      return 0;
+    case diskcat::ReportCommand::Action::kVersion:
+      std::printf("diskcat-report %s\n", diskcat::kVersion);
+      return 0;
+    case diskcat::ReportCommand::Action::kUsageError:
+      std::fprintf(stderr, "diskcat-report: %s\n(diskcat-report --help tells more)\n",
+                   diskcat::ShownFileName(command.error).c_str());
+      return 2;
+    case diskcat::ReportCommand::Action::kReport:
+      break;
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  diskcat::ReportCollection collection;
+  if (!diskcat::ReadCollection(command.catalogues, collection, stderr)) {
+    std::fputs("diskcat-report: nothing written\n", stderr);
+    return 2;
+  }
+  const std::string page = diskcat::ReportPage(collection);
+  if (command.output) {
+    if (const int err = diskcat::posix::ReplaceFile(*command.output, page); err != 0) {
+      std::fprintf(stderr, "diskcat-report: writing %s: %s\n", diskcat::ShownFileName(*command.output).c_str(),
+                   std::strerror(err));
+      return 2;
+    }
+    return 0;
+  }
+  if (const int err = diskcat::posix::WriteAll(1, page); err != 0) {
+    if (err != EPIPE) std::fprintf(stderr, "diskcat-report: writing the output: %s\n", std::strerror(err));
+    return 2;
+  }
+  return 0;
+}

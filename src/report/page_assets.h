@@ -1,0 +1,14 @@
+#pragma once
+// The fixed parts of the report page: its head, style, body and script. The page fetches
+// nothing: its content security policy forbids every outside resource, so it works offline and
+// can be sent as one file.
+
+namespace diskcat {
+
+extern const char kPageHead[];
+extern const char kPageStyle[];
+extern const char kPageBodyStart[];   // up to the totals
+extern const char kPageBodyMiddle[];  // after the totals, up to the data
+extern const char kPageScript[];
+
+}  // namespace diskcat

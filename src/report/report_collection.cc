@@ -1,0 +1,95 @@
+#include "report/report_collection.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
+
+#include "catalogue/catalogue_reader.h"
+#include "posix/unique_fd.h"
+#include "services/shown_file_name.h"
+
+namespace diskcat {
+namespace {
+
+class DisketteBuilder {
+ public:
+  explicit DisketteBuilder(ReportDiskette& diskette) : diskette_(diskette) { EnterDirectory(""); }
+
+  void Take(const CatalogueLine& line) {
+    diskette_.tally.Take(line);
+    if (line.kind == LineKind::kDirectoryHeading) EnterDirectory(DirectoryPathOf(line.text));
+    if (line.kind != LineKind::kEntry || line.entry.IsDotEntry()) return;
+    const EntryFields& fields = line.entry;
+    ReportEntry entry{directory_, std::string(fields.name), std::string(fields.long_name), fields.is_directory,
+                      fields.size, fields.year, fields.month, fields.day, fields.hour, fields.minute};
+    if (!fields.extension.empty()) {
+      entry.name += '.';
+      entry.name.append(fields.extension);
+    }
+    diskette_.entries.push_back(std::move(entry));
+  }
+
+ private:
+  // A heading seen twice (a damaged listing) still names one directory.
+  void EnterDirectory(std::string_view path) {
+    auto [at, added] = directory_ids_.try_emplace(std::string(path), diskette_.directories.size());
+    if (added) diskette_.directories.emplace_back(path);
+    directory_ = static_cast<std::uint32_t>(at->second);
+  }
+
+  ReportDiskette& diskette_;
+  std::unordered_map<std::string, std::size_t> directory_ids_;
+  std::uint32_t directory_ = 0;
+};
+
+bool ReadCatalogue(int fd, const std::string& shown, std::uint32_t index, ReportCollection& collection,
+                   std::FILE* errors) {
+  std::optional<DisketteBuilder> builder;
+  try {
+    CatalogueReader reader(fd);
+    for (CatalogueLine line; reader.Next(line);) {
+      if (line.kind == LineKind::kVolume) {
+        collection.diskettes.push_back({index, std::string(VolumeNameOf(line.text)), {}, {}, {}});
+        builder.emplace(collection.diskettes.back());
+      } else if (line.kind == LineKind::kUnreadable) {
+        std::fprintf(errors, "%s:%llu: cannot read this line; skipped\n", shown.c_str(),
+                     static_cast<unsigned long long>(line.number));
+      } else if (builder) {
+        builder->Take(line);
+      }
+    }
+  } catch (const CatalogueError& failure) {
+    std::fprintf(errors, "diskcat-report: %s:%llu: %s\n", shown.c_str(),
+                 static_cast<unsigned long long>(failure.line()), failure.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors) {
+  bool whole = true;
+  for (const std::string& file : files) {
+    const bool standard_input = file == "-";
+    const std::string shown = standard_input ? "(standard input)" : ShownFileName(file);
+    posix::UniqueFd opened;
+    if (!standard_input) {
+      opened.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+      if (!opened) {
+        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), std::strerror(errno));
+        whole = false;
+        continue;
+      }
+    }
+    const auto index = static_cast<std::uint32_t>(collection.catalogues.size());
+    collection.catalogues.push_back(shown);
+    whole &= ReadCatalogue(standard_input ? 0 : opened.get(), shown, index, collection, errors);
+  }
+  return whole;
+}
+
+}  // namespace diskcat

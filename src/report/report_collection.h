@@ -1,0 +1,41 @@
+#pragma once
+// The collection as the report shows it: every diskette of the catalogues read, with its
+// directories, its entries and its totals, names still in code page 437.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "catalogue/diskette_tally.h"
+
+namespace diskcat {
+
+struct ReportEntry {
+  std::uint32_t directory;  // index into the diskette's directories
+  std::string name;         // NAME.EXT, or NAME without an extension
+  std::string long_name;    // empty when there is none
+  bool is_directory;
+  std::uint64_t size;
+  int year, month, day, hour, minute;
+};
+
+struct ReportDiskette {
+  std::uint32_t catalogue;               // index into the collection's catalogues
+  std::string volume;                    // the name inside the brackets
+  std::vector<std::string> directories;  // paths as in the headings; the root, "", first
+  std::vector<ReportEntry> entries;      // in the listing's order, without "." and ".."
+  DisketteTally tally;
+};
+
+struct ReportCollection {
+  std::vector<std::string> catalogues;  // file names as shown (UTF-8, no control characters)
+  std::vector<ReportDiskette> diskettes;
+};
+
+// Reads each catalogue ("-": standard input) through the catalogue reader. Lines that cannot be
+// read are reported on `errors` and skipped. False when a catalogue could not be opened or is no
+// catalogue (reported): the report is then not written.
+bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors);
+
+}  // namespace diskcat

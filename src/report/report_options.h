@@ -1,0 +1,21 @@
+#pragma once
+// The command line of diskcat-report: [-o FILE] CATALOGUE... with GNU-style options.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diskcat {
+
+struct ReportCommand {
+  enum class Action { kReport, kHelp, kVersion, kUsageError } action = Action::kReport;
+  std::optional<std::string> output;  // -o FILE; standard output without it
+  std::vector<std::string> catalogues;  // "-" is standard input
+  std::string error;                  // for kUsageError
+};
+
+ReportCommand ParseReportCommand(int argc, char** argv);
+
+extern const char kReportUsage[];
+
+}  // namespace diskcat

@@ -1,0 +1,121 @@
+#include "report/report_page.h"
+
+#include <cstdio>
+
+#include "report/page_assets.h"
+#include "report/report_duplicates.h"
+#include "report/web_text.h"
+#include "services/version.h"
+
+namespace diskcat {
+namespace {
+
+std::string DateTimeText(const ReportEntry& entry) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", entry.year, entry.month, entry.day, entry.hour,
+                entry.minute);
+  return text;
+}
+
+void AppendEntry(const ReportEntry& entry, std::string& out) {
+  out += '[' + std::to_string(entry.directory) + ',';
+  AppendScriptJsonString(Cp437ToUtf8(entry.name), out);
+  out += ',';
+  AppendScriptJsonString(Cp437ToUtf8(entry.long_name), out);
+  out += ',' + (entry.is_directory ? std::string("-1") : std::to_string(entry.size)) + ",\"" + DateTimeText(entry) +
+         "\"]";
+}
+
+void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
+  const DisketteTally& tally = diskette.tally;
+  out += "{\"c\":" + std::to_string(diskette.catalogue) + ",\"v\":";
+  AppendScriptJsonString(Cp437ToUtf8(diskette.volume), out);
+  out += ",\"files\":" + std::to_string(tally.files) + ",\"dirs\":" + std::to_string(tally.directories) +
+         ",\"bytes\":" + std::to_string(tally.bytes()) +
+         ",\"free\":" + (tally.free_bytes ? std::to_string(*tally.free_bytes) : std::string("null")) + ",\"p\":[";
+  for (std::size_t k = 0; k < diskette.directories.size(); ++k) {
+    if (k > 0) out += ',';
+    AppendScriptJsonString(Cp437ToUtf8(diskette.directories[k]), out);
+  }
+  out += "],\"e\":[";
+  for (std::size_t k = 0; k < diskette.entries.size(); ++k) {
+    if (k > 0) out += ',';
+    AppendEntry(diskette.entries[k], out);
+  }
+  out += "]}";
+}
+
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// The totals and the catalogues' names in the page itself, readable before any script runs.
+std::string Heading(const ReportCollection& collection) {
+  std::uint64_t files = 0, directories = 0, bytes = 0;
+  for (const ReportDiskette& diskette : collection.diskettes) {
+    files += diskette.tally.files;
+    directories += diskette.tally.directories;
+    bytes += diskette.tally.bytes();
+  }
+  std::string out = "<p id=\"totals\"><span id=\"total-diskettes\">" + Grouped(collection.diskettes.size()) +
+                    "</span> diskettes, <span id=\"total-files\">" + Grouped(files) +
+                    "</span> files in <span id=\"total-dirs\">" + Grouped(directories) +
+                    "</span> directories, <span id=\"total-bytes\">" + Grouped(bytes) + "</span> bytes</p>\n";
+  out += "<p id=\"catalogues\">From ";
+  for (std::size_t k = 0; k < collection.catalogues.size(); ++k) {
+    if (k > 0) out += ", ";
+    out += "<span class=\"catalogue\">";
+    AppendHtmlText(collection.catalogues[k], out);
+    out += "</span>";
+  }
+  out += "</p>\n";
+  return out;
+}
+
+}  // namespace
+
+std::string ReportData(const ReportCollection& collection) {
+  std::string out = "{\"catalogues\":[";
+  for (std::size_t k = 0; k < collection.catalogues.size(); ++k) {
+    if (k > 0) out += ',';
+    AppendScriptJsonString(collection.catalogues[k], out);
+  }
+  out += "],\"diskettes\":[\n";
+  for (std::size_t k = 0; k < collection.diskettes.size(); ++k) {
+    if (k > 0) out += ",\n";
+    AppendDiskette(collection.diskettes[k], out);
+  }
+  out += "],\n\"duplicates\":[";
+  const std::vector<std::vector<DuplicatePlace>> groups = DuplicateGroupsOf(collection);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    out += g > 0 ? ",[" : "[";
+    for (std::size_t k = 0; k < groups[g].size(); ++k) {
+      if (k > 0) out += ',';
+      out += '[' + std::to_string(groups[g][k].diskette) + ',' + std::to_string(groups[g][k].entry) + ']';
+    }
+    out += ']';
+  }
+  out += "]}";
+  return out;
+}
+
+std::string ReportPage(const ReportCollection& collection) {
+  std::string page = kPageHead;
+  page += "<meta name=\"generator\" content=\"diskcat-report ";
+  page += kVersion;
+  page += "\">\n";
+  page += kPageStyle;
+  page += kPageBodyStart;
+  page += Heading(collection);
+  page += kPageBodyMiddle;
+  page += "<script type=\"application/json\" id=\"collection-data\">";
+  page += ReportData(collection);
+  page += "</script>\n<script>\n";
+  page += kPageScript;
+  page += "</script>\n</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace diskcat

@@ -1,0 +1,47 @@
+#include "scan/catalogue_contents.h"
+
+#include <optional>
+#include <system_error>
+
+#include "catalogue/catalogue_reader.h"
+#include "scan/scan_fatal.h"
+
+namespace diskcat::scan {
+namespace {
+
+bool IsBracketed(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
+
+}  // namespace
+
+void ReadCatalogueInto(int fd, const std::string& name, Contents contents, CatalogueIndex& index) {
+  try {
+    CatalogueReader reader(fd, ReadDetail::kVolumeLinesOnly);
+    CatalogueLine line;
+    std::optional<std::string> block_name;
+    BodyDigest digest;
+    auto end_block = [&] {
+      if (block_name && contents == Contents::kNamesAndBlocks) index.AddBlock(*block_name, digest.Value());
+      digest = BodyDigest();
+    };
+    while (reader.Next(line)) {
+      if (line.kind == LineKind::kVolume) {
+        end_block();
+        block_name = std::string(VolumeNameOf(line.text));
+        index.AddName(*block_name);
+        continue;
+      }
+      // diskcat counts a diskette as present when any whole line equals its bracketed name.
+      if (IsBracketed(line.text)) index.AddName(VolumeNameOf(line.text));
+      if (line.kind == LineKind::kEmpty || line.text.empty()) continue;
+      digest.Add(line.text);
+      digest.Add("\r\n");
+    }
+    end_block();
+  } catch (const CatalogueError& error) {
+    throw ScanFatal(name + ": line " + std::to_string(error.line()) + ": " + error.what());
+  } catch (const std::system_error& error) {
+    throw ScanFatal(name + ": " + error.code().message());
+  }
+}
+
+}  // namespace diskcat::scan

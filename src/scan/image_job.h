@@ -1,0 +1,42 @@
+#pragma once
+// One image read and listed: its catalogue block, made by the listing code of `dir A:` and the
+// catalogue's own rule, or why it has none. The image is only ever read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scan/scan_options.h"
+#include "scan/scan_outcome.h"
+
+namespace diskcat::scan {
+
+struct ImageWork {
+  std::uint64_t sequence = 0;
+  std::string path;                   // the file, or the archive that holds the member
+  std::optional<std::string> member;  // the member's name inside the archive
+  std::vector<std::uint8_t> bytes;    // a member's bytes; empty for a file, read from `path`
+  std::optional<Outcome> passed_over;  // set when there is nothing to read, with `reason`
+  std::string reason;
+};
+
+struct ImageResult {
+  std::uint64_t sequence = 0;
+  std::string path;
+  std::optional<std::string> member;
+  // kCatalogued: listed, `name` and `body` hold its block. Otherwise why not, in `reason`.
+  Outcome outcome = Outcome::kDamaged;
+  std::string reason;
+  std::string name;  // the volume name as read (or made from the file's name), without brackets
+  std::string body;  // the block's lines after the bracketed name, each with CR LF
+};
+
+struct ListingRules {
+  bool whole_tree = false;
+  Unlabelled unlabelled = Unlabelled::kFileName;
+};
+
+ImageResult ListImage(ImageWork work, const ListingRules& rules);
+
+}  // namespace diskcat::scan

@@ -1,0 +1,178 @@
+#include "scan/image_pipeline.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "posix/read.h"
+#include "posix/unique_fd.h"
+#include "scan/archive_magic.h"
+#include "scan/archive_members.h"
+
+namespace diskcat::scan {
+namespace {
+
+// Member bytes held at once beyond the one being handed in.
+constexpr std::uint64_t kBytesInFlight = 24ull << 20;
+
+ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcome outcome, std::string reason) {
+  ImageWork work;
+  work.path = std::move(path);
+  work.member = std::move(member);
+  work.passed_over = outcome;
+  work.reason = std::move(reason);
+  return work;
+}
+
+}  // namespace
+
+ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs)
+    : sources_(std::move(sources)), rules_(rules), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
+  expected_total_ = sources_.size();
+  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  producer_ = std::thread([this] { Produce(); });
+}
+
+ImagePipeline::~ImagePipeline() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  room_.notify_all();
+  work_ready_.notify_all();
+  producer_.join();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void ImagePipeline::Push(ImageWork work) {
+  std::unique_lock lock(mutex_);
+  const std::uint64_t bytes = work.bytes.size();
+  room_.wait(lock, [&] {
+    return stopping_ || (produced_ - handed_out_ < window_ && (bytes_in_flight_ == 0 || bytes_in_flight_ + bytes <= kBytesInFlight));
+  });
+  if (stopping_) return;
+  work.sequence = produced_++;
+  if (bytes > 0) {
+    bytes_in_flight_ += bytes;
+    bytes_of_[work.sequence] = bytes;
+  }
+  queue_.push_back(std::move(work));
+  work_ready_.notify_one();
+}
+
+void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image) {
+  ArchiveMembers members(fd);
+  std::uint64_t count = 0;
+  for (;;) {
+    ArchiveMembers::Record record = members.Next();
+    if (record.kind == ArchiveMembers::Kind::kNotAnArchive) {
+      read_as_image = true;
+      return;
+    }
+    if (record.kind == ArchiveMembers::Kind::kEnd || record.kind == ArchiveMembers::Kind::kArchiveFault) {
+      // The archive was counted as one image until its members were known; it stays counted
+      // when it has a result of its own.
+      if (record.kind == ArchiveMembers::Kind::kArchiveFault) {
+        if (count > 0) ++expected_total_;
+        Push(PassedOver(source.path, std::nullopt, Outcome::kDamaged, "the archive cannot be read: " + record.message));
+      } else if (count == 0) {
+        Push(PassedOver(source.path, std::nullopt, Outcome::kNotAnImage, "an archive that holds no files"));
+      }
+      return;
+    }
+    if (count++ > 0) ++expected_total_;
+    if (record.kind == ArchiveMembers::Kind::kMemberFault) {
+      Push(PassedOver(source.path, record.name, Outcome::kNotAnImage, record.message));
+      continue;
+    }
+    ImageWork work;
+    work.path = source.path;
+    work.member = std::move(record.name);
+    work.bytes = std::move(record.bytes);
+    Push(std::move(work));
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+    }
+  }
+}
+
+void ImagePipeline::Produce() {
+  for (const Source& source : sources_) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+    }
+    if (source.passed_over) {
+      Push(PassedOver(source.path, std::nullopt, *source.passed_over, source.reason));
+      continue;
+    }
+    posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    std::uint8_t start[kArchiveMagicBytes];
+    const ssize_t got = fd ? posix::ReadFull(fd.get(), start, sizeof start) : -1;
+    bool read_as_image = true;
+    if (got > 0 && MayBeArchive(std::span<const std::uint8_t>(start, static_cast<std::size_t>(got)))) {
+      read_as_image = false;
+      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image);
+      else read_as_image = true;
+    }
+    // The image is opened by its lister, through the drive's own opener.
+    if (read_as_image) {
+      ImageWork work;
+      work.path = source.path;
+      Push(std::move(work));
+    }
+  }
+  std::lock_guard lock(mutex_);
+  producing_ = false;
+  work_ready_.notify_all();
+  result_ready_.notify_all();
+}
+
+void ImagePipeline::Work() {
+  for (;;) {
+    ImageWork work;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty() || !producing_; });
+      if (stopping_ || queue_.empty()) return;
+      work = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    const std::uint64_t sequence = work.sequence;
+    ImageResult result = ListImage(std::move(work), rules_);
+    result.sequence = sequence;
+    {
+      std::lock_guard lock(mutex_);
+      done_.emplace(sequence, std::move(result));
+      if (const auto held = bytes_of_.find(sequence); held != bytes_of_.end()) {
+        bytes_in_flight_ -= held->second;
+        bytes_of_.erase(held);
+        room_.notify_all();
+      }
+    }
+    result_ready_.notify_all();
+  }
+}
+
+ImagePipeline::Wait ImagePipeline::Next(ImageResult& out, std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (const auto next = done_.find(handed_out_); next != done_.end()) {
+      out = std::move(next->second);
+      done_.erase(next);
+      ++handed_out_;
+      room_.notify_all();
+      return Wait::kResult;
+    }
+    if (!producing_ && handed_out_ == produced_) return Wait::kDone;
+    if (result_ready_.wait_until(lock, deadline) == std::cv_status::timeout) {
+      if (done_.contains(handed_out_)) continue;
+      return Wait::kTimeout;
+    }
+  }
+}
+
+}  // namespace diskcat::scan

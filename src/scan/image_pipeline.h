@@ -1,0 +1,60 @@
+#pragma once
+// The images of a scan read and listed in parallel, handed out in the order of their paths
+// whatever the number of jobs. One thread walks the sources (and the members of archives) in
+// order; `jobs` threads list the images; a bounded window of images in flight keeps the memory
+// small however many images there are.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "scan/image_job.h"
+#include "scan/source_list.h"
+
+namespace diskcat::scan {
+
+class ImagePipeline {
+ public:
+  ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs);
+  ~ImagePipeline();
+  ImagePipeline(const ImagePipeline&) = delete;
+  ImagePipeline& operator=(const ImagePipeline&) = delete;
+
+  enum class Wait { kResult, kTimeout, kDone };
+  // The next result in order into `out`; kTimeout when it is not ready by `deadline`; kDone once
+  // every result has been handed out.
+  Wait Next(ImageResult& out, std::chrono::steady_clock::time_point deadline);
+  // The number of images known so far, an archive not yet read counted as one.
+  std::uint64_t expected_total() const { return expected_total_.load(); }
+
+ private:
+  void Produce();
+  void ProduceArchive(const Source& source, int fd, bool& read_as_image);
+  void Push(ImageWork work);
+  void Work();
+
+  std::vector<Source> sources_;
+  ListingRules rules_;
+  std::size_t window_;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_, result_ready_, room_;
+  std::deque<ImageWork> queue_;
+  std::map<std::uint64_t, ImageResult> done_;
+  std::uint64_t produced_ = 0, handed_out_ = 0;
+  std::uint64_t bytes_in_flight_ = 0;
+  std::map<std::uint64_t, std::uint64_t> bytes_of_;
+  bool producing_ = true, stopping_ = false;
+  std::atomic<std::uint64_t> expected_total_{0};
+
+  std::vector<std::thread> workers_;
+  std::thread producer_;
+};
+
+}  // namespace diskcat::scan

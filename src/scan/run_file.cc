@@ -1,0 +1,62 @@
+#include "scan/run_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+
+#include "catalogue/append_rollback.h"
+#include "catalogue/catalogue_append.h"
+#include "posix/directory_sync.h"
+#include "scan/catalogue_contents.h"
+#include "scan/scan_fatal.h"
+
+namespace diskcat::scan {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(path + ": " + std::strerror(err)); }
+
+}  // namespace
+
+RunFile::RunFile(const std::string& path) : path_(path) {
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd_ && errno == ENOENT) {
+    fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd_) Fail(path, errno);
+    if (const int err = posix::SyncDirectoryOf(path); err != 0) Fail(path, err);
+  }
+  if (!fd_) Fail(path, errno);
+  if (::fstat(fd_.get(), &status_) != 0) Fail(path, errno);
+  if (!S_ISREG(status_.st_mode)) throw ScanFatal(path + ": not a regular file");
+  if (::access(path.c_str(), W_OK) != 0) Fail(path, errno);
+  // Two scans that add to one run file at once would not see each other's blocks.
+  if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) throw ScanFatal(path + ": another diskcat-scan is adding to it");
+    Fail(path, errno);
+  }
+  if (const std::optional<std::string> problem = RollBackUnfinishedAppend(path)) throw ScanFatal(*problem);
+}
+
+void RunFile::ReadInto(CatalogueIndex& index) {
+  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) Fail(path_, errno);
+  ReadCatalogueInto(fd_.get(), path_, Contents::kNamesAndBlocks, index);
+}
+
+void RunFile::Flush() {
+  if (pending_.empty()) return;
+  const int err = AppendBytesInPlace(path_, pending_);
+  // The append holds the ending signals back once it is over; the scan takes them again, so that
+  // an interrupt ends it between batches, with its report written.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
+  ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  if (err != 0) throw ScanFatal("cannot add to " + path_ + ": " + std::strerror(err));
+  pending_.clear();
+}
+
+}  // namespace diskcat::scan

@@ -1,0 +1,14 @@
+#pragma once
+// A failure that ends the scan with exit status 2: the message says what and why.
+
+#include <stdexcept>
+#include <string>
+
+namespace diskcat::scan {
+
+class ScanFatal : public std::runtime_error {
+ public:
+  explicit ScanFatal(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace diskcat::scan

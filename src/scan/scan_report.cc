@@ -1,0 +1,106 @@
+#include "scan/scan_report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "posix/write_all.h"
+#include "scan/scan_fatal.h"
+#include "services/code_page_437.h"
+
+namespace diskcat::scan {
+namespace {
+
+void AppendEscaped(std::string& out, char32_t code_point) {
+  switch (code_point) {
+    case '"': out += "\\\""; return;
+    case '\\': out += "\\\\"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+  }
+  if (code_point < 0x20 || code_point == 0x7F) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code_point));
+    out += escaped;
+    return;
+  }
+  out += EncodeUtf8(code_point);
+}
+
+constexpr std::size_t kFlushBytes = 64 * 1024;
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  while (!text.empty()) {
+    const std::optional<Utf8Character> character = DecodeUtf8(text);
+    AppendEscaped(out, character ? character->code_point : 0xFFFD);
+    text.remove_prefix(character ? character->length : 1);
+  }
+  return out + "\"";
+}
+
+std::string JsonNameString(std::string_view cp437) {
+  std::string utf8;
+  for (const char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    // Printable ASCII stands for itself; every other code for the character it shows.
+    if (code >= 0x20 && code < 0x7F) utf8.push_back(c);
+    else utf8 += Cp437Glyph(code);
+  }
+  return JsonString(utf8);
+}
+
+std::string ReportLine(const ImageResult& image, const std::string& name) {
+  std::string line = "{\"path\":" + JsonString(image.path);
+  if (image.member) line += ",\"member\":" + JsonString(*image.member);
+  if (!name.empty() || image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed ||
+      image.outcome == Outcome::kDuplicate) {
+    line += ",\"name\":" + JsonNameString(name);
+  }
+  line += ",\"outcome\":" + JsonString(OutcomeName(image.outcome));
+  if (!image.reason.empty()) line += ",\"reason\":" + JsonString(image.reason);
+  return line + "}";
+}
+
+ScanReport::ScanReport(const std::string& path) : path_(path) {
+  // A file is replaced at the end: the file a symbolic link names, never the link. What is no
+  // regular file (a pipe, a terminal), or a name for a descriptor (/dev/stdout), takes the lines
+  // as they come, after what it already holds.
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  const std::string target = real ? std::string(real.get()) : path;
+  struct stat info;
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if ((exists && !S_ISREG(info.st_mode)) || target.starts_with("/proc/") || target.starts_with("/dev/")) {
+    stream_.reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
+    if (!stream_) throw ScanFatal(path + ": " + std::strerror(errno));
+    return;
+  }
+  file_.emplace();
+  if (const int err = file_->Open(target); err != 0) throw ScanFatal(path + ": " + std::strerror(err));
+}
+
+void ScanReport::Add(const std::string& line) {
+  pending_ += line;
+  pending_ += '\n';
+  if (pending_.size() < kFlushBytes && file_) return;
+  const int err = file_ ? file_->Write(pending_) : posix::WriteAll(stream_.get(), pending_);
+  if (err != 0) throw ScanFatal(path_ + ": " + std::strerror(err));
+  pending_.clear();
+}
+
+void ScanReport::Finish() {
+  int err = file_ ? file_->Write(pending_) : posix::WriteAll(stream_.get(), pending_);
+  pending_.clear();
+  if (err == 0 && file_) err = file_->Commit();
+  if (err != 0) throw ScanFatal(path_ + ": " + std::strerror(err));
+}
+
+}  // namespace diskcat::scan

@@ -1,0 +1,39 @@
+#pragma once
+// The report of a scan: one JSON object per image, one a line. A report in a file replaces the
+// old one only once the scan is over, so it is never left half-written; one on a pipe or a
+// terminal is written as the scan goes.
+
+#include <optional>
+#include <string>
+
+#include "posix/replacement_file.h"
+#include "posix/unique_fd.h"
+#include "scan/image_job.h"
+
+namespace diskcat::scan {
+
+// Text as a JSON string: UTF-8 kept, control characters escaped, each byte that is no part of a
+// UTF-8 character as U+FFFD.
+std::string JsonString(std::string_view text);
+// A code page 437 name as a JSON string of its characters.
+std::string JsonNameString(std::string_view cp437);
+
+// The JSON object of one image, without line end. `name` is the name it is catalogued under.
+std::string ReportLine(const ImageResult& image, const std::string& name);
+
+class ScanReport {
+ public:
+  // Throws ScanFatal when the report cannot be made.
+  explicit ScanReport(const std::string& path);
+  void Add(const std::string& line);
+  // Throws ScanFatal.
+  void Finish();
+
+ private:
+  std::string path_;
+  std::optional<posix::ReplacementFile> file_;
+  posix::UniqueFd stream_;
+  std::string pending_;
+};
+
+}  // namespace diskcat::scan

@@ -1,0 +1,238 @@
+#include "scan/scan_run.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "listing/dir_switches.h"
+#include "posix/read.h"
+#include "posix/unique_fd.h"
+#include "scan/block_settling.h"
+#include "scan/catalogue_contents.h"
+#include "scan/image_pipeline.h"
+#include "scan/run_file.h"
+#include "scan/scan_fatal.h"
+#include "scan/scan_progress.h"
+#include "scan/scan_report.h"
+
+namespace diskcat::scan {
+namespace {
+
+// Blocks go to the run file in batches: a kill loses at most the last second's images, which
+// the next run adds.
+constexpr std::size_t kBatchBytes = 256 * 1024;
+constexpr auto kBatchAge = std::chrono::seconds(1);
+
+std::atomic<int> interrupted{0};
+extern "C" void OnInterrupt(int signal) { interrupted = signal; }
+
+void CatchInterrupts() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+unsigned ProcessorsAvailable() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool WholeTree(const ScanOptions& options) {
+  if (options.tree) return true;
+  const char* dircmd = std::getenv("DIRCMD");
+  return listing::ParseDirArguments({}, dircmd != nullptr ? dircmd : "").whole_tree;
+}
+
+bool SameFile(const struct stat& a, const std::string& path) {
+  struct stat b;
+  return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct OpenCatalogue {
+  posix::UniqueFd fd;
+  struct stat status;
+};
+
+OpenCatalogue OpenMaster(const std::string& master) {
+  OpenCatalogue open;
+  open.fd.reset(::open(master.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!open.fd || ::fstat(open.fd.get(), &open.status) != 0) {
+    throw ScanFatal("cannot open master catalogue " + master + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(open.status.st_mode)) throw ScanFatal("cannot open master catalogue " + master + ": not a regular file");
+  return open;
+}
+
+// The test hook for kills at chosen points: after each append, say so on standard error and
+// wait for a byte on standard input before going on.
+bool StepByStep() {
+  const char* steps = std::getenv("DISKCAT_SCAN_TEST_STEPS");
+  return steps != nullptr && std::strcmp(steps, "1") == 0;
+}
+
+void AwaitStep(std::FILE* err) {
+  std::fputs("diskcat-scan: appended\n", err);
+  std::fflush(err);
+  char byte;
+  if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
+}
+
+// Printable bytes of a path for a message on the terminal.
+std::string Shown(std::string_view text) {
+  std::string shown;
+  for (const char c : text) shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+  return shown;
+}
+
+class Scan {
+ public:
+  Scan(const ScanOptions& options, std::FILE* out, std::FILE* err)
+      : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
+
+  int Run() {
+    std::vector<Source> sources;
+    try {
+      sources = ListSources(options_.paths);
+    } catch (const std::system_error& error) {
+      throw ScanFatal(error.what());
+    }
+    std::optional<OpenCatalogue> master;
+    if (options_.master) {
+      master = OpenMaster(*options_.master);
+      if (SameFile(master->status, options_.run_file)) {
+        throw ScanFatal("the master catalogue " + *options_.master + " is the run catalogue");
+      }
+    }
+    if (options_.report) {
+      if (SameFileAs(options_.run_file, *options_.report)) {
+        throw ScanFatal("the report " + *options_.report + " is the run catalogue");
+      }
+      if (options_.master && SameFileAs(*options_.master, *options_.report)) {
+        throw ScanFatal("the report " + *options_.report + " is the master catalogue");
+      }
+    }
+    RunFile run(options_.run_file);
+    if (master) ReadCatalogueInto(master->fd.get(), *options_.master, Contents::kNamesOnly, index_);
+    run.ReadInto(index_);
+    std::optional<ScanReport> report;
+    if (options_.report) report.emplace(*options_.report);
+    const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
+    CatchInterrupts();
+    {
+      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs);
+      Drain(pipeline, run, report);
+    }
+    run.Flush();
+    if (report) report->Finish();
+    progress_.Clear();
+    PrintSummary();
+    if (interrupted != 0) {
+      std::fprintf(err_, "diskcat-scan: interrupted; a second run over the same paths adds the rest\n");
+      return 1;
+    }
+    for (int i = 0; i < kOutcomeCount; ++i) {
+      if (counts_[i] > 0 && !IsSettled(static_cast<Outcome>(i))) return 1;
+    }
+    return 0;
+  }
+
+ private:
+  // By device and inode when both exist, else by where the names lead.
+  static bool SameFileAs(const std::string& a, const std::string& b) {
+    struct stat info;
+    if (::stat(a.c_str(), &info) == 0 && SameFile(info, b)) return true;
+    std::error_code error_a, error_b;
+    const std::filesystem::path place_a = std::filesystem::weakly_canonical(a, error_a);
+    const std::filesystem::path place_b = std::filesystem::weakly_canonical(b, error_b);
+    return !error_a && !error_b && place_a == place_b;
+  }
+
+  void Drain(ImagePipeline& pipeline, RunFile& run, std::optional<ScanReport>& report) {
+    auto last_flush = std::chrono::steady_clock::now();
+    ImageResult image;
+    while (interrupted == 0) {
+      const auto deadline = std::min(last_flush + kBatchAge, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
+      const ImagePipeline::Wait wait = pipeline.Next(image, deadline);
+      if (wait == ImagePipeline::Wait::kDone) break;
+      if (wait == ImagePipeline::Wait::kResult) Take(image, run, report);
+      progress_.Show(done_, std::max(done_, pipeline.expected_total()));
+      const auto now = std::chrono::steady_clock::now();
+      if (run.pending_bytes() >= kBatchBytes || (run.pending_bytes() > 0 && now - last_flush >= kBatchAge) ||
+          (step_by_step_ && run.pending_bytes() > 0)) {
+        run.Flush();
+        last_flush = now;
+        if (step_by_step_) AwaitStep(err_);
+      }
+      if (run.pending_bytes() == 0) last_flush = std::max(last_flush, now - kBatchAge / 2);
+    }
+  }
+
+  void Take(ImageResult& image, RunFile& run, std::optional<ScanReport>& report) {
+    std::string name = image.name;
+    if (image.outcome == Outcome::kCatalogued) {
+      const Settled settled = SettleImage(image, options_.clash, index_);
+      name = settled.name;
+      if (!settled.block.empty()) run.Add(settled.block);
+    }
+    ++done_;
+    ++counts_[static_cast<int>(image.outcome)];
+    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage) {
+      progress_.Clear();
+      const std::string where = image.member ? image.path + ": " + *image.member : image.path;
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", Shown(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
+                   Shown(image.reason).c_str());
+    }
+    if (report) report->Add(ReportLine(image, name));
+  }
+
+  void PrintSummary() {
+    std::string summary = std::to_string(done_) + (done_ == 1 ? " image" : " images");
+    const char* separator = ": ";
+    for (int i = 0; i < kOutcomeCount; ++i) {
+      if (counts_[i] == 0) continue;
+      summary += separator + std::to_string(counts_[i]) + " " + std::string(OutcomeName(static_cast<Outcome>(i)));
+      separator = ", ";
+    }
+    std::fprintf(out_, "%s\n", summary.c_str());
+    std::fflush(out_);
+  }
+
+  const ScanOptions& options_;
+  std::FILE* out_;
+  std::FILE* err_;
+  ScanProgress progress_;
+  bool step_by_step_;
+  CatalogueIndex index_;
+  std::uint64_t done_ = 0;
+  std::array<std::uint64_t, kOutcomeCount> counts_{};
+};
+
+}  // namespace
+
+int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
+  try {
+    return Scan(options, out, err).Run();
+  } catch (const ScanFatal& fatal) {
+    if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
+    std::fflush(out);
+    std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
+    return 2;
+  }
+}
+
+}  // namespace diskcat::scan

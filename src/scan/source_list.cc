@@ -1,0 +1,115 @@
+#include "scan/source_list.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <system_error>
+#include <utility>
+
+namespace diskcat::scan {
+namespace {
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+bool Inside(const std::string& real, const std::string& root) {
+  return root == "/" ? true : real.starts_with(root + "/");
+}
+
+class Walk {
+ public:
+  explicit Walk(std::vector<Source>& out) : out_(out) {}
+
+  void Folder(const std::string& folder, const std::string& root, int depth) {
+    struct stat info;
+    if (::stat(folder.c_str(), &info) != 0) return PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
+    // A folder met again below itself (a bind mount) is not walked twice.
+    if (!open_.insert({info.st_dev, info.st_ino}).second || depth > 64) return;
+    std::vector<std::string> names;
+    if (!ReadNames(folder, names)) {
+      PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) Entry(Joined(folder, name), root, depth);
+    open_.erase({info.st_dev, info.st_ino});
+  }
+
+  void PassOver(const std::string& path, Outcome outcome, std::string reason) {
+    out_.push_back({path, outcome, std::move(reason)});
+  }
+
+ private:
+  static bool ReadNames(const std::string& folder, std::vector<std::string>& names) {
+    struct CloseDir {
+      void operator()(DIR* dir) const { ::closedir(dir); }
+    };
+    std::unique_ptr<DIR, CloseDir> dir(::opendir(folder.c_str()));
+    if (!dir) return false;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir.get())) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    return errno == 0;
+  }
+
+  void Entry(const std::string& path, const std::string& root, int depth) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return PassOver(path, Outcome::kDamaged, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return Folder(path, root, depth + 1);
+    if (S_ISLNK(info.st_mode)) return Link(path, root);
+    if (!S_ISREG(info.st_mode)) return PassOver(path, Outcome::kNotAnImage, "not a regular file");
+    out_.push_back({path, std::nullopt, {}});
+  }
+
+  void Link(const std::string& path, const std::string& root) {
+    const std::optional<std::string> real = RealPath(path);
+    struct stat info;
+    if (!real || ::stat(real->c_str(), &info) != 0) return PassOver(path, Outcome::kNotAnImage, "a symbolic link to nothing");
+    // A link to a folder inside the walk leads to files walked anyway; one outside is not followed.
+    if (S_ISDIR(info.st_mode) && Inside(*real, root)) return;
+    if (!Inside(*real, root)) return PassOver(path, Outcome::kSkipped, "a symbolic link out of the folder, not followed");
+    if (!S_ISREG(info.st_mode)) return PassOver(path, Outcome::kNotAnImage, "not a regular file");
+    out_.push_back({path, std::nullopt, {}});
+  }
+
+  std::vector<Source>& out_;
+  std::set<std::pair<dev_t, ino_t>> open_;
+};
+
+}  // namespace
+
+std::vector<Source> ListSources(const std::vector<std::string>& paths) {
+  std::vector<Source> sources;
+  Walk walk(sources);
+  for (const std::string& path : paths) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) throw std::system_error(errno, std::generic_category(), path);
+    if (S_ISDIR(info.st_mode)) {
+      const std::optional<std::string> root = RealPath(path);
+      if (!root) throw std::system_error(errno, std::generic_category(), path);
+      walk.Folder(path, *root, 0);
+    } else if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
+      sources.push_back({path, std::nullopt, {}});
+    } else {
+      walk.PassOver(path, Outcome::kNotAnImage, "not a regular file");
+    }
+  }
+  return sources;
+}
+
+}  // namespace diskcat::scan

@@ -1,0 +1,69 @@
+#include "find/dos_wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace diskcat {
+namespace {
+
+struct Case {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class DosWildcardMatches : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DosWildcardMatches, AsDosMatchesNames) {
+  const Case& c = GetParam();
+  EXPECT_EQ(c.matches, DosWildcard(c.pattern).Matches(c.name)) << c.pattern << " against " << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosWildcardMatches,
+    ::testing::Values(Case{"*", "ANYTHING.TXT", true}, Case{"*", "", true}, Case{"*.*", "README", true},
+                      Case{"*.*", "A.B", true}, Case{"README.", "README", true}, Case{"README.", "README.TXT", false},
+                      Case{"readme", "ReadMe", true}, Case{"R?ADME", "README", true}, Case{"R?ADME", "RADME", false},
+                      Case{"*.TXT", "A.TXT.BAK", false}, Case{"*.TXT", "A.B.TXT", true}, Case{"A*B*C", "AXXBXXC", true},
+                      Case{"A*B*C", "AXXCXXB", false}, Case{"*AB", "AAB", true},
+                      // The dot a name without one is taken to end in fills a last `?`, as in DOS.
+                      Case{"???", "AB", true}, Case{"??", "ABC", false}, Case{"A?", "AB.", false},
+                      Case{"CHESS.EX", "CHESS.EXE", false}, Case{"*PLANS.TXT", "Holiday plans.txt", true},
+                      // Only a to z have a case; code page 437 bytes are compared as they are.
+                      Case{"\x81*", "\x9A" "X", false}, Case{"\x81*", "\x81X", true},
+                      Case{"**A**", "BAB", true}, Case{"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
+
+TEST(DosWildcard, ShortNamesMatchAsNameDotExtensionOrNameAlone) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    const char* extension;
+    bool matches;
+  } cases[] = {
+      {"BUDGET.WK1", "BUDGET", "WK1", true}, {"*.WK1", "BUDGET", "WK1", true}, {"BUDGET", "BUDGET", "WK1", false},
+      {"README", "README", "", true},        {"README.", "README", "", true},  {"*.", "README", "", true},
+      {"*.", "A", "B", false},               {"R*.*", "README", "", true},     {"?????????", "ABCDEFGH", "", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.matches, DosWildcard(c.pattern).MatchesShortName(c.name, c.extension))
+        << c.pattern << " against " << c.name << "." << c.extension;
+  }
+}
+
+TEST(DosWildcard, FirstCharacterTestNeverRefusesAMatch) {
+  EXPECT_TRUE(DosWildcard("b*").MayStartWith('b'));
+  EXPECT_TRUE(DosWildcard("b*").MayStartWith('B'));
+  EXPECT_FALSE(DosWildcard("b*").MayStartWith('C'));
+  EXPECT_TRUE(DosWildcard("?b").MayStartWith('x'));
+  EXPECT_TRUE(DosWildcard("*b").MayStartWith('x'));
+}
+
+TEST(PatternToCp437, TypedUtf8BecomesCodePage437) {
+  EXPECT_EQ("GR\x81\xE1" "E.*", PatternToCp437("GR\u00fc\u00df" "E.*"));
+  EXPECT_EQ(std::string("A\0B", 3), PatternToCp437("A\u4e2dB"));  // no such character: matches nothing
+  EXPECT_EQ("\xFF" "A", PatternToCp437("\xFF" "A"));              // not UTF-8: taken as it is
+}
+
+}  // namespace
+}  // namespace diskcat

@@ -1,0 +1,63 @@
+#include "posix/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "services/temp_directory.h"
+
+namespace diskcat::posix {
+namespace {
+
+using ReplaceFileTest = testing::InTemporaryDirectory;
+
+mode_t ModeOf(const std::string& name) {
+  struct stat info;
+  EXPECT_EQ(0, ::stat(name.c_str(), &info));
+  return info.st_mode & 07777;
+}
+
+TEST_F(ReplaceFileTest, MakesANewFileWithTheUmasksBitsAndLeavesNothingElse) {
+  const mode_t old_mask = ::umask(027);
+  EXPECT_EQ(0, ReplaceFile("report.html", "<p>one</p>"));
+  ::umask(old_mask);
+  EXPECT_EQ("<p>one</p>", testing::FileContent("report.html"));
+  EXPECT_EQ(0640u, ModeOf("report.html"));
+  EXPECT_EQ(std::vector<std::string>{"report.html"}, testing::SortedNames("."));
+}
+
+TEST_F(ReplaceFileTest, ReplacesTheOldBytesAndKeepsTheOldPermissions) {
+  testing::WriteFile("report.html", std::string(100000, 'o'));
+  ASSERT_EQ(0, ::chmod("report.html", 0604));
+  EXPECT_EQ(0, ReplaceFile(directory() + "/report.html", "new"));
+  EXPECT_EQ("new", testing::FileContent("report.html"));
+  EXPECT_EQ(0604u, ModeOf("report.html"));
+  EXPECT_EQ(std::vector<std::string>{"report.html"}, testing::SortedNames("."));
+}
+
+TEST_F(ReplaceFileTest, AFailedReplaceKeepsTheOldFileAndRemovesItsTemporaryFile) {
+  testing::WriteFile("old", "kept");
+  testing::MakeDirectory("taken");
+  // The rename fails: a file cannot take the place of a directory.
+  EXPECT_EQ(EISDIR, ReplaceFile("taken", "new"));
+  EXPECT_EQ(ENOENT, ReplaceFile("no/such/dir/file", "new"));
+  EXPECT_EQ(ENOENT, ReplaceFile("", "new"));
+  EXPECT_EQ("kept", testing::FileContent("old"));
+  EXPECT_EQ((std::vector<std::string>{"old", "taken"}), testing::SortedNames("."));
+}
+
+TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileLeavesTheOldOneAlone) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root makes files in any directory";
+  testing::MakeDirectory("locked");
+  testing::WriteFile("locked/file", "kept");
+  ASSERT_EQ(0, ::chmod("locked", 0500));
+  EXPECT_EQ(EACCES, ReplaceFile("locked/file", "new"));
+  ::chmod("locked", 0700);
+  EXPECT_EQ("kept", testing::FileContent("locked/file"));
+}
+
+}  // namespace
+}  // namespace diskcat::posix

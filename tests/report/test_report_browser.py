@@ -1,0 +1,194 @@
+"""diskcat-report's page in a real browser (headless Chromium), on catalogues made from real
+diskcat-cmd listings of mtools images, and on a hand-made catalogue of hostile names."""
+
+import csv
+import io
+import os
+import shutil
+import subprocess
+import tempfile
+import sys
+import unittest
+from urllib.parse import quote
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "collection"))
+
+import collection as c  # noqa: E402
+import browser  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+DISKCAT_REPORT = os.path.abspath(os.environ.get("DISKCAT_REPORT") or os.path.join(HERE, "..", "..", "build",
+                                                                                 "diskcat-report"))
+WAIT = 30  # seconds at most for a condition; the test goes on as soon as it holds
+
+# A long name no page may take for markup: it closes the data's script element, opens a comment,
+# and carries an image whose error handler would run script.
+HOSTILE_LONG = b"</script><!--<img src=x onerror=\"document.title='owned'\">'"
+HOSTILE_VOLUME = b"<b>&amp;</b>"
+
+
+def collection_catalogues(work):
+    tree = c.make_diskette(os.path.join(work, "tree.img"), "SOURCES", [
+        ("README", b"r" * 10, "1994-02-03 04:05"),
+        ("SRC/MAIN.C", b"m" * 200, "1994-02-03 04:06"),
+        ("SRC/LIB/UTIL.C", b"u" * 300, "1994-02-03 04:07"),
+        ("SRC/LIB/Deep/Very long name.c", b"d" * 5, "1994-02-03 04:09"),
+        ("DOCS/LIB/NOTES.TXT", b"n" * 7, "1994-02-03 04:10"),
+        ("BUDGET.WK1", b"b" * 18944, "1995-03-31 17:40"),
+    ], dirs=("SRC", "SRC/LIB", "SRC/LIB/Deep", "DOCS", "DOCS/LIB"))
+    games = c.make_diskette(os.path.join(work, "games.img"), "GAMES", [
+        ("BUDGET.WK1", b"x" * 18944, "1995-03-31 17:40"),
+        ("CHESS.EXE", b"c" * 8832, "1994-05-17 12:00"),
+    ], dirs=("SAVES",))
+    empty = c.make_diskette(os.path.join(work, "empty.img"), "BLANK")
+    first = c.write(os.path.join(work, "BOX.CAT"),
+                    c.catalogue_of(tree, "dir A: /s") + c.catalogue_of(games) + c.catalogue_of(empty))
+    # The second catalogue's own name is hostile too: a comment opener, markup and U+2028.
+    hostile = c.catalogue_of(c.make_diskette(os.path.join(work, "odd.img"), "ODD", [
+        ("EVIL.TXT", b"e" * 3, "2001-02-03 04:05")]))
+    lines = hostile.split(b"\r\n")
+    lines[0] = b"[" + HOSTILE_VOLUME + b"]"
+    evil = [at for at, line in enumerate(lines) if line.startswith(b"EVIL")][0]
+    lines[evil] = lines[evil][:43] + b" " + HOSTILE_LONG
+    second = c.write(os.path.join(work, "<!--odd\u2028<script>'.cat"), b"\r\n".join(lines))
+    return first, second
+
+
+class Report(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="diskcat-report-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, True)
+        cls.catalogues = collection_catalogues(cls.work)
+        cls.page = os.path.join(cls.work, "report.html")
+        # Named as the user names them, from the directory that holds them.
+        done = subprocess.run([DISKCAT_REPORT, "-o", "report.html", *map(os.path.basename, cls.catalogues)],
+                              capture_output=True, cwd=cls.work)
+        assert done.returncode == 0 and done.stderr == b"", done.stderr
+        cls.driver = browser.start()
+        cls.addClassCleanup(browser.stop, cls.driver)
+
+    def open(self, fragment=""):
+        self.driver.get("about:blank")
+        self.driver.get(browser.file_url(self.page, fragment))
+        WebDriverWait(self.driver, WAIT).until(
+            lambda d: d.execute_script("return !!(window.diskcatTimings && window.diskcatTimings.ready)"))
+
+    def hits(self):
+        # The cells' own text, as the page put it there (.text would fold U+2028 into a blank).
+        return [tuple(cells) for cells in self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#hits tr')).map("
+            "row => Array.from(row.cells).slice(0, 2).map(cell => cell.textContent))")]
+
+    def wait_for_hits(self, expected):
+        try:
+            WebDriverWait(self.driver, WAIT).until(lambda d: self.hits() == expected)
+        except Exception:
+            self.assertEqual(expected, self.hits())
+
+    def test_the_page_loads_with_no_console_error_and_fetches_nothing(self):
+        self.open()
+        self.assertEqual([], [entry for entry in self.driver.get_log("browser") if entry["level"] != "INFO"])
+        self.assertEqual(0, self.driver.execute_script("return performance.getEntriesByType('resource').length"))
+        self.assertEqual("4 diskettes, 9 files in 6 directories, 47,245 bytes",
+                         self.driver.find_element(By.ID, "totals").text)
+
+    def test_a_search_from_the_address_shows_exactly_its_hits(self):
+        cases = [
+            ("SRC%5CLIB%5C*", [("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP"), ("BOX.CAT: [SOURCES]", "SRC\\LIB\\UTIL.C")]),
+            (quote("*\\LIB\\*.*"), [("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP"), ("BOX.CAT: [SOURCES]", "SRC\\LIB\\UTIL.C"),
+                                    ("BOX.CAT: [SOURCES]", "DOCS\\LIB\\NOTES.TXT")]),
+            ("very%20long*", [("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP\\VERYLO~1.C")]),
+            ("s*/util.c", []),
+        ]
+        for fragment, expected in cases:
+            with self.subTest(fragment):
+                self.open("#search=" + fragment)
+                self.wait_for_hits(expected)
+                self.assertEqual(expected == [], "No entry matches." == self.driver.find_element(By.ID, "hit-count").text)
+
+    def test_a_search_typed_into_the_box_answers_as_one_types(self):
+        self.open()
+        box = self.driver.find_element(By.ID, "search")
+        box.send_keys("budget")
+        self.wait_for_hits([])
+        box.send_keys(".*")
+        self.wait_for_hits([("BOX.CAT: [SOURCES]", "BUDGET.WK1"), ("BOX.CAT: [GAMES]", "BUDGET.WK1")])
+        self.assertTrue(self.driver.current_url.endswith("#search=budget.*"))
+        box.clear()
+        box.send_keys("\\*.exe")
+        self.wait_for_hits([("BOX.CAT: [GAMES]", "CHESS.EXE")])
+
+    def test_the_page_finds_what_diskcat_find_finds(self):
+        patterns = ["*.C", "src\\lib\\*", "*\\LIB\\*.*", "very long*", "\\*", "R?ADME", "*.", "budget.wk1",
+                    "S*\\UTIL.C", "???", "*E*.*X*", "docs/", "*script*"]
+        for pattern in patterns:
+            with self.subTest(pattern):
+                done = subprocess.run([c.DISKCAT_FIND, "--format=csv", pattern, *map(os.path.basename, self.catalogues)],
+                                      capture_output=True, cwd=self.work)
+                expected = [("%s: [%s]" % (row["catalogue"], row["volume"]),
+                             (row["path"] + "\\" if row["path"] else "") + row["name"])
+                            for row in csv.DictReader(io.StringIO(done.stdout.decode(), newline=""))]
+                self.open("#search=" + quote(pattern))
+                self.wait_for_hits(expected)
+
+    def test_a_tree_opens_down_to_its_files(self):
+        self.open()
+        sources = self.driver.find_element(By.ID, "diskette-0")
+        self.assertEqual([], sources.find_elements(By.CSS_SELECTOR, "ul.tree"))
+        sources.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: sources.find_elements(By.CSS_SELECTOR, "details.dir"))
+        folders = {folder.find_element(By.CSS_SELECTOR, "summary .name").text: folder
+                   for folder in sources.find_elements(By.CSS_SELECTOR, ":scope > ul > li > details.dir")}
+        self.assertEqual({"SRC", "DOCS"}, set(folders))
+        folders["SRC"].find_element(By.TAG_NAME, "summary").click()
+        lib = folders["SRC"].find_element(By.CSS_SELECTOR, "ul > li > details.dir")
+        lib.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: "UTIL.C" in lib.text)
+        self.assertIn("300", lib.text)
+        self.assertNotIn("Very long name.c", lib.text)  # inside DEEP, still closed
+        deep = lib.find_element(By.CSS_SELECTOR, "ul > li > details.dir")
+        deep.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: "VERYLO~1.C  Very long name.c  5  1994-02-03 04:09" in deep.text)
+        # A root listing lists no subdirectory's files, and says so.
+        games = self.driver.find_element(By.ID, "diskette-1")
+        games.find_element(By.TAG_NAME, "summary").click()
+        saves = games.find_element(By.CSS_SELECTOR, "details.dir")
+        saves.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: "not catalogued" in saves.text)
+
+    def test_used_and_free_space_and_duplicates_are_shown(self):
+        self.open()
+        blank = self.driver.find_element(By.ID, "diskette-2")
+        self.assertIn("0 files, 0 directories, 0 bytes, free space not listed", blank.text)
+        games = self.driver.find_element(By.ID, "diskette-1")
+        self.assertIn("27,776 bytes, ", games.text)
+        used = games.find_element(By.CSS_SELECTOR, ".bar > span").get_attribute("style")
+        self.assertRegex(used, r"width: [0-9.]+%")
+        duplicates = self.driver.find_elements(By.CSS_SELECTOR, "#duplicate-list details.duplicate")
+        self.assertEqual(1, len(duplicates))
+        duplicates[0].find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: len(duplicates[0].find_elements(By.CSS_SELECTOR, "li")) == 2)
+        self.assertEqual(["BOX.CAT: [SOURCES] BUDGET.WK1", "BOX.CAT: [GAMES] BUDGET.WK1"],
+                         [li.text for li in duplicates[0].find_elements(By.CSS_SELECTOR, "li")])
+
+    def test_hostile_names_are_text_never_markup(self):
+        self.open("#search=*script*")
+        row = WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#hits tr"))[0]
+        long_name = HOSTILE_LONG.decode()
+        shown_catalogue = "<!--odd\u2028<script>'.cat"
+        self.assertEqual(shown_catalogue + ": [" + HOSTILE_VOLUME.decode() + "]",
+                         row.find_element(By.CSS_SELECTOR, ".volume").get_attribute("textContent"))
+        self.assertEqual(long_name, row.find_element(By.CSS_SELECTOR, ".long").get_attribute("textContent"))
+        self.assertEqual(0, len(self.driver.find_elements(By.TAG_NAME, "img")))
+        self.assertEqual(0, len(self.driver.find_elements(By.TAG_NAME, "b")))
+        self.assertEqual("Diskette collection", self.driver.title)
+        catalogues = self.driver.find_elements(By.CSS_SELECTOR, "#catalogues .catalogue")
+        self.assertEqual(["BOX.CAT", shown_catalogue], [c.get_attribute("textContent") for c in catalogues])
+        self.assertEqual([], [entry for entry in self.driver.get_log("browser") if entry["level"] != "INFO"])
+
+
+if __name__ == "__main__":
+    unittest.main()

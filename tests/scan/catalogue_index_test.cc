@@ -1,0 +1,56 @@
+#include "scan/catalogue_index.h"
+
+#include <gtest/gtest.h>
+
+namespace diskcat::scan {
+namespace {
+
+std::string Digest(std::string_view body) {
+  BodyDigest digest;
+  digest.Add(body);
+  return digest.Value();
+}
+
+TEST(CatalogueIndexTest, ARenameIsTheFirstFreeNameOfAtMostElevenCharacters) {
+  CatalogueIndex index;
+  index.AddName("GAMES");
+  index.AddName("GAMES~2");
+  index.AddName("LONGERNAME1");
+  EXPECT_EQ(index.FreeName("GAMES"), "GAMES~3");
+  EXPECT_EQ(index.FreeName("LONGERNAME1"), "LONGERNAM~2");
+  EXPECT_EQ(index.FreeName(""), "~2");
+  for (int n = 2; n < 10; ++n) index.AddName("ABCDEFGHI~" + std::to_string(n));
+  EXPECT_EQ(index.FreeName("ABCDEFGHIJK"), "ABCDEFGH~10");
+}
+
+TEST(CatalogueIndexTest, TheSameLinesAreADuplicateUnderTheSameNameOrARenameOfIt) {
+  CatalogueIndex index;
+  index.AddBlock("GAMES", Digest("A\r\n"));
+  index.AddBlock("LONGERNAM~2", Digest("B\r\n"));
+  const struct {
+    const char* name;
+    const char* body;
+    bool duplicate;
+  } cases[] = {
+      {"GAMES", "A\r\n", true},        {"GAMES", "B\r\n", false},      {"WORK", "A\r\n", false},
+      {"LONGERNAME1", "B\r\n", true},  {"LONGERNAM", "B\r\n", true},   {"LONGER", "B\r\n", false},
+      {"GAMES", "A\r\nA\r\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(index.HoldsDuplicate(c.name, Digest(c.body)), c.duplicate) << c.name << " " << c.body;
+}
+
+TEST(CatalogueIndexTest, OnlyNamesARenameCouldMakeCountAsRenames) {
+  const struct {
+    const char* stored;
+    const char* name;
+    bool rename;
+  } cases[] = {
+      {"GAMES~2", "GAMES", true},  {"GAMES~12", "GAMES", true}, {"GAMES~1", "GAMES", false},
+      {"GAMES~02", "GAMES", false}, {"GAMES~", "GAMES", false}, {"GAMES~2X", "GAMES", false},
+      {"GAME~2", "GAMES", false},  {"GAMES", "GAMES", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsRenameOf(c.stored, c.name), c.rename) << c.stored;
+}
+
+}  // namespace
+}  // namespace diskcat::scan

@@ -1,0 +1,55 @@
+#include "scan/scan_report.h"
+
+#include <gtest/gtest.h>
+
+#include "scan/archive_magic.h"
+#include "scan/scan_progress.h"
+
+namespace diskcat::scan {
+namespace {
+
+TEST(ScanReportTest, StringsAreValidJsonWhateverTheBytes) {
+  EXPECT_EQ(JsonString("caf\xC3\xA9 \"q\" \\"), "\"caf\xC3\xA9 \\\"q\\\" \\\\\"");
+  EXPECT_EQ(JsonString("a\nb\x01\x7F"), "\"a\\nb\\u0001\\u007f\"");
+  EXPECT_EQ(JsonString("bad\xFF\xC3"), "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\"");
+  // Code page 437: 82h is é, 01h is ☺.
+  EXPECT_EQ(JsonNameString("CAF\x82\x01"), "\"CAF\xC3\xA9\xE2\x98\xBA\"");
+}
+
+TEST(ScanReportTest, OneObjectPerImage) {
+  ImageResult image;
+  image.path = "box/a.zip";
+  image.member = "disk.img";
+  image.outcome = Outcome::kRenamed;
+  image.reason = "taken";
+  EXPECT_EQ(ReportLine(image, "GAMES~2"),
+            R"({"path":"box/a.zip","member":"disk.img","name":"GAMES~2","outcome":"renamed","reason":"taken"})");
+  ImageResult damaged;
+  damaged.path = "b.img";
+  damaged.reason = "General failure reading drive A";
+  EXPECT_EQ(ReportLine(damaged, ""), R"({"path":"b.img","outcome":"damaged","reason":"General failure reading drive A"})");
+}
+
+TEST(ScanReportTest, ProgressSaysDoneOfAllRateAndTimeLeft) {
+  EXPECT_EQ(ProgressText(0, 10, 0.0), "0 of 10 images");
+  EXPECT_EQ(ProgressText(50, 200, 2.0), "50 of 200 images, 25 per second, 6 s left");
+  EXPECT_EQ(ProgressText(10, 1000, 1.0), "10 of 1000 images, 10 per second, 1 min 39 s left");
+  EXPECT_EQ(ProgressText(5, 5, 1.0), "5 of 5 images, 5 per second");
+}
+
+TEST(ScanReportTest, ArchivesAreToldFromImagesByTheirFirstBytes) {
+  const struct {
+    std::vector<std::uint8_t> start;
+    bool archive;
+  } cases[] = {
+      {{'P', 'K', 3, 4}, true}, {{0x1F, 0x8B, 8}, true}, {{'7', 'z', 0xBC, 0xAF, 0x27, 0x1C}, true},
+      {{0xEB, 0x3C, 0x90}, false}, {{'P', 'K'}, false}, {{}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayBeArchive(c.start), c.archive);
+  std::vector<std::uint8_t> tar(512, 0);
+  std::copy_n("ustar", 5, tar.begin() + 257);
+  EXPECT_TRUE(MayBeArchive(tar));
+}
+
+}  // namespace
+}  // namespace diskcat::scan
