@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "posix/directory_sync.h"
+#include "posix/path_parts.h"
 #include "posix/unique_fd.h"
 #include "posix/write_all.h"
 
@@ -16,9 +17,8 @@ namespace diskcat::posix {
 namespace {
 
 std::string TemporaryPattern(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, name_at) + "." + path.substr(name_at) + ".new-XXXXXX";
+  const std::string_view name = BaseNameOf(path);
+  return path.substr(0, path.size() - name.size()) + "." + std::string(name) + ".new-XXXXXX";
 }
 
 // The permission bits the file is to have: the old file's, or what a new file gets under the umask.
@@ -48,7 +48,7 @@ int ReplaceFile(const std::string& path, std::string_view bytes) {
   if (!fd) return errno;
   temporary.assign(name.data());
   int err = WriteSynced(fd.get(), bytes, ModeFor(path));
-  if (err == 0 && ::close(fd.release()) != 0) err = errno;
+  if (err == 0) err = fd.Close();
   if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(temporary.c_str());

@@ -55,7 +55,7 @@ int ReplacementFile::Commit() {
   if (error_ != 0) return error_;
   if (!fd_) return EBADF;
   if (::fsync(fd_.get()) != 0) return error_ = errno;
-  if (::close(fd_.release()) != 0) return error_ = errno;
+  if (const int err = fd_.Close(); err != 0) return error_ = err;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return error_ = errno;
   committed_ = true;
   return SyncDirectoryOf(target_);
