@@ -1,13 +1,19 @@
 // libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
-// any bytes. A drive error is the expected answer to most inputs; a crash, a sanitizer report or a
-// hang is a fault.
+// any bytes (a boot sector without a parameter block sends it to the media byte), and the image
+// decoders that run in this process: gzip, ImageDisk and CFI, each listed once decoded. A drive error is
+// the expected answer to most inputs; a crash, a sanitizer report or a hang is a fault.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "drive/cfi_image.h"
+#include "drive/decoded_image.h"
 #include "drive/drive_error.h"
+#include "drive/gzip_image.h"
+#include "drive/image_kind.h"
+#include "drive/imagedisk_image.h"
 #include "drive/medium.h"
 #include "drive/fat/root_directory.h"
 #include "listing/listing_format.h"
@@ -66,7 +72,44 @@ constexpr std::uint64_t kPaddedSize = 48ull << 20;
 
 }  // namespace
 
+// Inflated streams are kept small here: the cap itself is the gzip decoder's own test.
+constexpr std::uint64_t kFuzzGunzipCap = 4ull << 20;
+
+void ListDecoded(std::vector<std::uint8_t> bytes, int depth) {
+  using diskcat::drive::ImageKind;
+  try {
+    switch (diskcat::drive::KindOf(bytes, bytes.size())) {
+      case ImageKind::kGzip:
+        if (depth < 2) ListDecoded(diskcat::drive::Gunzip(bytes, kFuzzGunzipCap), depth + 1);
+        return;
+      case ImageKind::kImageDisk: {
+        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeImageDisk(bytes));
+        ListVolume(medium);
+        ListTree(medium);
+        return;
+      }
+      case ImageKind::kCfi: {
+        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeCfi(bytes));
+        ListVolume(medium);
+        ListTree(medium);
+        return;
+      }
+      case ImageKind::kRaw:
+        if (depth > 0) {
+          diskcat::drive::MemoryMedium medium(std::move(bytes));
+          ListVolume(medium);
+          ListTree(medium);
+        }
+        return;
+      default:
+        return;  // decoded by libdsk in a confined child, never in this process
+    }
+  } catch (const diskcat::drive::DriveError&) {
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ListDecoded(std::vector<std::uint8_t>(data, data + size), 0);
   diskcat::drive::MemoryMedium exact(std::vector<std::uint8_t>(data, data + size));
   ListVolume(exact);
   ListTree(exact);

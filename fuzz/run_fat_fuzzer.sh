@@ -71,6 +71,19 @@ seed "$images/f12-2880.img" 24576
 seed "$images/f16.img" 65536
 seed "$images/f32.img" 700000
 cp "$images/f12-720.img" "$corpus/whole-720"
+
+# The decoders: an ImageDisk and a CFI image (made by libdsk's dsktrans), the same and a raw image under gzip,
+# and a DOS 1.x diskette of each media byte, its parameter block zeroed.
+dsktrans -otype imd "$images/f12-720.img" "$corpus/whole-720.imd" >/dev/null 2>&1
+dsktrans -otype cfi "$images/f12-720.img" "$corpus/whole-720.cfi" >/dev/null 2>&1
+gzip -9 -n -c "$corpus/whole-720.imd" >"$corpus/whole-720.imd.gz"
+gzip -9 -n -c "$images/f12-1440.img" >"$corpus/whole-1440.img.gz"
+for kilobytes in 160 180 320 360; do
+  mformat -C -i "$images/dos1-$kilobytes.img" -f "$kilobytes" ::
+  populate "$images/dos1-$kilobytes.img"
+  dd if=/dev/zero of="$images/dos1-$kilobytes.img" bs=1 count=62 conv=notrunc status=none
+  head -c 16384 "$images/dos1-$kilobytes.img" >"$corpus/dos1-$kilobytes"
+done
 printf 'x' >"$corpus/one-byte"
 
 # Damaged copies of the seeds: the faults a reader must survive, as starting points.

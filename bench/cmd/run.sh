@@ -6,7 +6,9 @@
 #  - `dir A: /s` on a full 1.44 MB image with 20 directories and 200 files against `mdir -/ -i`
 #    (target: <= 1x);
 #  - `dir A:` and `dir A: /s` on sparse images whose boot sector claims a huge FAT: time and peak
-#    memory (target: under 64 MiB).
+#    memory (target: under 64 MiB);
+#  - `dir A:` on the 60-file floppy as an ImageDisk and as a Teledisk image (made by dsktrans)
+#    against the raw image, whole processes (target: within 3x).
 # Usage: bench/cmd/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -76,3 +78,8 @@ PY
 
 echo "== dir A: and dir A: /s against mdir, whole processes"
 python3 "$(dirname "$0")/compare_listings.py" "$build/diskcat-cmd" "$image" "$tree"
+
+echo "== dir A: of ImageDisk and Teledisk images against the raw image, whole processes"
+dsktrans -otype imd "$image" "$work/floppy.imd" >/dev/null 2>&1
+dsktrans -otype tele "$image" "$work/floppy.td0" >/dev/null 2>&1
+python3 "$(dirname "$0")/image_formats.py" "$build/diskcat-cmd" "$image" "$work/floppy.imd" "$work/floppy.td0"

@@ -11,8 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
+#include "drive/decoded_image.h"
 #include "drive/drive_error.h"
+#include "drive/image_decoder.h"
+#include "drive/image_kind.h"
 #include "drive/medium.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
@@ -137,6 +141,21 @@ class ReadOnlyMemoryMedium : public MemoryMedium {
   }
 };
 
+// A raw image that came compressed: read in memory, never written (the default refusal).
+class CompressedRawMedium : public Medium {
+ public:
+  explicit CompressedRawMedium(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+
+ protected:
+  void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) override {
+    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
 int AccessFlags(DriveMode mode) { return mode == DriveMode::kReadWrite ? O_RDWR : O_RDONLY; }
 
 // An open for writing that the system refuses is a write-protected diskette or image.
@@ -171,10 +190,34 @@ std::unique_ptr<Medium> OpenDevice(const std::string& path, DriveMode mode) {
   return std::make_unique<DirectDeviceMedium>(std::move(fd), size, static_cast<std::size_t>(block), writable);
 }
 
+// An image in a form other than raw, read whole and decoded into memory; read-only.
+std::unique_ptr<Medium> DecodedOrRaw(ImageKind kind, std::vector<std::uint8_t> bytes) {
+  if (kind == ImageKind::kRaw) return std::make_unique<ReadOnlyMemoryMedium>(std::move(bytes));
+  std::optional<DecodedImage> decoded = DecodeImage(kind, bytes);
+  if (!decoded) return std::make_unique<CompressedRawMedium>(std::move(bytes));
+  return std::make_unique<DecodedMedium>(std::move(*decoded));
+}
+
+// The whole file, of which `head` is the start already read.
+std::vector<std::uint8_t> ReadWhole(int fd, std::uint64_t size, std::vector<std::uint8_t> head) {
+  if (size > kMaxImageBytes) throw DriveError(DriveFault::kGeneralFailure);
+  const std::size_t have = head.size();
+  head.resize(size);
+  ReadFully(fd, have, head.data() + have, head.size() - have);
+  return head;
+}
+
+std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
+  std::vector<std::uint8_t> head(std::min<std::uint64_t>(size, kKindProbeBytes));
+  ReadFully(fd, 0, head.data(), head.size());
+  return head;
+}
+
 }  // namespace
 
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
-  return std::make_unique<ReadOnlyMemoryMedium>(std::move(bytes));
+  const ImageKind kind = KindOf(bytes, bytes.size());
+  return DecodedOrRaw(kind, std::move(bytes));
 }
 
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
@@ -186,17 +229,23 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
   if (::fstat(fd.get(), &info) != 0) throw DriveError(FaultFromErrno(errno));
   if (S_ISBLK(info.st_mode)) return OpenDevice(path, mode);
   if (!S_ISREG(info.st_mode)) throw DriveError(DriveFault::kGeneralFailure);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  // Every kind but raw is read whole and never written: a write is refused by the medium.
+  std::vector<std::uint8_t> head = ReadHead(fd.get(), size);
+  if (const ImageKind kind = KindOf(head, size); kind != ImageKind::kRaw) {
+    return DecodedOrRaw(kind, ReadWhole(fd.get(), size, std::move(head)));
+  }
   if (mode == DriveMode::kReadWrite) {
     // The file opened for reading is the one written: reopened through its descriptor, so that a
     // link changed in between cannot point the write elsewhere.
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
     posix::UniqueFd rw(::open(self.c_str(), O_RDWR | O_CLOEXEC));
     if (!rw) OpenFailed(errno, mode);
-    return std::make_unique<ImageMedium>(std::move(rw), static_cast<std::uint64_t>(info.st_size), true);
+    return std::make_unique<ImageMedium>(std::move(rw), size, true);
   }
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  return std::make_unique<ImageMedium>(std::move(fd), static_cast<std::uint64_t>(info.st_size), false);
+  return std::make_unique<ImageMedium>(std::move(fd), size, false);
 }
 
 }  // namespace diskcat::drive

@@ -1,4 +1,5 @@
 #include "merge/master_lock.h"
+#include "catalogue/catalogue_door.h"
 #include "posix/directory_sync.h"
 
 #include <fcntl.h>
@@ -34,17 +35,21 @@ MasterLock::MasterLock(const std::string& master, Missing missing, Lock lock) {
 
 // Returns false when there is no MASTER (and that is allowed), or when it changed meanwhile.
 bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock lock) {
-  posix::UniqueFd fd(::open(master.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    if (errno == ENOENT && missing == Missing::kAllow) return false;
-    Fail(errno);
+  OpenedCatalogue opened = OpenCatalogue(master, lock == Lock::kNone ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle,
+                                         CatalogueKind::kRegularFile);
+  if (!opened.fd) {
+    if (opened.error == ENOENT && missing == Missing::kAllow) return false;
+    if (opened.error == ENOENT) Fail(ENOENT);
+    throw MasterUnreadable(master + ": " + opened.problem);
   }
-  struct stat opened, named;
-  if (lock == Lock::kExclusive) LockOrRefuse(fd.get());
-  if (::fstat(fd.get(), &opened) != 0) Fail(errno);
-  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(opened, named))) return false;
-  master_fd_ = std::move(fd);
-  status_ = opened;
+  struct stat info, named;
+  if (lock == Lock::kExclusive) LockOrRefuse(opened.fd.get());
+  if (::fstat(opened.fd.get(), &info) != 0) Fail(errno);
+  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(info, named))) return false;
+  master_fd_ = std::move(opened.fd);
+  status_ = info;
+  end_ = opened.end;
+  notice_ = opened.notice.empty() ? "" : master + ": " + opened.notice;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,19 +21,30 @@ class MasterBusy : public std::runtime_error {
   MasterBusy() : std::runtime_error("another merge is running") {}
 };
 
+// MASTER is there but no catalogue file to merge into: "MASTER: why".
+class MasterUnreadable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class MasterLock {
  public:
   enum class Missing { kRefuse, kAllow };
   enum class Lock { kExclusive, kNone };  // kNone: only reads (a dry run)
 
-  // Opens MASTER for reading and locks it. Throws MasterBusy when another merge holds the lock,
-  // std::system_error when MASTER cannot be opened (ENOENT for a missing one, unless allowed).
+  // Opens MASTER through the catalogue door (an unfinished append to it settled first) and locks
+  // it. Throws MasterBusy when another merge holds the lock, std::system_error(ENOENT) for a
+  // missing MASTER (unless allowed), MasterUnreadable when it cannot be read as a catalogue file.
   MasterLock(const std::string& master, Missing missing, Lock lock);
   MasterLock(const MasterLock&) = delete;
   MasterLock& operator=(const MasterLock&) = delete;
 
   int master_fd() const { return master_fd_.get(); }  // -1: there is no MASTER yet
   const std::optional<struct stat>& status() const { return status_; }
+  // How many of MASTER's bytes count (all, unless an append to it has not finished), and what
+  // to say about that on standard error.
+  std::uint64_t end() const { return end_; }
+  const std::string& notice() const { return notice_; }
 
  private:
   bool OpenMaster(const std::string& master, Missing missing, Lock lock);
@@ -40,6 +52,8 @@ class MasterLock {
 
   posix::UniqueFd master_fd_, directory_fd_;
   std::optional<struct stat> status_;
+  std::uint64_t end_ = 0;
+  std::string notice_;
 };
 
 }  // namespace diskcat

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
+#include "merge/master_scan.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat {
@@ -16,10 +18,10 @@ constexpr std::string_view kNoName = "[]";
 
 }  // namespace
 
-void NewListings::ReadRun(const std::string& file) {
-  const posix::UniqueFd run(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!run) throw std::system_error(errno, std::generic_category());
-  CatalogueReader reader(run.get(), ReadDetail::kVolumeLinesOnly);
+std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access) {
+  OpenedCatalogue run = OpenCatalogue(file, access, CatalogueKind::kRegularFile);
+  if (!run.fd) throw RunUnreadable(file + ": " + run.problem);
+  CatalogueReader reader(run.fd.get(), run.end, ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool in_diskette = false;
   while (reader.Next(line)) {
@@ -35,6 +37,10 @@ void NewListings::ReadRun(const std::string& file) {
     lines.append(line.text);
     lines.append("\r\n");
   }
+  if (reader.lines().ended_by_ctrl_z()) {
+    RefuseBytesAfterEndMark(run.fd.get(), reader.lines().line_end(), run.end, reader.lines().number() + 1);
+  }
+  return run.notice.empty() ? "" : file + ": " + run.notice;
 }
 
 void NewListings::Start(std::string_view volume_line) {

@@ -13,7 +13,7 @@
 namespace diskcat::posix {
 
 int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& sink) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) return errno;
   std::vector<char> buffer(64 * 1024);
   int result = 0;

@@ -14,7 +14,6 @@ namespace diskcat::cmd::testing {
 namespace {
 
 constexpr const char* kGeneralFailure = "General failure reading drive A\r\n";
-constexpr const char* kSectorNotFound = "Sector not found reading drive A\r\n";
 constexpr const char* kNotReady = "Not ready reading drive A\r\n";
 
 std::string Floppy(const TempDir& dir) {
@@ -46,10 +45,6 @@ const DamageCase kCases[] = {
     {"empty file", [](const TempDir& d) { WriteFile(d.File("e.img"), ""); return d.File("e.img"); }, kGeneralFailure},
     {"shorter than a boot sector",
      [](const TempDir& d) { std::string i = Floppy(d); Truncate(i, 300); return i; }, kGeneralFailure},
-    {"truncated to half", [](const TempDir& d) { std::string i = Floppy(d); Truncate(i, 737280); return i; },
-     kSectorNotFound},
-    {"one sector short", [](const TempDir& d) { std::string i = Floppy(d); Truncate(i, 1474560 - 512); return i; },
-     kSectorNotFound},
     {"zeroed parameter block", [](const TempDir& d) { std::string i = Floppy(d); FillBytes(i, 11, 51, 0); return i; },
      kGeneralFailure},
     {"zeroed boot sector", [](const TempDir& d) { std::string i = Floppy(d); FillBytes(i, 0, 512, 0); return i; },
@@ -74,8 +69,6 @@ const DamageCase kCases[] = {
     {"absurd 32-bit sector count",
      [](const TempDir& d) { std::string i = Floppy(d); SetU16(i, 19, 0); SetU32(i, 32, 0xFFFFFFFF); return i; },
      kGeneralFailure},
-    {"sector count beyond the image", [](const TempDir& d) { std::string i = Floppy(d); SetU16(i, 19, 5760); return i; },
-     kSectorNotFound},
     {"FAT too small for the clusters", [](const TempDir& d) { std::string i = Floppy(d); SetU16(i, 22, 1); return i; },
      kGeneralFailure},
     {"FAT larger than the volume", [](const TempDir& d) { std::string i = Floppy(d); SetU16(i, 22, 0xFFFF); return i; },

@@ -78,11 +78,8 @@ std::optional<std::uint32_t> SerialNumber(const std::vector<std::uint8_t>& secto
   return U32At(sector, at + kExtendedSignatureToSerial);
 }
 
-}  // namespace
-
-VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector, std::uint64_t medium_size) {
-  if (sector.size() < kBootSectorSize) Damaged();
-  const ParameterBlock block = ReadParameterBlock(sector);
+// The layout a parameter block gives; `sector` is the boot sector it came from, or empty.
+VolumeLayout LayoutOf(const ParameterBlock& block, const std::vector<std::uint8_t>& sector) {
   CheckSizes(block);
   const std::uint64_t bps = block.bytes_per_sector;
   const std::uint64_t root_sectors = (std::uint64_t{block.root_entries} * kDirEntrySize + bps - 1) / bps;
@@ -91,7 +88,6 @@ VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector, std::uint6
   if (data_sector >= block.total_sectors) Damaged();
   const std::uint64_t clusters = (block.total_sectors - data_sector) / block.sectors_per_cluster;
   if (clusters == 0 || clusters > kFat32EntryMask) Damaged();
-  if (block.total_sectors * bps > medium_size) throw drive::DriveError(drive::DriveFault::kSectorNotFound);
 
   VolumeLayout layout;
   layout.cluster_count = static_cast<std::uint32_t>(clusters);
@@ -102,11 +98,39 @@ VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector, std::uint6
   layout.fat_bytes = std::uint64_t{block.sectors_per_fat} * bps;
   layout.root_offset = layout.fat_offset + fat_sectors * bps;
   layout.root_bytes = std::uint64_t{block.root_entries} * kDirEntrySize;
-  layout.root_cluster = layout.type == FatType::kFat32 ? U32At(sector, kRootClusterOffset) : 0;
+  layout.root_cluster = layout.type == FatType::kFat32 && !sector.empty() ? U32At(sector, kRootClusterOffset) : 0;
   layout.data_offset = data_sector * bps;
   CheckTypeFields(block, layout);
-  layout.serial = SerialNumber(sector, layout.type);
+  if (!sector.empty()) layout.serial = SerialNumber(sector, layout.type);
   return layout;
+}
+
+// The diskettes of DOS 1.x, whose boot sectors hold no parameter block: one reserved sector, two
+// FATs, one or two sectors per FAT and cluster.
+std::optional<ParameterBlock> DisketteOfMediaByte(std::uint8_t media) {
+  //                                     bytes spc reserved fats root fat16 fat total
+  switch (media) {
+    case 0xFE: return ParameterBlock{512, 1, 1, 2, 64, 1, 1, 320};   // 160 KB: 8 sectors, one side
+    case 0xFC: return ParameterBlock{512, 1, 1, 2, 64, 2, 2, 360};   // 180 KB: 9 sectors, one side
+    case 0xFF: return ParameterBlock{512, 2, 1, 2, 112, 1, 1, 640};  // 320 KB: 8 sectors, two sides
+    case 0xFD: return ParameterBlock{512, 2, 1, 2, 112, 2, 2, 720};  // 360 KB: 9 sectors, two sides
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector) {
+  if (sector.size() < kBootSectorSize) Damaged();
+  return LayoutOf(ReadParameterBlock(sector), sector);
+}
+
+std::optional<VolumeLayout> LayoutFromMediaByte(std::span<const std::uint8_t> fat_start) {
+  // The media byte, then the rest of the two reserved FAT12 entries: FFh FFh.
+  if (fat_start.size() < 3 || fat_start[1] != 0xFF || fat_start[2] != 0xFF) return std::nullopt;
+  const std::optional<ParameterBlock> block = DisketteOfMediaByte(fat_start[0]);
+  if (!block) return std::nullopt;
+  return LayoutOf(*block, {});
 }
 
 }  // namespace diskcat::fat

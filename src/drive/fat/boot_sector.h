@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace diskcat::fat {
@@ -28,9 +29,13 @@ struct VolumeLayout {
   }
 };
 
-// Validates the boot sector against itself and against `medium_size`, so that every offset of the
-// layout lies inside the medium. Throws DriveError(kGeneralFailure) on anything that is not a
-// sound FAT volume.
-VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector, std::uint64_t medium_size);
+// Validates the boot sector's parameter block against itself: every offset of the layout it gives
+// is consistent, though an image or drive cut short may end before some of them. Throws
+// DriveError(kGeneralFailure) on anything that is not a sound FAT volume.
+VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector);
+// The layout of a DOS 1.x diskette, told by the media byte that starts its FAT (`fat_start`, the
+// first bytes of the sector after the boot sector), as DOS does when the boot sector holds no
+// valid parameter block. Empty when the bytes name no such diskette.
+std::optional<VolumeLayout> LayoutFromMediaByte(std::span<const std::uint8_t> fat_start);
 
 }  // namespace diskcat::fat

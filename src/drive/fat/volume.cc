@@ -9,7 +9,14 @@ namespace {
 VolumeLayout LayoutOf(drive::Medium& medium) {
   // Too small to hold a boot sector is no FAT volume at all, not a short one.
   if (medium.Size() < kBootSectorSize) throw drive::DriveError(drive::DriveFault::kGeneralFailure);
-  return ParseBootSector(medium.Read(0, kBootSectorSize), medium.Size());
+  const std::vector<std::uint8_t> boot = medium.Read(0, kBootSectorSize);
+  try {
+    return ParseBootSector(boot);
+  } catch (const drive::DriveError&) {
+    if (medium.Size() < 2 * kBootSectorSize) throw;
+    if (std::optional<VolumeLayout> dos1 = LayoutFromMediaByte(medium.Read(kBootSectorSize, 3))) return *dos1;
+    throw;
+  }
 }
 
 }  // namespace
@@ -52,8 +59,11 @@ std::optional<DirectoryContents> Volume::ReadSubdirectory(std::uint32_t first_cl
     if (collector.Add(medium_.Read(layout_.ClusterOffset(first), layout_.ClusterBytes()))) {
       if (const std::uint32_t next = table_.Next(first); next != 0) ReadChain(next, collector);
     }
-  } catch (const drive::DriveError&) {
-    // What was read before the fault is listed; the rest of this directory is lost to it.
+  } catch (const drive::DriveError& error) {
+    // A broken chain loses the rest of this directory only: what was read before it is listed. A
+    // sector the drive cannot read (past the end of a cut image, recorded as bad) stops the
+    // command, as it stops DOS.
+    if (error.fault() != drive::DriveFault::kGeneralFailure) throw;
   }
   return contents;
 }

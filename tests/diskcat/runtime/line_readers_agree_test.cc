@@ -1,13 +1,15 @@
 // The cataloguer's channels (TextFile) and the collection programs' reader (LineStream) keep the
 // same line rules with two different buffers: CR ends a line and takes one LF after it, a lone LF
-// (and a CR right after one) stays inside the line, NUL bytes are dropped, Ctrl-Z ends the file.
-// Both read the same files here, with lines that straddle either buffer's end, and must agree on
-// every line.
+// (and a CR right after one) stays inside the line, Ctrl-Z ends the file. Both read the same
+// files here, with lines that straddle either buffer's end, and must agree on every line. A NUL
+// byte is where they part on purpose: the channels drop it, the collection programs refuse the
+// file there as binary data; up to that line they agree too.
 
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -45,18 +47,25 @@ std::vector<std::string> ThroughTextFile(const std::string& bytes) {
   return lines;
 }
 
+// The lines before the first that holds a NUL byte, where the collection programs stop.
 std::vector<std::string> ThroughLineStream(const std::string& bytes) {
   const posix::UniqueFd fd = FileHolding(bytes);
   ::lseek(fd.get(), 0, SEEK_SET);
   LineStream stream(fd.get());
   std::vector<std::string> lines;
   std::string_view line;
-  while (stream.Next(line)) lines.emplace_back(line);
+  while (stream.Next(line) && !stream.held_nul()) lines.emplace_back(line);
   return lines;
 }
 
-// About `size` bytes: mostly plain CR LF lines, with lone CRs and LFs, LF CR pairs, NULs, and
-// lines long enough to cross a buffer's end.
+// The channels' lines, as many as the collection programs read.
+std::vector<std::string> FirstOf(std::vector<std::string> lines, std::size_t count) {
+  lines.resize(std::min(lines.size(), count));
+  return lines;
+}
+
+// About `size` bytes: mostly plain CR LF lines, with lone CRs and LFs, LF CR pairs, and lines
+// long enough to cross a buffer's end.
 std::string RandomCatalogue(std::mt19937& random, std::size_t size) {
   std::string bytes;
   std::uniform_int_distribution<int> pick(0, 99);
@@ -72,8 +81,6 @@ std::string RandomCatalogue(std::mt19937& random, std::size_t size) {
       bytes += '\r';
     } else if (kind < 85) {
       bytes += "\n\r";
-    } else if (kind < 92) {
-      bytes += '\0';
     } else {
       bytes += "x";
     }
@@ -90,7 +97,7 @@ TEST(LineReadersAgreeTest, HandPickedShapes) {
       "no line end"s,
       "cr\rlf\nboth\r\n"s,
       "lf then cr\n\r still inside\r\n"s,
-      "nul\0inside\r\n\0\0\r\n"s,
+      "before a nul\r\nnul\0inside\r\n\0\0\r\n"s,
       "\0"s,
       "\x1a" "after ctrl-z\r\n"s,
       "before\r\n\x1a" "after\r\n"s,
@@ -100,7 +107,11 @@ TEST(LineReadersAgreeTest, HandPickedShapes) {
       "last\r"s,
   };
   for (const std::string& bytes : shapes) {
-    EXPECT_EQ(ThroughTextFile(bytes), ThroughLineStream(bytes)) << ::testing::PrintToString(bytes);
+    const std::vector<std::string> stream_lines = ThroughLineStream(bytes);
+    const bool has_nul = bytes.find('\0') != std::string::npos;
+    const std::vector<std::string> channel_lines = ThroughTextFile(bytes);
+    EXPECT_EQ(has_nul ? FirstOf(channel_lines, stream_lines.size()) : channel_lines, stream_lines)
+        << ::testing::PrintToString(bytes);
   }
 }
 

@@ -1,0 +1,66 @@
+#include "drive/gzip_image.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "drive/drive_error.h"
+
+namespace diskcat::drive {
+namespace {
+
+[[noreturn]] void Corrupt() { throw DriveError(DriveFault::kGeneralFailure); }
+
+class Inflater {
+ public:
+  Inflater() {
+    // 16 + MAX_WBITS: the gzip wrapper, its header and its CRC checked by zlib.
+    if (inflateInit2(&stream_, 16 + MAX_WBITS) != Z_OK) Corrupt();
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  ~Inflater() { inflateEnd(&stream_); }
+  z_stream& stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> Gunzip(std::span<const std::uint8_t> packed, std::uint64_t max_bytes) {
+  if (packed.size() > UINT_MAX) Corrupt();
+  Inflater inflater;
+  z_stream& stream = inflater.stream();
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = static_cast<uInt>(packed.size());
+  std::vector<std::uint8_t> out;
+  constexpr std::size_t kStep = 256 * 1024;
+  for (;;) {
+    if (stream.total_out == out.size()) {
+      if (out.size() > max_bytes) Corrupt();
+      out.resize(std::min<std::uint64_t>(out.size() + kStep, max_bytes + 1));
+    }
+    stream.next_out = out.data() + stream.total_out;
+    stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+    const int result = inflate(&stream, Z_NO_FLUSH);
+    if (stream.total_out > max_bytes) Corrupt();
+    if (result == Z_STREAM_END) {
+      // Another member may follow; anything else after the first is not gzip.
+      if (stream.avail_in == 0) break;
+      if (stream.avail_in < 2 || stream.next_in[0] != 0x1F || stream.next_in[1] != 0x8B) Corrupt();
+      const uLong total_out = stream.total_out;
+      if (inflateReset(&stream) != Z_OK) Corrupt();
+      stream.total_out = total_out;
+      continue;
+    }
+    // Z_BUF_ERROR with room left to write: the input ran out before the stream's end.
+    if (result != Z_OK && !(result == Z_BUF_ERROR && stream.avail_out == 0)) Corrupt();
+    if (stream.avail_in == 0 && stream.avail_out != 0) Corrupt();
+  }
+  out.resize(stream.total_out);
+  return out;
+}
+
+}  // namespace diskcat::drive

@@ -1,0 +1,99 @@
+#include "drive/libdsk_image.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "drive/drive_error.h"
+#include "drive/libdsk_child.h"
+#include "posix/confined_child.h"
+#include "posix/memory_file.h"
+#include "posix/read.h"
+#include "posix/scratch_directory.h"
+
+namespace diskcat::drive {
+namespace {
+
+[[noreturn]] void Failed() { throw DriveError(DriveFault::kGeneralFailure); }
+
+const char* LibdskType(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::kTeledisk: return "tele";
+    case ImageKind::kCopyQm: return "copyqm";
+    case ImageKind::kCpcDsk: return "dsk";
+    case ImageKind::kExtendedCpcDsk: return "edsk";
+    default: break;
+  }
+  Failed();
+}
+
+// A diskette's worth of sectors is decoded in well under a second; the limits only bound a
+// decoder gone wrong.
+posix::ChildLimits DecoderLimits() {
+  posix::ChildLimits limits;
+  limits.address_space_bytes = 512ull << 20;
+  limits.file_bytes = 2 * kMaxImageBytes;
+  limits.cpu_seconds = 10;
+  limits.wall_time = std::chrono::milliseconds(15000);
+  return limits;
+}
+
+void ReadAt(int fd, void* out, std::uint64_t length, std::uint64_t offset) {
+  if (posix::ReadFullAt(fd, out, length, offset) != static_cast<ssize_t>(length)) Failed();
+}
+
+// The child's record, checked as hostile as the file it came from. Read piece by piece into place:
+// the sectors straight into the image's own buffer.
+DecodedImage ReadRecord(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || info.st_size < static_cast<off_t>(kDecodedHeaderBytes)) Failed();
+  unsigned char header[kDecodedHeaderBytes];
+  ReadAt(fd, header, sizeof header, 0);
+  std::uint32_t magic = 0, sector_bytes = 0;
+  std::uint64_t count = 0;
+  std::memcpy(&magic, header, 4);
+  std::memcpy(&sector_bytes, header + 4, 4);
+  std::memcpy(&count, header + 8, 8);
+  if (magic != kDecodedMagic || sector_bytes < 128 || sector_bytes > 8192 || count == 0) Failed();
+  if (count > kMaxImageBytes / sector_bytes) Failed();
+  const std::uint64_t image_bytes = count * sector_bytes;
+  if (static_cast<std::uint64_t>(info.st_size) != kDecodedHeaderBytes + image_bytes + count) Failed();
+  std::vector<std::uint8_t> raw(image_bytes);
+  ReadAt(fd, raw.data(), image_bytes, kDecodedHeaderBytes);
+  std::vector<SectorState> states(count);
+  ReadAt(fd, states.data(), count, kDecodedHeaderBytes + image_bytes);
+  for (const SectorState state : states) {
+    if (static_cast<std::uint8_t>(state) > static_cast<std::uint8_t>(SectorState::kMissing)) Failed();
+  }
+  DecodedImage image = DecodedImage::FromRaw(std::move(raw), sector_bytes, states);
+  return image;
+}
+
+}  // namespace
+
+DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file) {
+  const char* type = LibdskType(kind);
+  posix::UniqueFd in = posix::SealedMemoryFile(
+      "diskcat-image", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  posix::UniqueFd out = posix::CreateMemoryFile("diskcat-decoded");
+  if (!in || !out) Failed();
+  // libdsk unpacks a compressed image (Teledisk's advanced form) into a temporary file, which a
+  // child killed before it cleans up would leave behind: its temporary files go in a directory of
+  // their own, removed with whatever is in it.
+  posix::ScratchDirectory scratch;
+  if (!scratch.valid()) Failed();
+  const std::array<int, 2> keep = {in.get(), out.get()};
+  const int in_fd = in.get(), out_fd = out.get();
+  const posix::ChildOutcome outcome = posix::RunConfined(DecoderLimits(), keep, [&] {
+    if (::setenv("TMPDIR", scratch.path().c_str(), 1) != 0) return 1;
+    return DecodeInChild(in_fd, out_fd, type);
+  });
+  if (outcome != posix::ChildOutcome::kSucceeded) Failed();
+  return ReadRecord(out.get());
+}
+
+}  // namespace diskcat::drive

@@ -1,0 +1,171 @@
+#include "teledisk_advanced.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace diskcat::cmd::testing {
+namespace {
+
+constexpr int kLookahead = 60;
+constexpr int kThreshold = 2;
+constexpr int kSymbols = 256 - kThreshold + kLookahead;  // literals, then match lengths
+constexpr int kTable = 2 * kSymbols - 1;                 // nodes of the code tree
+constexpr int kRoot = kTable - 1;
+constexpr unsigned kMaxFrequency = 0x8000;
+
+// The adaptive Huffman tree: leaves are kTable + symbol in `parent`; siblings sit side by side.
+class AdaptiveCode {
+ public:
+  AdaptiveCode() {
+    for (int i = 0; i < kSymbols; ++i) {
+      frequency_[i] = 1;
+      son_[i] = i + kTable;
+      parent_[i + kTable] = i;
+    }
+    for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
+      frequency_[j] = frequency_[i] + frequency_[i + 1];
+      son_[j] = i;
+      parent_[i] = parent_[i + 1] = j;
+    }
+    frequency_[kTable] = 0xFFFF;
+    parent_[kRoot] = 0;
+  }
+
+  // The code of `symbol`, root first: its length and the bits from the top of `bits`.
+  void Code(int symbol, int& length, unsigned& bits) const {
+    length = 0;
+    bits = 0;
+    int node = parent_[symbol + kTable];
+    do {
+      bits >>= 1;
+      if (node & 1) bits |= 0x8000;
+      ++length;
+    } while ((node = parent_[node]) != kRoot);
+  }
+
+  void Update(int symbol) {
+    if (frequency_[kRoot] == kMaxFrequency) Rebuild();
+    int c = parent_[symbol + kTable];
+    do {
+      const unsigned k = ++frequency_[c];
+      int l = c + 1;
+      if (k > frequency_[l]) {
+        while (k > frequency_[++l]) {
+        }
+        --l;
+        frequency_[c] = frequency_[l];
+        frequency_[l] = k;
+        const int i = son_[c];
+        parent_[i] = l;
+        if (i < kTable) parent_[i + 1] = l;
+        const int j = son_[l];
+        son_[l] = i;
+        parent_[j] = c;
+        if (j < kTable) parent_[j + 1] = c;
+        son_[c] = j;
+        c = l;
+      }
+    } while ((c = parent_[c]) != 0);
+  }
+
+ private:
+  void Rebuild() {
+    int j = 0;
+    for (int i = 0; i < kTable; ++i) {
+      if (son_[i] >= kTable) {
+        frequency_[j] = (frequency_[i] + 1) / 2;
+        son_[j] = son_[i];
+        ++j;
+      }
+    }
+    for (int i = 0, n = kSymbols; n < kTable; i += 2, ++n) {
+      const unsigned f = frequency_[i] + frequency_[i + 1];
+      frequency_[n] = f;
+      int k = n - 1;
+      while (f < frequency_[k]) --k;
+      ++k;
+      std::memmove(&frequency_[k + 1], &frequency_[k], (n - k) * sizeof frequency_[0]);
+      frequency_[k] = f;
+      std::memmove(&son_[k + 1], &son_[k], (n - k) * sizeof son_[0]);
+      son_[k] = i;
+    }
+    for (int i = 0; i < kTable; ++i) {
+      const int k = son_[i];
+      parent_[k] = i;
+      if (k < kTable) parent_[k + 1] = i;
+    }
+  }
+
+  std::array<unsigned, kTable + 1> frequency_{};
+  std::array<int, kTable + kSymbols> parent_{};
+  std::array<int, kTable> son_{};
+};
+
+class BitWriter {
+ public:
+  void Put(int length, unsigned bits) {  // the top `length` bits of the 16 in `bits`
+    for (int i = 0; i < length; ++i) {
+      byte_ = static_cast<std::uint8_t>((byte_ << 1) | ((bits >> (15 - i)) & 1));
+      if (++count_ == 8) Flush();
+    }
+  }
+  std::string Finish() {
+    if (count_ != 0) {
+      byte_ = static_cast<std::uint8_t>(byte_ << (8 - count_));
+      Flush();
+    }
+    return out_;
+  }
+
+ private:
+  void Flush() {
+    out_.push_back(static_cast<char>(byte_));
+    byte_ = 0;
+    count_ = 0;
+  }
+  std::string out_;
+  std::uint8_t byte_ = 0;
+  int count_ = 0;
+};
+
+std::uint16_t HeaderCrc(const std::string& bytes, std::size_t length) {
+  std::uint16_t crc = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[i]) << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0xA097) : static_cast<std::uint16_t>(crc << 1);
+  }
+  return crc;
+}
+
+}  // namespace
+
+std::string AdvancedTeledisk(const std::string& normal) {
+  EXPECT_GE(normal.size(), 12u);
+  EXPECT_EQ(normal.substr(0, 2), "TD");
+  // The CRC is checked on the input first, so that a wrong polynomial cannot pass unseen.
+  EXPECT_EQ(HeaderCrc(normal, 10), static_cast<std::uint8_t>(normal[10]) | (static_cast<std::uint8_t>(normal[11]) << 8));
+  std::string header = normal.substr(0, 12);
+  header[0] = 't';
+  header[1] = 'd';
+  const std::uint16_t crc = HeaderCrc(header, 10);
+  header[10] = static_cast<char>(crc & 0xFF);
+  header[11] = static_cast<char>(crc >> 8);
+  AdaptiveCode code;
+  BitWriter out;
+  for (std::size_t i = 12; i < normal.size(); ++i) {
+    const int symbol = static_cast<std::uint8_t>(normal[i]);
+    int length = 0;
+    unsigned bits = 0;
+    code.Code(symbol, length, bits);
+    // A code longer than 16 bits is written in two parts, as it was built.
+    EXPECT_LE(length, 16);
+    out.Put(length, bits);
+    code.Update(symbol);
+  }
+  return header + out.Finish();
+}
+
+}  // namespace diskcat::cmd::testing
