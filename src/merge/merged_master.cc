@@ -10,8 +10,11 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "merge/listing_change.h"
+#include "merge/master_scan.h"
 #include "posix/copy_contents.h"
 #include "posix/read.h"
+#include "posix/retry.h"
+#include "posix/write_all.h"
 
 namespace diskcat {
 namespace {

@@ -16,6 +16,7 @@
 
 #include "posix/signals.h"
 #include "posix/unique_fd.h"
+#include "posix/retry.h"
 
 namespace diskcat::posix {
 namespace {
@@ -100,15 +101,13 @@ bool AwaitExit(int pidfd, std::chrono::milliseconds limit) {
     pollfd watch{pidfd, POLLIN, 0};
     const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left.count() + 1, INT_MAX)));
     if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 && !Interrupted()) return false;
   }
 }
 
 int Reap(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+  if (RetryInterrupted([&] { return ::waitpid(pid, &status, 0); }) < 0) return -1;
   return status;
 }
 

@@ -12,6 +12,7 @@
 
 #include "posix/read.h"
 #include "posix/write_all.h"
+#include "posix/retry.h"
 
 namespace diskcat::posix {
 namespace {
@@ -25,7 +26,7 @@ int CopyInKernel(int from, int to, std::uint64_t size) {
     const ssize_t copied = ::copy_file_range(from, &in, to, &out, size - static_cast<std::uint64_t>(in), 0);
     if (copied > 0) continue;
     if (copied == 0) return EIO;  // the source became shorter meanwhile
-    if (errno == EINTR) continue;
+    if (Interrupted()) continue;
     if (in == 0 && CannotCopyInKernel(errno)) return -1;
     return errno;
   }
