@@ -11,8 +11,8 @@
 #include <string>
 
 #include "posix/read.h"
-#include "posix/write_all.h"
 #include "posix/retry.h"
+#include "posix/write_all.h"
 
 namespace diskcat::posix {
 namespace {
@@ -69,7 +69,7 @@ int CopyRange(int from, std::uint64_t start, std::uint64_t end, int to, std::uin
       continue;
     }
     if (copied == 0) return EIO;  // the source became shorter meanwhile
-    if (errno == EINTR) continue;
+    if (Interrupted()) continue;
     if (!CannotCopyInKernel(errno)) return errno;
     return CopyRangeByReading(from, static_cast<std::uint64_t>(in), end, to);
   }
