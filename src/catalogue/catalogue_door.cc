@@ -5,18 +5,25 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 #include "catalogue/append_rollback.h"
 
 namespace diskcat {
 namespace {
 
-OpenedCatalogue Problem(const std::string& why, int error) {
+// Takes errno before anything else runs, since building the error may call into the library.
+OpenedCatalogue SystemProblem(const std::string& path) {
+  const int err = errno;
   OpenedCatalogue opened;
-  opened.problem = why;
-  opened.error = error;
+  opened.error = posix::ErrorOf(err, path);
+  return opened;
+}
+
+OpenedCatalogue Problem(posix::Error error) {
+  OpenedCatalogue opened;
+  opened.error = std::move(error);
   return opened;
 }
 
@@ -57,23 +64,23 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
       // The settle names the file itself; the caller names it once.
       const std::string named = path + ": ";
       const std::string why = problem->starts_with(named) ? problem->substr(named.size()) : *problem;
-      if (!LeftToItsOwner(path)) return Problem(why, 0);
+      if (!LeftToItsOwner(path)) return Problem(posix::ErrorWithReason(0, path, why));
       read_only = true;
     }
   }
   // O_NONBLOCK: opening a FIFO that nobody writes to must not wait for a writer.
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd) return Problem(std::strerror(errno), errno);
+  if (!fd) return SystemProblem(path);
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return Problem(std::strerror(errno), errno);
-  if (S_ISDIR(info.st_mode)) return Problem("is a directory, not a catalogue", EISDIR);
+  if (::fstat(fd.get(), &info) != 0) return SystemProblem(path);
+  if (S_ISDIR(info.st_mode)) return Problem(posix::ErrorWithReason(EISDIR, path, "is a directory, not a catalogue"));
   if (!S_ISREG(info.st_mode) && kind == CatalogueKind::kRegularFile) {
-    return Problem("is not a regular file", EINVAL);
+    return Problem(posix::ErrorWithReason(EINVAL, path, "is not a regular file"));
   }
   // From here on reads wait for their bytes, as a reader of a pipe expects.
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Problem(std::strerror(errno), errno);
+    return SystemProblem(path);
   }
   OpenedCatalogue opened;
   opened.regular = S_ISREG(info.st_mode);

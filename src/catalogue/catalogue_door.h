@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "posix/error.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat {
@@ -24,9 +25,9 @@ enum class CatalogueKind {
 };
 
 struct OpenedCatalogue {
-  posix::UniqueFd fd;       // invalid when `problem` says why
-  std::string problem;      // why, for the caller's message after the file's name
-  int error = 0;            // its errno, when it has one (ENOENT for a missing file)
+  posix::UniqueFd fd;       // invalid when `error` says why
+  posix::Error error;       // its Reason() follows the file's name in the caller's message;
+                            // its code is the errno, when there is one (ENOENT for a missing file)
   bool regular = false;
   std::uint64_t end = 0;    // for a regular file: how many of its bytes to read
   std::string notice;       // to be said on standard error, after the file's name, when not empty

@@ -51,7 +51,7 @@ bool CatalogueSearch::Search(const std::string& file) {
   if (!standard_input) {
     opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
     if (!opened.fd) {
-      std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.problem.c_str());
+      std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.error.Reason().c_str());
       return false;
     }
     if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.notice.c_str());

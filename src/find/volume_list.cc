@@ -88,7 +88,7 @@ class VolumeList {
     if (!standard_input) {
       opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
       if (!opened.fd) {
-        std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.problem.c_str());
+        std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.error.Reason().c_str());
         return false;
       }
       if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.notice.c_str());

@@ -38,9 +38,9 @@ bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock loc
   OpenedCatalogue opened = OpenCatalogue(master, lock == Lock::kNone ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle,
                                          CatalogueKind::kRegularFile);
   if (!opened.fd) {
-    if (opened.error == ENOENT && missing == Missing::kAllow) return false;
-    if (opened.error == ENOENT) Fail(ENOENT);
-    throw MasterUnreadable(master + ": " + opened.problem);
+    if (opened.error.code() == ENOENT && missing == Missing::kAllow) return false;
+    if (opened.error.code() == ENOENT) Fail(ENOENT);
+    throw MasterUnreadable(opened.error.Message());
   }
   struct stat info, named;
   if (lock == Lock::kExclusive) LockOrRefuse(opened.fd.get());

@@ -20,7 +20,7 @@ constexpr std::string_view kNoName = "[]";
 
 std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access) {
   OpenedCatalogue run = OpenCatalogue(file, access, CatalogueKind::kRegularFile);
-  if (!run.fd) throw RunUnreadable(file + ": " + run.problem);
+  if (!run.fd) throw RunUnreadable(run.error.Message());
   CatalogueReader reader(run.fd.get(), run.end, ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool in_diskette = false;

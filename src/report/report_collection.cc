@@ -80,7 +80,7 @@ bool ReadCollection(const std::vector<std::string>& files, ReportCollection& col
     if (!standard_input) {
       opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
       if (!opened.fd) {
-        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.problem.c_str());
+        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.error.Reason().c_str());
         whole = false;
         continue;
       }

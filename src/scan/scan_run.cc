@@ -68,10 +68,11 @@ struct OpenMasterCatalogue {
 // left to that program and not read.
 OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
   OpenedCatalogue opened = OpenCatalogue(master, CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
-  if (!opened.fd) throw ScanFatal("cannot open master catalogue " + master + ": " + opened.problem);
+  if (!opened.fd) throw ScanFatal("cannot open master catalogue " + opened.error.Message());
   OpenMasterCatalogue open;
   if (::fstat(opened.fd.get(), &open.status) != 0) {
-    throw ScanFatal("cannot open master catalogue " + master + ": " + std::strerror(errno));
+    const int failure = errno;
+    throw ScanFatal("cannot open master catalogue " + posix::ErrorOf(failure, master).Message());
   }
   if (!opened.notice.empty()) std::fprintf(err, "diskcat-scan: %s: %s\n", master.c_str(), opened.notice.c_str());
   open.fd = std::move(opened.fd);

@@ -52,7 +52,7 @@ TEST_F(CatalogueDoorTest, AWriterHasTheUnfinishedAppendUndoneFirst) {
     ::close(CutShortAppend(old));
     WriteFile(".dirz.udt.rollback-new", "left by a kill");
     const OpenedCatalogue opened = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
-    ASSERT_TRUE(opened.fd) << opened.problem;
+    ASSERT_TRUE(opened.fd) << opened.error.Reason();
     EXPECT_EQ(opened.end, old.size());
     EXPECT_EQ(opened.notice, "");
     EXPECT_EQ(FileContent("dirz.udt"), old);
@@ -65,7 +65,7 @@ TEST_F(CatalogueDoorTest, AReaderThatMayNotWriteReadsOnlyTheBytesBeforeTheAppend
     ::close(CutShortAppend(old));
     const std::string cut_short = FileContent("dirz.udt");
     const OpenedCatalogue opened = OpenCatalogue("dirz.udt", CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
-    ASSERT_TRUE(opened.fd) << opened.problem;
+    ASSERT_TRUE(opened.fd) << opened.error.Reason();
     EXPECT_EQ(opened.end, kOld.size());  // the Ctrl-Z that the append took off is no data
     EXPECT_NE(opened.notice.find("an append to it has not finished"), std::string::npos) << opened.notice;
     EXPECT_EQ(FileContent("dirz.udt"), cut_short);
@@ -78,7 +78,7 @@ TEST_F(CatalogueDoorTest, AnAppendStillUnderWayIsReadAroundNotUndone) {
   const int held = CutShortAppend(kOld);
   const std::string under_way = FileContent("dirz.udt");
   const OpenedCatalogue opened = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
-  ASSERT_TRUE(opened.fd) << opened.problem;
+  ASSERT_TRUE(opened.fd) << opened.error.Reason();
   EXPECT_EQ(opened.end, kOld.size());
   EXPECT_NE(opened.notice, "");
   EXPECT_EQ(FileContent("dirz.udt"), under_way);
@@ -90,7 +90,7 @@ TEST_F(CatalogueDoorTest, ARecordThatDoesNotFitIsNeverApplied) {
   WriteFile(".dirz.udt.rollback", "DSKCATRB but damaged");
   const OpenedCatalogue settling = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
   EXPECT_FALSE(settling.fd);
-  EXPECT_NE(settling.problem.find("is damaged or not a rollback record"), std::string::npos) << settling.problem;
+  EXPECT_NE(settling.error.Reason().find("is damaged or not a rollback record"), std::string::npos) << settling.error.Reason();
   const OpenedCatalogue reading = OpenCatalogue("dirz.udt", CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
   ASSERT_TRUE(reading.fd);
   EXPECT_EQ(reading.end, kOld.size() + kHalf.size());
@@ -101,13 +101,13 @@ TEST_F(CatalogueDoorTest, ARecordThatDoesNotFitIsNeverApplied) {
 TEST_F(CatalogueDoorTest, AFifoWithoutAWriterOpensAtOnceAndIsRefusedWhereAFileIsNeeded) {
   ASSERT_EQ(::mkfifo("run.fifo", 0600), 0);
   const OpenedCatalogue stream = OpenCatalogue("run.fifo", CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
-  ASSERT_TRUE(stream.fd) << stream.problem;
+  ASSERT_TRUE(stream.fd) << stream.error.Reason();
   EXPECT_FALSE(stream.regular);
   char byte;
   EXPECT_EQ(::read(stream.fd.get(), &byte, 1), 0);  // no writer: the end, not a wait
   const OpenedCatalogue file = OpenCatalogue("run.fifo", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
   EXPECT_FALSE(file.fd);
-  EXPECT_EQ(file.problem, "is not a regular file");
+  EXPECT_EQ(file.error.Reason(), "is not a regular file");
 }
 
 TEST_F(CatalogueDoorTest, WhatIsNoCatalogueFileIsRefusedByName) {
@@ -125,8 +125,8 @@ TEST_F(CatalogueDoorTest, WhatIsNoCatalogueFileIsRefusedByName) {
   for (const auto& c : cases) {
     const OpenedCatalogue opened = OpenCatalogue(c.path, CatalogueAccess::kReadOnly, c.kind);
     EXPECT_FALSE(opened.fd) << c.path;
-    EXPECT_EQ(opened.problem, c.problem);
-    EXPECT_EQ(opened.error, c.error) << c.path;
+    EXPECT_EQ(opened.error.Reason(), c.problem);
+    EXPECT_EQ(opened.error.code(), c.error) << c.path;
   }
 }
 
