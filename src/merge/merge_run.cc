@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "merge/master_replacement.h"
 #include "merge/merged_master.h"
 #include "merge/new_listings.h"
+#include "posix/error.h"
 
 namespace diskcat {
 namespace {
@@ -27,6 +27,8 @@ constexpr int kMerged = 0, kRefused = 2;
 struct Refusal {
   std::string message;
 };
+
+Refusal RefusalOf(const posix::Error& error) { return Refusal{error.Message()}; }
 
 // MASTER opened and, unless only read, locked against another merge.
 std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
@@ -42,14 +44,17 @@ std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
     if (failure.code().value() == ENOENT) {
       throw Refusal{options.master + ": no such master catalogue (--create starts a new one)"};
     }
-    throw Refusal{options.master + ": " + std::strerror(failure.code().value())};
+    throw RefusalOf(posix::ErrorOf(failure.code().value(), options.master));
   }
 }
 
 // A run that is MASTER itself (by any name) would merge a catalogue into itself.
 void CheckRunIsNotMaster(const std::string& run, const std::optional<struct stat>& master, const std::string& name) {
   struct stat info;
-  if (::stat(run.c_str(), &info) != 0) throw Refusal{run + ": " + std::strerror(errno)};
+  if (::stat(run.c_str(), &info) != 0) {
+    const int failure = errno;
+    throw RefusalOf(posix::ErrorOf(failure, run));
+  }
   if (master && info.st_dev == master->st_dev && info.st_ino == master->st_ino) {
     throw Refusal{run + ": is the master catalogue " + name + " itself"};
   }
@@ -103,7 +108,7 @@ std::string Replace(const MergeOptions& options, const MasterLock& master, const
   } catch (const CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   } catch (const std::system_error& failure) {
-    throw Refusal{"cannot write the new " + options.master + ": " + std::strerror(failure.code().value())};
+    throw Refusal{"cannot write the new " + posix::ErrorOf(failure.code().value(), options.master).Message()};
   }
 }
 

@@ -3,9 +3,9 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 
+#include "posix/error.h"
 #include "posix/replace_file.h"
 #include "posix/signals.h"
 #include "posix/write_all.h"
@@ -14,6 +14,16 @@
 #include "report/report_page.h"
 #include "services/shown_file_name.h"
 #include "services/version.h"
+
+namespace {
+
+// The one place a failed write of the page becomes the program's line.
+int WriteFailed(const diskcat::posix::Error& error) {
+  std::fprintf(stderr, "diskcat-report: writing %s\n", error.Message().c_str());
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const diskcat::ReportCommand command = diskcat::ParseReportCommand(argc, argv);
@@ -45,15 +55,13 @@ int main(int argc, char** argv) {
   const std::string page = diskcat::ReportPage(collection);
   if (command.output) {
     if (const int err = diskcat::posix::ReplaceFile(*command.output, page); err != 0) {
-      std::fprintf(stderr, "diskcat-report: writing %s: %s\n", diskcat::ShownFileName(*command.output).c_str(),
-                   std::strerror(err));
-      return 2;
+      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::ShownFileName(*command.output)));
     }
     return 0;
   }
   if (const int err = diskcat::posix::WriteAll(1, page); err != 0) {
-    if (err != EPIPE) std::fprintf(stderr, "diskcat-report: writing the output: %s\n", std::strerror(err));
-    return 2;
+    if (err == EPIPE) return 2;  // the reader went away (diskcat-report | head): nothing to say
+    return WriteFailed(diskcat::posix::ErrorOf(err, "the output"));
   }
   return 0;
 }

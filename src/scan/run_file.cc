@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
 #include <system_error>
 
@@ -20,7 +19,7 @@
 namespace diskcat::scan {
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(path + ": " + std::strerror(err)); }
+[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
 
 }  // namespace
 
@@ -58,7 +57,7 @@ void RunFile::Flush() {
   } catch (const std::system_error& failure) {
     throw ScanFatal(std::string("cannot let the ending signals through again: ") + failure.what());
   }
-  if (err != 0) throw ScanFatal("cannot add to " + path_ + ": " + std::strerror(err));
+  if (err != 0) throw ScanFatal("cannot add to " + posix::ErrorOf(err, path_).Message());
   pending_.clear();
 }
 

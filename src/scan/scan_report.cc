@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "posix/replace_file.h"
 #include "posix/write_all.h"
@@ -30,6 +29,8 @@ void AppendEscaped(std::string& out, char32_t code_point) {
 }
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
+
+[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
 
 }  // namespace
 
@@ -72,12 +73,12 @@ ScanReport::ScanReport(const std::string& path) : path_(path) {
   const posix::ReplaceTarget target = posix::ResolveReplaceTarget(path);
   if (target.write_through) {
     stream_ = posix::OpenWriteThrough(target.path);
-    if (!stream_) throw ScanFatal(path + ": " + std::strerror(errno));
+    if (!stream_) Fail(path, errno);
     return;
   }
   file_.emplace();
   if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)); err != 0) {
-    throw ScanFatal(path + ": " + std::strerror(err));
+    Fail(path, err);
   }
 }
 
@@ -86,7 +87,7 @@ void ScanReport::Add(const std::string& line) {
   pending_ += '\n';
   if (pending_.size() < kFlushBytes && file_) return;
   const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
-  if (err != 0) throw ScanFatal(path_ + ": " + std::strerror(err));
+  if (err != 0) Fail(path_, err);
   pending_.clear();
 }
 
@@ -94,7 +95,7 @@ void ScanReport::Finish() {
   int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
   pending_.clear();
   if (err == 0 && file_) err = file_->Commit();
-  if (err != 0) throw ScanFatal(path_ + ": " + std::strerror(err));
+  if (err != 0) Fail(path_, err);
 }
 
 }  // namespace diskcat::scan
