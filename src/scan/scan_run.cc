@@ -107,12 +107,7 @@ class Scan {
       : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
 
   int Run() {
-    std::vector<Source> sources;
-    try {
-      sources = ListSources(options_.paths);
-    } catch (const std::system_error& error) {
-      throw ScanFatal(error.what());
-    }
+    std::vector<Source> sources = ListSources(options_.paths);
     std::optional<OpenMasterCatalogue> master;
     if (options_.master) {
       master = OpenMaster(*options_.master, err_);

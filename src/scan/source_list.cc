@@ -10,8 +10,9 @@
 #include <cstring>
 #include <memory>
 #include <set>
-#include <system_error>
 #include <utility>
+
+#include "scan/scan_fatal.h"
 
 namespace diskcat::scan {
 namespace {
@@ -91,6 +92,8 @@ class Walk {
   std::set<std::pair<dev_t, ino_t>> open_;
 };
 
+[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
+
 }  // namespace
 
 std::vector<Source> ListSources(const std::vector<std::string>& paths) {
@@ -98,10 +101,10 @@ std::vector<Source> ListSources(const std::vector<std::string>& paths) {
   Walk walk(sources);
   for (const std::string& path : paths) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) throw std::system_error(errno, std::generic_category(), path);
+    if (::stat(path.c_str(), &info) != 0) Fail(path, errno);
     if (S_ISDIR(info.st_mode)) {
       const std::optional<std::string> root = RealPath(path);
-      if (!root) throw std::system_error(errno, std::generic_category(), path);
+      if (!root) Fail(path, errno);
       walk.Folder(path, *root, 0);
     } else if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
       sources.push_back({path, std::nullopt, {}});

@@ -18,7 +18,7 @@ struct Source {
   std::string reason;
 };
 
-// Throws std::system_error naming a PATH that does not exist or cannot be looked at.
+// Throws ScanFatal naming a PATH that does not exist or cannot be looked at.
 std::vector<Source> ListSources(const std::vector<std::string>& paths);
 
 }  // namespace diskcat::scan
