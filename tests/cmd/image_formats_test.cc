@@ -148,7 +148,7 @@ void ExpectListingOrOneLine(const RunResult& run) {
 TEST(ImageFormatsTest, CutAndDamagedFilesOfEveryFormatAnswerInOneLine) {
   TempDir dir;
   const std::string raw = RawDiskette(dir, 1440);
-  // The decoder's temporary files (of the advanced Teledisk form) must go even when it crashes.
+  // libdsk's temporary files (of a file it takes for compressed) must go even when it crashes.
   const std::string tmp = dir.File("tmp");
   std::filesystem::create_directory(tmp);
   for (const Format& format : kFormats) {
