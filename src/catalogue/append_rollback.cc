@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "posix/atomic_replace.h"
+#include "posix/durability.h"
+#include "posix/read.h"
+#include "posix/unique_fd.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
@@ -54,7 +58,7 @@ std::optional<std::string> ReadRecordFile(const std::string& record_path, int& e
     return std::nullopt;
   }
   std::string bytes(kRecordSize + 1, '\0');
-  const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), 0);
+  const ssize_t got = posix::ReadFullAt(fd, bytes.data(), bytes.size(), 0);
   err = got < 0 ? errno : 0;
   ::close(fd);
   if (got < 0) return std::nullopt;
@@ -92,7 +96,12 @@ std::string RollbackRecordPath(std::string_view path) {
   return path.find('/') == std::string_view::npos ? name : posix::DirectoryOf(path) + "/" + name;
 }
 
-std::string RollbackRecordTemporaryPath(std::string_view path) { return RollbackRecordPath(path) + "-new"; }
+void RemoveUnplacedRecords(std::string_view path) {
+  const std::string record = RollbackRecordPath(path);
+  posix::RemoveReplaceLeftovers(record);
+  // The name earlier versions wrote a record under before renaming it into place.
+  ::unlink((record + "-new").c_str());
+}
 
 std::string EncodeRollback(const AppendRollback& record) {
   std::string bytes(kMagic);
@@ -116,20 +125,13 @@ std::optional<AppendRollback> DecodeRollback(std::string_view bytes) {
 }
 
 int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd) {
-  const std::string temporary = RollbackRecordTemporaryPath(path);
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return errno;
-  int err = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-  if (err == 0) err = posix::WriteAll(fd, EncodeRollback(record));
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (err == 0 && ::rename(temporary.c_str(), RollbackRecordPath(path).c_str()) != 0) err = errno;
-  if (err == 0) err = posix::SyncDirectoryOf(path);
-  if (err != 0) {
-    ::unlink(temporary.c_str());
-    ::close(fd);
-    return err;
-  }
-  held_fd = fd;
+  posix::AtomicReplace replace;
+  int err = replace.Begin(RollbackRecordPath(path), 0600);
+  if (err == 0) err = ::flock(replace.fd(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+  if (err == 0) err = posix::WriteAll(replace.fd(), EncodeRollback(record));
+  if (err == 0) err = replace.Commit();
+  if (err != 0) return err;
+  held_fd = replace.Release().release();
   return 0;
 }
 
@@ -138,24 +140,50 @@ int RemoveRollbackRecord(std::string_view path) {
   return posix::SyncDirectoryOf(path);
 }
 
-int ApplyRollback(int fd, const AppendRollback& record) {
-  if (::ftruncate(fd, static_cast<off_t>(record.original_length)) != 0) return errno;
-  if (record.removed_end_mark) {
-    if (const int err = posix::WriteAllAt(fd, std::string_view(&kEndOfFileMark, 1), record.original_length - 1)) return err;
+int UndoAppend(int fd, std::uint64_t original_length, bool removed_end_mark) {
+  if (::ftruncate(fd, static_cast<off_t>(original_length)) != 0) return errno;
+  if (removed_end_mark) {
+    const ssize_t put = ::pwrite(fd, &kEndOfFileMark, 1, static_cast<off_t>(original_length - 1));
+    if (put != 1) return put < 0 ? errno : EIO;
   }
-  return ::fsync(fd) == 0 ? 0 : errno;
+  return posix::SyncFile(fd);
+}
+
+int ApplyRollback(int fd, const AppendRollback& record) {
+  return UndoAppend(fd, record.original_length, record.removed_end_mark);
+}
+
+std::optional<PendingAppend> FindPendingAppend(std::string_view path, const struct stat& opened) {
+  const posix::UniqueFd fd(::open(RollbackRecordPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info;
+  if (!fd || ::fstat(fd.get(), &info) != 0) return std::nullopt;
+  PendingAppend pending;
+  std::string bytes(kRecordSize + 1, '\0');
+  const ssize_t got = S_ISREG(info.st_mode) ? posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0) : -1;
+  const std::optional<AppendRollback> record =
+      got < 0 ? std::nullopt : DecodeRollback(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+  if (!record) {
+    pending.problem = "is damaged or not a rollback record";
+  } else if (const auto mismatch = MismatchOf(*record, opened)) {
+    pending.problem = *mismatch;
+  } else {
+    pending.readable_end = record->original_length - (record->removed_end_mark ? 1 : 0);
+  }
+  pending.under_way = ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  return pending;
 }
 
 std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
-  // A temporary record was never in force: no byte is appended before it is renamed into place.
-  ::unlink(RollbackRecordTemporaryPath(path).c_str());
+  // A record not yet under its own name was never in force: no byte is appended before it is.
+  RemoveUnplacedRecords(path);
   int err = 0;
   const std::optional<std::string> bytes = ReadRecordFile(RollbackRecordPath(path), err);
   if (!bytes && err == EWOULDBLOCK) return std::string(path) + ": another process is appending to it";
   if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
   const std::optional<AppendRollback> record = DecodeRollback(*bytes);
   if (!record) return Problem(path, "is damaged or not a rollback record");
-  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC);
+  // A record only ever describes the file under its own name, never one a link planted there leads to.
+  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
   struct stat info;
   std::optional<std::string> problem;

@@ -5,6 +5,7 @@
 // disk. A record found later therefore means an append that did not finish, and it is undone:
 // the file is cut back to its old length and the Ctrl-Z is put back.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -25,9 +26,9 @@ struct AppendRollback {
 
 // ".NAME.rollback" in the directory of `path`.
 std::string RollbackRecordPath(std::string_view path);
-// The record's temporary name while it is written, so that a record under its own name is
-// always whole.
-std::string RollbackRecordTemporaryPath(std::string_view path);
+// Removes what a writer of a record for `path` killed before the record was in place left
+// behind: such a record was never in force.
+void RemoveUnplacedRecords(std::string_view path);
 
 // The record's bytes: a magic, the fields, a checksum.
 std::string EncodeRollback(const AppendRollback& record);
@@ -42,8 +43,23 @@ int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int
 // Removes the record for `path` and syncs the directory. Returns 0 or the errno.
 int RemoveRollbackRecord(std::string_view path);
 
-// Undoes, on the open file `fd`, the append `record` describes, and syncs it. Returns 0 or errno.
+// The one undo of an append, on the open file `fd`: cut back to `original_length`, the Ctrl-Z
+// put back, synced. It allocates nothing and calls only what a signal handler may call, so that
+// the handler that ends an append on a signal undoes it with this same function. Returns 0 or
+// the errno.
+int UndoAppend(int fd, std::uint64_t original_length, bool removed_end_mark);
+// UndoAppend of what `record` describes.
 int ApplyRollback(int fd, const AppendRollback& record);
+
+// What a reader that may not write a file learns from the record of an unfinished append to it.
+struct PendingAppend {
+  std::optional<std::uint64_t> readable_end;  // the bytes before the append: all that counts
+  std::string problem;                         // why the record does not fit (then it is ignored)
+  bool under_way = false;                      // the appending process still holds the record
+};
+// The record of an unfinished append to `path`, whose open file `opened` describes; empty when
+// there is none.
+std::optional<PendingAppend> FindPendingAppend(std::string_view path, const struct stat& opened);
 
 // Rolls back an append to `path` that did not finish, if its record is there. A record that
 // does not fit the file (bad checksum, another file's device and inode, an old length beyond the

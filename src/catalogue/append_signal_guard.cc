@@ -6,8 +6,6 @@
 namespace diskcat {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 // What the handler needs, set before the signals are let through.
 volatile sig_atomic_t armed = 0;
 int append_fd = -1;
@@ -16,12 +14,10 @@ bool removed_end_mark = false;
 const char* record_path = nullptr;
 int directory_fd = -1;
 
-// Only async-signal-safe calls: the same undo as ApplyRollback, then the record goes.
+// Only async-signal-safe calls: the one undo of an append, then the record goes.
 extern "C" void UndoAppendAndExit(int signal_number) {
   if (armed) {
-    (void)::ftruncate(append_fd, original_length);
-    if (removed_end_mark) (void)::pwrite(append_fd, "\x1A", 1, original_length - 1);
-    (void)::fsync(append_fd);
+    (void)UndoAppend(append_fd, static_cast<std::uint64_t>(original_length), removed_end_mark);
     (void)::unlink(record_path);
     (void)::fsync(directory_fd);
   }
@@ -30,19 +26,15 @@ extern "C" void UndoAppendAndExit(int signal_number) {
 
 }  // namespace
 
-AppendSignalGuard::AppendSignalGuard() {
-  sigemptyset(&ending_signals_);
-  for (int signal_number : kEndingSignals) sigaddset(&ending_signals_, signal_number);
-  ::sigprocmask(SIG_BLOCK, &ending_signals_, nullptr);
-  struct sigaction action {};
-  action.sa_handler = UndoAppendAndExit;
-  sigfillset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) ::sigaction(kEndingSignals[i], &action, &saved_[i]);
+AppendSignalGuard::AppendSignalGuard() : ending_signals_(posix::SignalSet({SIGTERM, SIGINT, SIGHUP, SIGQUIT})) {
+  posix::HoldSignals(ending_signals_);
+  handlers_.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP, SIGQUIT}, UndoAppendAndExit,
+                    posix::SignalHandlers::Options{.hold_all_while_handling = true});
 }
 
 AppendSignalGuard::~AppendSignalGuard() {
   Disarm();
-  for (int i = 0; i < 3; ++i) ::sigaction(kEndingSignals[i], &saved_[i], nullptr);
+  handlers_.reset();
 }
 
 void AppendSignalGuard::Arm(int fd, const AppendRollback& record, const std::string& path, int dir_fd) {
@@ -52,11 +44,16 @@ void AppendSignalGuard::Arm(int fd, const AppendRollback& record, const std::str
   record_path = path.c_str();
   directory_fd = dir_fd;
   armed = 1;
-  ::sigprocmask(SIG_UNBLOCK, &ending_signals_, nullptr);
+  if (::pthread_sigmask(SIG_UNBLOCK, &ending_signals_, nullptr) != 0) {
+    // The signals stay held back for the whole append and arrive once the interpreter has ended:
+    // the file is whole either way.
+  }
 }
 
 void AppendSignalGuard::Disarm() {
-  ::sigprocmask(SIG_BLOCK, &ending_signals_, nullptr);
+  if (::pthread_sigmask(SIG_BLOCK, &ending_signals_, nullptr) != 0) {
+    // A signal then ends the interpreter at once, without an undo: the outcome is already decided.
+  }
   armed = 0;
 }
 

@@ -1,19 +1,22 @@
 #pragma once
-// While an append is in force, SIGTERM, SIGINT and SIGHUP undo it at once and end the process
+// While an append is in force, SIGTERM, SIGINT, SIGHUP and SIGQUIT undo it at once and end the process
 // with 128 + the signal, so that a Ctrl-C or a closed terminal never leaves part of an append in
 // the file. (SIGKILL cannot be caught: the rollback record left behind undoes the append at the
 // next touch.)
 
 #include <csignal>
+#include <optional>
 #include <string>
 
 #include "catalogue/append_rollback.h"
+#include "posix/signals.h"
 
 namespace diskcat {
 
 class AppendSignalGuard {
  public:
-  // Holds the three signals back until Arm, so none can arrive half-way through the setup.
+  // Holds the signals back until Arm, so none can arrive half-way through the setup. Throws
+  // std::system_error when the handler cannot be set (nothing is in force yet).
   AppendSignalGuard();
   // Gives the dispositions back. The signals stay held back: once an append has finished or been
   // undone, the command's outcome is decided, and a signal waits until the interpreter ends so
@@ -30,7 +33,7 @@ class AppendSignalGuard {
 
  private:
   sigset_t ending_signals_;
-  struct sigaction saved_[3];
+  std::optional<posix::SignalHandlers> handlers_;
 };
 
 }  // namespace diskcat

@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <system_error>
 
 #include "catalogue/append_rollback.h"
 #include "catalogue/append_signal_guard.h"
+#include "posix/durability.h"
+#include "posix/read.h"
 #include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
@@ -40,7 +43,7 @@ class InPlaceAppender {
     int err = 0;
     if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
     else if (record_.removed_end_mark) err = ::ftruncate(fd_, static_cast<off_t>(mark_at)) == 0 ? 0 : errno;
-    if (err == 0 && ::fdatasync(fd_) != 0) err = errno;
+    if (err == 0) err = posix::SyncFileData(fd_);
     return err;
   }
 
@@ -53,7 +56,7 @@ class InPlaceAppender {
 
 bool EndsWithMark(int fd, off_t size) {
   char last = 0;
-  return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last == kEndOfFileMark;
+  return size > 0 && posix::ReadFullAt(fd, &last, 1, static_cast<std::uint64_t>(size) - 1) == 1 && last == kEndOfFileMark;
 }
 
 // A source that is the destination itself is read only up to the destination's old end.
@@ -93,13 +96,19 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
   const std::string record_path = RollbackRecordPath(dest);
   const int directory_fd = ::open(posix::DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd < 0) return errno;
-  AppendSignalGuard guard;
+  std::optional<AppendSignalGuard> guard;
+  try {
+    guard.emplace();
+  } catch (const std::system_error& failure) {
+    ::close(directory_fd);
+    return failure.code().value();
+  }
   int record_fd = -1;
   int err = WriteRollbackRecord(dest, record, record_fd);
   if (err == 0) {
-    guard.Arm(fd, record, record_path, directory_fd);
+    guard->Arm(fd, record, record_path, directory_fd);
     err = AppendSources(fd, info, record, feed);
-    guard.Disarm();
+    guard->Disarm();
     if (err == 0) err = RemoveRollbackRecord(dest);
     // Undone from the record in memory: the one on the disk may already be gone.
     if (err != 0 && ApplyRollback(fd, record) == 0) (void)RemoveRollbackRecord(dest);
@@ -110,7 +119,8 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
 }
 
 int Append(const std::string& dest, const Feed& feed) {
-  const int fd = ::open(dest.c_str(), O_RDWR | O_CLOEXEC);
+  // Never through a symbolic link planted under the catalogue's name.
+  const int fd = ::open(dest.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno;
   struct stat info;
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;

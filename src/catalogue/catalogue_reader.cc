@@ -160,6 +160,8 @@ CatalogueReader::CatalogueReader(int fd, ReadDetail detail) : lines_(fd), detail
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) throw CatalogueError(1, "is a directory, not a catalogue");
 }
 
+CatalogueReader::CatalogueReader(int fd, std::uint64_t end, ReadDetail detail) : lines_(fd, 0, end), detail_(detail) {}
+
 // A reader of volume lines only still tells them from entry lines that look bracketed, and still
 // checks that the file starts with a diskette.
 LineKind CatalogueReader::KindOf(std::string_view text, EntryFields* entry) const {

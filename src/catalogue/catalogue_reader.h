@@ -77,6 +77,8 @@ class CatalogueReader {
  public:
   // Reads the open file `fd` (the caller's). Throws CatalogueError when `fd` is a directory.
   explicit CatalogueReader(int fd, ReadDetail detail = ReadDetail::kEveryLine);
+  // Reads the first `end` bytes of the regular file `fd` only (as the catalogue door gives them).
+  CatalogueReader(int fd, std::uint64_t end, ReadDetail detail = ReadDetail::kEveryLine);
 
   // The next line; false at the end of the file. Throws CatalogueError when the file shows it is
   // no catalogue.

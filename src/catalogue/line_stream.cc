@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "posix/read.h"
 #include "services/line_scanner.h"
 #include "services/text_limit.h"
 
@@ -65,8 +66,10 @@ bool LineStream::NextAcrossBlocks(std::string_view& line) {
     const auto control = static_cast<std::uint8_t>(next);
     ++position_;
     if (control == kNul) {
+      // Binary data: the line ends here, so that a file of zeros (or a device that never ends)
+      // is refused at its first byte instead of being read for ever.
       held_nul_ = true;
-      continue;
+      break;
     }
     if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
       Keep(&control, 1);
@@ -128,16 +131,18 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
   std::uint64_t at = offset - 1;
   int before = -1;
   while (at < size) {
-    const ssize_t got = ::pread(fd, window.data(), window.size(), static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = posix::ReadSomeAt(fd, window.data(), window.size(), at);
     if (got < 0) throw std::system_error(errno, std::generic_category());
     if (got == 0) break;
     for (ssize_t i = 0; i < got; ++i, ++at) {
       const std::uint8_t byte = window[static_cast<std::size_t>(i)];
+      // A file with a NUL in it is refused at that line: the range holding it runs to the end
+      // and is read no further than the NUL, so no time goes into what follows.
+      if (byte == kNul) return size;
       if (byte == kCarriageReturn && before >= 0 && before != kLineFeed && before != kNul) {
         if (i + 1 < got) return at + 1 + (window[static_cast<std::size_t>(i) + 1] == kLineFeed ? 1 : 0);
         std::uint8_t next = 0;
-        const ssize_t one = ::pread(fd, &next, 1, static_cast<off_t>(at + 1));
+        const ssize_t one = posix::ReadFullAt(fd, &next, 1, at + 1);
         return at + 1 + (one == 1 && next == kLineFeed ? 1 : 0);
       }
       before = byte;

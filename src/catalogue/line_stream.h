@@ -1,7 +1,8 @@
 #pragma once
 // The lines of a catalogue file, read in large blocks with the text channels' rules: CR ends a
 // line and takes one LF after it, a lone LF stays inside the line (and so does a CR right after
-// it), NUL bytes are dropped, and Ctrl-Z or the physical end ends the file. Memory stays bounded
+// it), and Ctrl-Z or the physical end ends the file. A NUL byte ends its line too, marked
+// held_nul(): catalogues hold text, and a reader refuses binary data at its first NUL. Memory stays bounded
 // whatever the file holds: one block and one line of at most kLongestText bytes.
 
 #include <cstdint>
@@ -40,7 +41,7 @@ class LineStream {
 
   // The 1-based number of the line last returned.
   std::uint64_t number() const { return number_; }
-  // The line last returned held NUL bytes (dropped from it): a sign of binary data.
+  // The line last returned was ended by a NUL byte: a sign of binary data.
   bool held_nul() const { return held_nul_; }
   // The line last returned was longer than kLongestText; `line` holds its start only.
   bool too_long() const { return too_long_; }

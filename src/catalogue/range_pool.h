@@ -2,10 +2,12 @@
 // Reads the ranges of one catalogue file on several threads and hands over what each range held
 // in file order. A thread takes the next range as soon as it is free, up to a window ahead of the
 // range being handed over and while what waits to be handed over stays within a budget of bytes,
-// so the memory held at any time stays bounded, also when nearly every line is a hit.
+// so the memory held at any time stays bounded, also when nearly every line is a hit. Whatever a
+// reader throws on a thread is thrown again by Take on the caller's, for the range it belongs to.
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -31,7 +33,7 @@ class RangePool {
   // `bounds` are the starts of the ranges and the end of the last one; `read` runs on the threads.
   RangePool(std::vector<std::uint64_t> bounds, Reader read, Weigher weigh, unsigned threads)
       : bounds_(std::move(bounds)), read_(std::move(read)), weigh_(std::move(weigh)), window_(2 * threads),
-        done_(ranges()), weights_(ranges()) {
+        done_(ranges()), failures_(ranges()), weights_(ranges()) {
     for (unsigned k = 0; k < threads; ++k) threads_.emplace_back([this] { Work(); });
   }
   // Stops the threads, also when the caller leaves early.
@@ -51,7 +53,8 @@ class RangePool {
   // What range `index` held, waiting for it; ranges are taken in order, each once.
   Findings Take(std::size_t index) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return done_[index].has_value(); });
+    changed_.wait(lock, [&] { return done_[index].has_value() || failures_[index] != nullptr; });
+    if (failures_[index] != nullptr) std::rethrow_exception(failures_[index]);
     Findings findings = std::move(*done_[index]);
     done_[index].reset();
     held_ -= weights_[index];
@@ -71,12 +74,23 @@ class RangePool {
       if (stopping_ || next_ >= ranges()) return;
       const std::size_t index = next_++;
       lock.unlock();
-      Findings findings = read_(bounds_[index], bounds_[index + 1]);
-      const std::size_t weight = weigh_(findings);
+      std::optional<Findings> findings;
+      std::size_t weight = 0;
+      std::exception_ptr failure;
+      try {
+        findings = read_(bounds_[index], bounds_[index + 1]);
+        weight = weigh_(*findings);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       lock.lock();
-      done_[index] = std::move(findings);
-      weights_[index] = weight;
-      held_ += weight;
+      if (failure != nullptr) {
+        failures_[index] = failure;
+      } else {
+        done_[index] = std::move(findings);
+        weights_[index] = weight;
+        held_ += weight;
+      }
       changed_.notify_all();
     }
   }
@@ -90,6 +104,7 @@ class RangePool {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::optional<Findings>> done_;
+  std::vector<std::exception_ptr> failures_;
   std::vector<std::size_t> weights_;
   std::size_t next_ = 0, taken_ = 0, held_ = 0;
   bool stopping_ = false;

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <system_error>
 
+#include "posix/signals.h"
 #include "services/exec_vectors.h"
 
 namespace diskcat::cmd {
@@ -49,9 +51,12 @@ int PlanDescriptors(posix_spawn_file_actions_t& actions, int errors) {
 int Start(const std::vector<std::string>& args, const std::vector<std::string>& env, int errors, const sigset_t& held,
           pid_t& pid) {
   posix_spawn_file_actions_t actions;
+  if (const int err = posix_spawn_file_actions_init(&actions); err != 0) return err;
   posix_spawnattr_t attributes;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawnattr_init(&attributes);
+  if (const int err = posix_spawnattr_init(&attributes); err != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return err;
+  }
   int err = PlanDescriptors(actions, errors);
   if (err == 0) err = posix_spawnattr_setsigmask(&attributes, &held);
   if (err == 0) err = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
@@ -72,23 +77,33 @@ int WaitFor(pid_t pid, int errors_fd, std::string& messages) {
   return status;
 }
 
+// Starts `args` and waits for it with the ending signals held back; 0 or the error of the start.
+int RunHeld(const std::vector<std::string>& args, const std::vector<std::string>& env, int errors[2], int& status,
+            std::string& messages) {
+  const posix::HeldSignals held({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
+  pid_t pid = -1;
+  const int spawned = Start(args, env, errors[1], held.set(), pid);
+  ::close(errors[1]);
+  if (spawned == 0) status = WaitFor(pid, errors[0], messages);
+  return spawned;
+}
+
 }  // namespace
 
 ChildOutcome RunChild(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   const std::string& program = args.front();
   int errors[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) return {false, "cannot start " + program + ": " + std::strerror(errno)};
-  sigset_t held, before;
-  sigemptyset(&held);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal_number);
-  ::sigprocmask(SIG_BLOCK, &held, &before);
-  pid_t pid = -1;
-  const int spawned = Start(args, env, errors[1], held, pid);
-  ::close(errors[1]);
+  int status = 0;
   std::string messages;
-  const int status = spawned == 0 ? WaitFor(pid, errors[0], messages) : 0;
+  int spawned;
+  try {
+    spawned = RunHeld(args, env, errors, status, messages);
+  } catch (const std::system_error& failure) {
+    ::close(errors[1]);
+    spawned = failure.code().value();
+  }
   ::close(errors[0]);
-  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   if (spawned != 0) return {false, "cannot start " + program + ": " + std::strerror(spawned)};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {true, ""};
   return {false, ExitCause(program, status, messages)};

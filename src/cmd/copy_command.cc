@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "catalogue/append_rollback.h"
+#include "catalogue/catalogue_door.h"
 #include "cmd/dos_messages.h"
 #include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
@@ -60,10 +60,10 @@ std::string FailureMessage(int err, const std::string& dest_name) {
 }
 
 // An append to any of these files that was cut short is undone before they are read or written.
-std::optional<std::string> RollBackUnfinishedAppends(const std::vector<std::string>& sources, const std::string& dest) {
-  if (auto problem = RollBackUnfinishedAppend(dest)) return problem;
+std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sources, const std::string& dest) {
+  if (auto problem = SettleCatalogue(dest)) return problem;
   for (const std::string& source : sources) {
-    if (auto problem = RollBackUnfinishedAppend(source)) return problem;
+    if (auto problem = SettleCatalogue(source)) return problem;
   }
   return std::nullopt;
 }
@@ -81,7 +81,7 @@ std::vector<std::string> ResolveSources(const std::vector<std::string>& names, s
 
 int CopyResolved(const std::vector<std::string>& sources, const std::string& dest, const std::string& dest_name,
                  const CommandIo& io) {
-  if (const auto problem = RollBackUnfinishedAppends(sources, dest)) return Fail(io, *problem);
+  if (const auto problem = SettleCatalogues(sources, dest)) return Fail(io, *problem);
   const bool onto_first = SameFile(sources.front(), dest);
   if (onto_first && sources.size() == 1) return Fail(io, "File cannot be copied onto itself");
   const int err = onto_first ? AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))

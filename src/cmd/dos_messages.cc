@@ -13,6 +13,7 @@ std::string MessageForErrno(int err) {
     case EPERM:
     case EISDIR:
     case EBUSY:
+    case ELOOP:  // a symbolic link where a file is written
       return "Access denied";
     case EROFS: return "Write protect error";
     case ENOSPC:

@@ -1,69 +1,16 @@
 #include "cmd/file_copy.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 
-#include "catalogue/append_rollback.h"
+#include "posix/atomic_replace.h"
 #include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// ".NAME.PID.copy": the creating process is in the name, so a temporary whose creator is gone is
-// known to be left over from a killed copy.
-std::string TemporaryPrefix(const std::string& dest) { return "." + BaseNameOf(dest) + "."; }
-constexpr std::string_view kTemporarySuffix = ".copy";
-
-std::string TemporaryFor(const std::string& dest, pid_t pid) {
-  return posix::DirectoryOf(dest) + "/" + TemporaryPrefix(dest) + std::to_string(pid) + std::string(kTemporarySuffix);
-}
-
-// The creator's process id when `name` is a temporary of a copy to `dest`.
-std::optional<pid_t> CreatorOf(const std::string& name, const std::string& dest) {
-  const std::string prefix = TemporaryPrefix(dest);
-  if (name.size() <= prefix.size() + kTemporarySuffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
-      !name.ends_with(kTemporarySuffix)) {
-    return std::nullopt;
-  }
-  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - kTemporarySuffix.size());
-  if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return static_cast<pid_t>(std::stol(digits));
-}
-
-bool ProcessIsGone(pid_t pid) { return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH; }
-
-// Temporaries of earlier copies to `dest` whose creator was killed before it could remove them.
-void RemoveStaleTemporaries(const std::string& dest) {
-  DIR* directory = ::opendir(posix::DirectoryOf(dest).c_str());
-  if (directory == nullptr) return;
-  while (const dirent* entry = ::readdir(directory)) {
-    const std::optional<pid_t> creator = CreatorOf(entry->d_name, dest);
-    if (creator && ProcessIsGone(*creator)) ::unlinkat(::dirfd(directory), entry->d_name, 0);
-  }
-  ::closedir(directory);
-}
-
-// A temporary under this process's own name can only be left over from an earlier process that
-// had the same id.
-int CreateTemporary(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  }
-  return fd;
-}
 
 // A replaced file keeps its permissions; a new one gets what the umask allows.
 mode_t ModeFor(const std::string& dest) {
@@ -84,26 +31,18 @@ int FillTemporary(int fd, const std::vector<std::string>& sources) {
     });
     if (err != 0) return err;
   }
-  return ::fdatasync(fd) == 0 ? 0 : errno;
+  return 0;
 }
 
 }  // namespace
 
 int CopyInto(const std::string& dest, const std::vector<std::string>& sources) {
-  RemoveStaleTemporaries(dest);
-  const std::string temporary = TemporaryFor(dest, ::getpid());
-  const int fd = CreateTemporary(temporary);
-  if (fd < 0) return errno;
-  int err = ::fchmod(fd, ModeFor(dest)) == 0 ? 0 : errno;
-  if (err == 0) err = FillTemporary(fd, sources);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temporary.c_str(), dest.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temporary.c_str());
-    return err;
-  }
-  // The copy counts as made only once its new name is on the disk too.
-  return posix::SyncDirectoryOf(dest);
+  posix::AtomicReplace replace;
+  int err = replace.Begin(dest, ModeFor(dest));
+  if (err == 0) err = FillTemporary(replace.fd(), sources);
+  // The copy counts as made only once its bytes and its new name are both on the disk.
+  if (err == 0) err = replace.Commit();
+  return err;
 }
 
 }  // namespace diskcat::cmd

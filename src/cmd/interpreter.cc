@@ -1,7 +1,9 @@
 #include "cmd/interpreter.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <new>
+#include <system_error>
 #include <string>
 
 #include "cmd/command_line.h"
@@ -12,6 +14,8 @@
 #include "cmd/label_command.h"
 #include "cmd/mode_command.h"
 #include "cmd/redirection.h"
+#include "posix/signals.h"
+#include "services/utf8.h"
 #include "services/version.h"
 
 namespace diskcat::cmd {
@@ -39,11 +43,22 @@ Command FindCommand(const std::string& word) {
 constexpr const char* kUsage =
     "usage: diskcat-cmd /C COMMAND\n"
     "\n"
-    "The command interpreter of diskcat: runs one DOS command line, exit status 0\n"
-    "on success. Commands: dir A: [/s], copy SRC DEST, copy DEST + SRC DEST,\n"
-    "del NAME, label A: [NAME], mode co80; >NAME and >>NAME redirect the output\n"
-    "(>nul discards it). Drive A: is the device or image named by DISKCAT_DRIVE_A\n"
-    "(default /dev/fd0).\n";
+    "The command interpreter of diskcat: runs one DOS command line. Commands:\n"
+    "  dir A: [/s]            the listing of drive A: (/s: the whole tree)\n"
+    "  copy SRC DEST          DEST becomes a copy of SRC\n"
+    "  copy DEST + SRC DEST   SRC appended to DEST in place\n"
+    "  del NAME               deletes the file\n"
+    "  label A: [NAME]        writes the volume label (asks for it without NAME)\n"
+    "  mode co80              clears the screen\n"
+    ">NAME and >>NAME redirect the output (>nul discards it). Drive A: is the device\n"
+    "or image named by DISKCAT_DRIVE_A (default /dev/fd0).\n"
+    "\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "  --          ends the options before /C\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the command failed, 2 on a usage error,\n"
+    "128 + the signal that ended it (130 after Ctrl-C).\n";
 
 constexpr int kUsageError = 2;
 
@@ -85,25 +100,44 @@ int RunCommandText(std::string_view text, const CommandIo& io) {
 
 int InterpreterMain(int argc, char** argv) {
   const CommandIo io;
-  const std::string_view flag = argc > 1 ? argv[1] : "";
-  if (argc == 2 && (flag == "--help" || flag == "-h")) return posix::WriteAll(io.out, kUsage) == 0 ? 0 : 1;
-  if (argc == 2 && flag == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + kVersion + "\n") == 0 ? 0 : 1;
-  if (flag != "/C" && flag != "/c") {
-    SayLine(io.err, "usage: diskcat-cmd /C COMMAND (diskcat-cmd --help for more)");
+  // The options come before /C; what follows it is the command line, however it looks.
+  int first = 1;
+  for (; first < argc && argv[first][0] == '-'; ++first) {
+    const std::string_view option = argv[first];
+    if (option == "--help" || option == "-h") return posix::WriteAll(io.out, kUsage) == 0 ? 0 : 1;
+    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + kVersion + "\n") == 0 ? 0 : 1;
+    if (option == "--") {
+      ++first;
+      break;
+    }
+    SayLine(io.err, "diskcat-cmd: unknown option '" + std::string(option) + "' (diskcat-cmd --help tells more)");
     return kUsageError;
   }
-  // A reader that went away (a closed pipe, the cataloguer's key descriptor) is a failed write
-  // to report, not a reason to die without a word.
-  std::signal(SIGPIPE, SIG_IGN);
-  // A write past the file size limit must fail with EFBIG, so that the append can be undone,
-  // rather than end the process.
-  std::signal(SIGXFSZ, SIG_IGN);
+  const std::string_view flag = first < argc ? argv[first] : "";
+  if (flag != "/C" && flag != "/c") {
+    SayLine(io.err, "usage: diskcat-cmd /C COMMAND (diskcat-cmd --help tells more)");
+    return kUsageError;
+  }
   std::string text;
-  for (int i = 2; i < argc; ++i) text += (i > 2 ? " " : "") + std::string(argv[i]);
+  for (int i = first + 1; i < argc; ++i) text += (i > first + 1 ? " " : "") + std::string(argv[i]);
+  // On the cataloguer's console the line is code page 437; from a Linux command line it is UTF-8.
+  if (std::getenv("DISKCAT_CONSOLE") == nullptr && !IsUtf8(text)) {
+    SayLine(io.err, "diskcat-cmd: the command line is not UTF-8");
+    return kUsageError;
+  }
   try {
+    // A reader that went away (a closed pipe, the cataloguer's key descriptor) is a failed write
+    // to report, not a reason to die without a word.
+    posix::IgnoreSignal(SIGPIPE);
+    // A write past the file size limit must fail with EFBIG, so that the append can be undone,
+    // rather than end the process.
+    posix::IgnoreSignal(SIGXFSZ);
     return RunCommandText(text, io);
   } catch (const std::bad_alloc&) {
     SayLine(io.err, "Insufficient memory");
+    return 1;
+  } catch (const std::system_error& failure) {
+    SayLine(io.err, failure.what());
     return 1;
   }
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <system_error>
 
 #include "cmd/terminal_input_mode.h"
 #include "services/terminal/key_decoder.h"
@@ -104,8 +105,11 @@ std::optional<int> KeyRequestFd() {
   const int fd = std::atoi(text);
   const int flags = ::fcntl(fd, F_GETFD);
   if (flags == -1) return std::nullopt;
-  // The programs this interpreter starts (mlabel) have no business asking for keys.
-  ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  // The programs this interpreter starts (mlabel) have no business asking for keys: rather no
+  // keys at all than a descriptor handed on to them.
+  if (::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "key request descriptor");
+  }
   return fd;
 }
 

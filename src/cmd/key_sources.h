@@ -15,7 +15,8 @@
 
 namespace diskcat::cmd {
 
-// The keys of the command whose standard input is `in_fd`.
+// The keys of the command whose standard input is `in_fd`. Throws std::system_error when the
+// terminal or the key request descriptor cannot be set up for them.
 std::unique_ptr<KeySource> KeysFor(int in_fd);
 
 }  // namespace diskcat::cmd

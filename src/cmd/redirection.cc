@@ -6,17 +6,20 @@
 
 #include <cerrno>
 
-#include "catalogue/append_rollback.h"
+#include "catalogue/catalogue_door.h"
+#include "posix/durability.h"
 #include "cmd/dos_messages.h"
 #include "services/dos_path.h"
 
 namespace diskcat::cmd {
 namespace {
 
+// Output never goes through a symbolic link planted under the file's name (in a shared directory,
+// by someone else, while the cataloguer waits): DOS has none, and it is refused as Access denied.
 int OpenFlags(Redirection::Kind kind) {
   switch (kind) {
-    case Redirection::Kind::kOutput: return O_WRONLY | O_CREAT | O_TRUNC;
-    case Redirection::Kind::kAppend: return O_WRONLY | O_CREAT | O_APPEND;
+    case Redirection::Kind::kOutput: return O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
+    case Redirection::Kind::kAppend: return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
     case Redirection::Kind::kInput: break;
   }
   return O_RDONLY;
@@ -44,7 +47,7 @@ std::optional<std::string> RedirectedIo::Close() {
   for (const Opened& file : opened_) {
     // A file's bytes are written back here, so that a failure to keep them is seen now.
     struct stat info;
-    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) && ::fdatasync(file.fd) != 0 ? errno : 0;
+    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd) : 0;
     if (::close(file.fd) != 0 && errno != EINTR && err == 0) err = errno;
     if (err != 0 && !problem) problem = MessageForErrno(err) + " - " + file.name;
   }
@@ -59,10 +62,10 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
     const bool null_device = IsNullDevice(redirection.name);
     const std::string path = null_device ? "/dev/null" : ResolveDosPath(redirection.name).path;
     if (!null_device) {
-      if (auto problem = RollBackUnfinishedAppend(path)) return problem;
+      if (auto problem = SettleCatalogue(path)) return problem;
     }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
-    if (fd < 0) return input ? "File not found" : "File creation error";
+    if (fd < 0) return input ? "File not found" : errno == ELOOP ? "Access denied" : "File creation error";
     Replace(input ? io_.in : io_.out, fd, redirection.name);
   }
   return std::nullopt;

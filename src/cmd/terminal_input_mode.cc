@@ -1,34 +1,37 @@
 #include "cmd/terminal_input_mode.h"
 
+#include <termios.h>
+
+#include <cerrno>
 #include <csignal>
+#include <system_error>
 
 namespace diskcat::cmd {
 namespace {
-
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // One terminal at a time: what the handler needs to give it back.
 struct Saved {
   volatile sig_atomic_t active = 0;
   int fd = -1;
   struct termios mode {};
-  struct sigaction handlers[3];
 } saved;
 
+// Async-signal-safe; 0 or -1 as tcsetattr, retried when a signal broke it off.
+int SetMode(int fd, const termios& mode) {
+  int result;
+  while ((result = ::tcsetattr(fd, TCSANOW, &mode)) != 0 && errno == EINTR) {
+  }
+  return result;
+}
+
 void GiveBack() {
-  if (saved.active) ::tcsetattr(saved.fd, TCSANOW, &saved.mode);
+  if (saved.active) (void)SetMode(saved.fd, saved.mode);
   saved.active = 0;
 }
 
-// Gives the terminal back, then ends the process by the same signal, so that whoever waits for
-// it sees how it ended.
 extern "C" void OnEndingSignal(int signal_number) {
   GiveBack();
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal_number, &fallback, nullptr);
-  ::raise(signal_number);
+  posix::EndBySignal(signal_number);
 }
 
 }  // namespace
@@ -38,22 +41,25 @@ TerminalInputMode::TerminalInputMode(int fd) {
   if (saved.active || ::tcgetattr(fd, &mode) != 0) return;
   saved.fd = fd;
   saved.mode = mode;
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigfillset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) ::sigaction(kEndingSignals[i], &action, &saved.handlers[i]);
+  handlers_.emplace(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnEndingSignal,
+                    posix::SignalHandlers::Options{.hold_all_while_handling = true});
   saved.active = 1;
-  owns_ = true;
   mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  ::tcsetattr(fd, TCSANOW, &mode);
+  if (SetMode(fd, mode) != 0) {
+    // A prompt in the terminal's own mode would echo keys and wait for whole lines.
+    const int error = errno;
+    GiveBack();
+    handlers_.reset();
+    throw std::system_error(error, std::generic_category(), "terminal mode");
+  }
 }
 
 TerminalInputMode::~TerminalInputMode() {
-  if (!owns_) return;
+  if (!handlers_) return;
   GiveBack();
-  for (int i = 0; i < 3; ++i) ::sigaction(kEndingSignals[i], &saved.handlers[i], nullptr);
+  handlers_.reset();
 }
 
 }  // namespace diskcat::cmd

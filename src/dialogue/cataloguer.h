@@ -2,6 +2,7 @@
 // The cataloguing dialogue: the routines of a run, without arguments or results, working on the
 // shared state and the working files. Each routine lives in a file of its own.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -92,6 +93,10 @@ class Cataloguer {
   std::string last_failure_cause_;
   // The working file that could not be written, while its failure is shown.
   std::string unwritten_file_;
+  // The run's catalogue before the append of a listing, to tell after a failed append whether
+  // the listing is in it all the same; and why a failed append could not be settled.
+  std::optional<std::uint64_t> catalogue_size_before_;
+  std::optional<std::string> unsettled_append_;
 };
 
 // Identifies each routine in the fatal report's address.

@@ -1,9 +1,22 @@
+#include <sys/stat.h>
+
+#include "catalogue/catalogue_door.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
 #include "diskcat/runtime/steps.h"
+#include "services/dos_path.h"
 
 namespace diskcat {
+namespace {
+
+std::optional<std::uint64_t> SizeOf(std::string_view name) {
+  struct stat info;
+  if (::stat(ResolveDosPath(name).path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
 
 Step Cataloguer::WriteCatalogue(std::string_view after) {
   SharedState& s = state_;
@@ -12,6 +25,7 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
   // The interpreter names the cause on its terminal; an interpreter that ended without a word
   // still leaves its exit status.
   auto reason = [this] {
+    if (unsettled_append_) return *unsettled_append_;
     const std::string message = shell_.LastMessage();
     if (!message.empty()) return message;
     return "The command interpreter ended with status " + std::to_string(shell_.LastExitStatus()) + ".";
@@ -23,8 +37,15 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
     Jump("catalogue-not-written"),
 
     Label("append-listing"),
+    Do([this] { catalogue_size_before_ = SizeOf(kOutputCatalogue); }),
+    Do([this] { unsettled_append_.reset(); }),
     Do([this] { shell_.RunCommand(kAppendListing); }),
     If([failed] { return !failed(); }, GoTo(after)),
+    // An interpreter that failed (or was killed) may have left its append unfinished, or may
+    // have finished it before it ended: the append is settled now, and the catalogue then says
+    // whether the diskette is in it.
+    Do([this] { unsettled_append_ = SettleCatalogue(ResolveDosPath(kOutputCatalogue).path); }),
+    If([this] { return !unsettled_append_ && SizeOf(kOutputCatalogue) > catalogue_size_before_; }, GoTo(after)),
     Do([this] { unwritten_file_ = kOutputCatalogue; }),
     // The previous listing now names this diskette, which the catalogue does not hold: offered
     // again, it would be taken for the same diskette and never catalogued. The previous listing

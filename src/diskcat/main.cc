@@ -15,6 +15,7 @@
 #include "diskcat/command_tail.h"
 #include "posix/directory_lock.h"
 #include "diskcat/fatal_report.h"
+#include "services/option_rules.h"
 #include "services/terminal/terminal_check.h"
 #include "services/terminal/terminal_platform.h"
 #include "services/version.h"
@@ -70,34 +71,37 @@ int RunCataloguer(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    std::fputs(diskcat::Usage().data(), stdout);
-    return 0;
+  const diskcat::PlainArguments parsed = diskcat::ParsePlainArguments(argc, argv);
+  switch (parsed.action) {
+    case diskcat::PlainArguments::Action::kHelp:
+      std::fputs(diskcat::Usage().data(), stdout);
+      return 0;
+    case diskcat::PlainArguments::Action::kVersion:
+      std::printf("diskcat %s\n", diskcat::kVersion);
+      return 0;
+    case diskcat::PlainArguments::Action::kUsageError:
+      std::fprintf(stderr, "diskcat: %s (diskcat --help tells more)\n", parsed.error.c_str());
+      return kCannotStart;
+    case diskcat::PlainArguments::Action::kRun:
+      break;
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::printf("diskcat %s\n", diskcat::kVersion);
-    return 0;
-  }
+  const std::vector<std::string>& arguments = parsed.operands;
   const std::string typed = arguments.empty() ? "" : arguments[0];
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
-  // Each check may rely on the ones before it. They only look, but for two: the roll-back of an
-  // append that a kill cut short, which gives dirz.udt back its old bytes, and the backup, which
-  // comes last, once nothing else can refuse.
+  // Each check may rely on the ones before it. They only look, but for the last two, which come
+  // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
+  // append that a kill cut short, and the backup.
   const std::function<diskcat::Refusal()> start_checks[] = {
       [&] { return diskcat::CheckArgumentCount(arguments); },
       [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
       [&] { return diskcat::CheckCurrentDirectoryWritable(); },
       [&] { return diskcat::LockCurrentDirectory(lock); },
       [&] { return diskcat::CheckWorkingFilesAreFiles(); },
-      [&]() -> diskcat::Refusal {
-        if (auto problem = diskcat::RollBackUnfinishedAppend(diskcat::kOutputCatalogue)) return "diskcat: " + *problem;
-        return std::nullopt;
-      },
       [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
       [&] { return diskcat::CheckTerminal(); },
+      [&] { return diskcat::SettleStartCatalogues(tail); },
       [&] { return diskcat::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {

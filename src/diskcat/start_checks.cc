@@ -9,7 +9,10 @@
 #include <cstring>
 
 #include "catalogue/backup_name.h"
+#include "catalogue/catalogue_door.h"
 #include "catalogue/working_files.h"
+#include "posix/directory_sync.h"
+#include "posix/unique_fd.h"
 #include "services/ascii.h"
 #include "services/dos_name_rules.h"
 #include "services/dos_path.h"
@@ -28,7 +31,14 @@ constexpr std::string_view kUsage =
     "A name with blanks is given quoted: diskcat \"MY CATS.CAT\".\n"
     "\n"
     "Drive A: is the device or image named by DISKCAT_DRIVE_A (default /dev/fd0).\n"
-    "COMSPEC names the command interpreter (default: diskcat-cmd beside diskcat).\n";
+    "COMSPEC names the command interpreter (default: diskcat-cmd beside diskcat).\n"
+    "\n"
+    "  -h, --help  this text\n"
+    "  --version   the version\n"
+    "  --          ends the options, for a MASTER-CATALOGUE that starts with -\n"
+    "\n"
+    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did not\n"
+    "start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
 
 std::string Refuse(const std::string& text) { return "diskcat: " + text; }
 
@@ -51,15 +61,32 @@ std::string KindOf(mode_t mode) {
 
 struct WorkingFile {
   std::string_view name;
-  std::string_view how_to_go_on;
+  std::string_view command;  // what makes a master of it
 };
 
 // The working files a master catalogue must not be, with what to do instead.
 constexpr WorkingFile kWorkingFiles[] = {
-    {kOutputCatalogue, "first: mv dirz.udt MASTER.CAT"},
-    {kListingFile, "first: cp dirx.txt MASTER.CAT"},
-    {kPreviousListingFile, "first: cp diry.txt MASTER.CAT"},
+    {kOutputCatalogue, "mv -n"},
+    {kListingFile, "cp -n"},
+    {kPreviousListingFile, "cp -n"},
 };
+
+// A master name that no file has yet, so that the advice followed can never replace a file.
+std::string FreeMasterName() {
+  for (int number = 1;; ++number) {
+    const std::string name = number == 1 ? "MASTER.CAT" : "MASTER" + std::to_string(number) + ".CAT";
+    struct stat info;
+    if (::lstat(name.c_str(), &info) != 0 && errno == ENOENT) return name;
+  }
+}
+
+std::string HowToGoOn(const WorkingFile& file) {
+  const std::string name(file.name);
+  std::string advice = "first: " + std::string(file.command) + " " + name + " " + FreeMasterName();
+  struct stat info;
+  if (::stat("MASTER.CAT", &info) == 0) advice += ", or add it to MASTER.CAT: diskcat-merge MASTER.CAT " + name;
+  return advice;
+}
 
 bool IsWorkingFileName(const std::string& name) {
   for (const WorkingFile& file : kWorkingFiles) {
@@ -75,15 +102,29 @@ Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master
     if (::stat(ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
     if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
     return Refuse(typed + " is this run's working file " + std::string(file.name) + ", not a master catalogue; " +
-                  std::string(file.how_to_go_on));
+                  HowToGoOn(file));
   }
   return std::nullopt;
+}
+
+// `name` as a shell reads it back as one word and no option: quoted when it holds anything but
+// letters, digits and . _ / + -, after "--" when it starts with '-'.
+std::string AsShellWord(const std::string& name) {
+  const bool plain = name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+                     std::string::npos;
+  std::string word = plain ? name : "'";
+  if (!plain) {
+    for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    word += "'";
+  }
+  return name.front() == '-' ? "-- " + word : word;
 }
 
 std::string CannotOpenMaster(const std::string& typed, const std::string& reason) {
   // The hint never names a working file: the run would refuse that name too.
   const std::string example = typed.empty() || IsWorkingFileName(typed) ? std::string("MASTER.CAT") : typed;
-  return Refuse("cannot open master catalogue " + typed + ": " + reason + " (a new collection: touch " + example + ")");
+  return Refuse("cannot open master catalogue " + typed + ": " + reason + " (a new collection: touch " +
+                AsShellWord(example) + ")");
 }
 
 }  // namespace
@@ -180,12 +221,28 @@ Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
 }
 
 
+void CreateEmptyOutputCatalogue() {
+  const posix::UniqueFd fd(::open(ResolveDosPath(kOutputCatalogue).path.c_str(),
+                                  O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (fd) (void)posix::SyncDirectory(".");
+}
+
+Refusal SettleStartCatalogues(const std::string& tail) {
+  for (const std::string& path : {ResolveDosPath(kOutputCatalogue).path, ResolveDosPath(tail).path}) {
+    if (const std::optional<std::string> problem = SettleCatalogue(path)) return Refuse(*problem);
+  }
+  return std::nullopt;
+}
+
 Refusal KeepEarlierCatalogue() {
   const Backup backup = BackUpOutputCatalogue();
   const std::string catalogue(kOutputCatalogue);
   switch (backup.outcome) {
     case BackupOutcome::kNothingToKeep:
     case BackupOutcome::kKept:
+      // The run's catalogue is there from the start, so that the note a Ctrl-C during the
+      // start pause leaves names a file that exists. The run opens it for output as before.
+      CreateEmptyOutputCatalogue();
       return std::nullopt;
     case BackupOutcome::kNoFreeName:
       return Refuse(catalogue + " holds an earlier catalogue and every backup name (dirz.bak, dirz.b01 ... dirz.b99) "

@@ -38,8 +38,14 @@ Refusal CheckInterpreter(const std::string& path);
 // Takes `lock` on the current directory for the run; refused while another run holds it.
 Refusal LockCurrentDirectory(posix::DirectoryLock& lock);
 
-// Keeps a non-empty output catalogue of an earlier run under the first free backup name. Refused,
-// with the catalogue left where it was, when that cannot be done.
+// Settles, through the catalogue door, an append to the run's catalogue or to the master (named
+// by its command tail) that a kill cut short, so that the run never reads a half-written tail.
+// Changes files: only once every check that may refuse has passed.
+Refusal SettleStartCatalogues(const std::string& tail);
+
+// Keeps a non-empty output catalogue of an earlier run under the first free backup name, then
+// makes the run's (empty) catalogue if it is not there. Refused, with the catalogue left where it
+// was, when the backup cannot be made.
 Refusal KeepEarlierCatalogue();
 
 }  // namespace diskcat

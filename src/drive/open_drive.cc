@@ -230,7 +230,7 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
   if (S_ISBLK(info.st_mode)) return OpenDevice(path, mode);
   if (!S_ISREG(info.st_mode)) throw DriveError(DriveFault::kGeneralFailure);
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
   const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   // Every kind but raw is read whole and never written: a write is refused by the medium.
   std::vector<std::uint8_t> head = ReadHead(fd.get(), size);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
@@ -45,13 +46,15 @@ CatalogueSearch::CatalogueSearch(const FindOptions& options, const SplitPattern&
 bool CatalogueSearch::Search(const std::string& file) {
   const bool standard_input = file == "-";
   file_ = standard_input ? "(standard input)" : ShownFileName(file);
-  posix::UniqueFd opened;
+  // Only read: an append cut short is left to its owner, and its bytes are not searched.
+  OpenedCatalogue opened;
   if (!standard_input) {
-    opened.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!opened) {
-      std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), std::strerror(errno));
+    opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
+    if (!opened.fd) {
+      std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.problem.c_str());
       return false;
     }
+    if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.notice.c_str());
   }
   volume_.clear();
   volume_seen_ = false;
@@ -61,8 +64,11 @@ bool CatalogueSearch::Search(const std::string& file) {
     // Standard input is read as the stream it is, from where it stands.
     if (standard_input) {
       SearchStream(0);
+    } else if (opened.regular) {
+      (void)::posix_fadvise(opened.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      SearchRanges(opened.fd.get(), opened.end);
     } else {
-      SearchOpen(opened.get());
+      SearchStream(opened.fd.get());  // a pipe or a device
     }
   } catch (const CatalogueError& failure) {
     std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file_.c_str(),
@@ -75,15 +81,6 @@ bool CatalogueSearch::Search(const std::string& file) {
 void CatalogueSearch::EnterDirectory(std::string_view path) {
   path_.assign(path);
   path_wanted_ = path_filter_.Keeps(path_);
-}
-
-void CatalogueSearch::SearchOpen(int fd) {
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return SearchRanges(fd, static_cast<std::uint64_t>(info.st_size));
-  }
-  SearchStream(fd);  // a pipe or a device, or a directory (which the reader refuses)
 }
 
 void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {

@@ -27,7 +27,6 @@ class CatalogueSearch {
 
  private:
   CatalogueSearch(const FindOptions& options, const SplitPattern& pattern, HitSink& sink, std::FILE* errors);
-  void SearchOpen(int fd);
   void SearchRanges(int fd, std::uint64_t size);
   void SearchStream(int fd);
   // Takes one range's findings in file order; false once the file has ended (Ctrl-Z).

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "services/option_rules.h"
+#include "services/utf8.h"
+
 namespace diskcat {
 namespace {
 
@@ -42,21 +45,25 @@ FindCommand UsageError(std::string error) {
   return command;
 }
 
-FindCommand TakeOperands(FindCommand command, int argc, char** argv) {
+FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands) {
   FindOptions& options = command.options;
   if (options.under && options.under->empty()) return UsageError("--under needs a PATH");
   if (options.volume_pattern && options.volume_pattern->empty()) return UsageError("--volume needs a PATTERN");
+  // Patterns and paths are text, read as a Linux command line gives it; catalogue names are file names.
+  if (options.volume_pattern && !IsUtf8(*options.volume_pattern)) return UsageError("the --volume PATTERN is not UTF-8");
+  if (options.under && !IsUtf8(*options.under)) return UsageError("the --under PATH is not UTF-8");
   if (options.volumes) {
     if (options.duplicates || options.under) return UsageError("--volumes goes with neither --duplicates nor --under");
-    if (argc - optind < 1) return UsageError("--volumes needs at least one CATALOGUE");
-    options.catalogues.assign(argv + optind, argv + argc);
+    if (operands.empty()) return UsageError("--volumes needs at least one CATALOGUE");
+    options.catalogues = std::move(operands);
     return command;
   }
-  if (argc - optind < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
-  options.pattern = argv[optind];
+  if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
+  options.pattern = operands.front();
   // An empty pattern is a slip (an unset shell variable), never a request for everything.
   if (options.pattern.empty()) return UsageError("the PATTERN is empty ('*' lists every entry)");
-  options.catalogues.assign(argv + optind + 1, argv + argc);
+  if (!IsUtf8(options.pattern)) return UsageError("the PATTERN is not UTF-8");
+  options.catalogues.assign(operands.begin() + 1, operands.end());
   return command;
 }
 
@@ -79,19 +86,24 @@ const char kFindUsage[] =
     "                    or json (one object per line)\n"
     "  --duplicates      groups of entries with equal name, size, date and time that are\n"
     "                    on more than one diskette\n"
-    "  --help            this text\n"
+    "  -h, --help        this text\n"
     "  --version         the version\n"
+    "  --                ends the options, for a PATTERN or CATALOGUE that starts with -\n"
     "\n"
     "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
 
 FindCommand ParseFindCommand(int argc, char** argv) {
   FindCommand command;
   opterr = 0;
-  optind = 1;
+  optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
   // Options may come after the operands too (GNU order); "--" ends them before a pattern that
   // starts with "-".
-  for (int code; (code = ::getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1;) {
+  std::vector<std::string> operands;
+  for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
+      case kOperandCode:  // a lone "-" among them is standard input
+        operands.emplace_back(optarg);
+        break;
       case kVolumeOption:
         command.options.volume_pattern = optarg;
         break;
@@ -111,18 +123,20 @@ FindCommand ParseFindCommand(int argc, char** argv) {
         command.options.volumes = true;
         break;
       case kHelpOption:
+      case 'h':
         command.action = FindCommand::Action::kHelp;
         return command;
       case kVersionOption:
         command.action = FindCommand::Action::kVersion;
         return command;
       case ':':
-        return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+        return UsageError(MissingValueMessage(optopt, argv, optind));
       default:
-        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        return UsageError(UnknownOptionMessage(optopt, argv, optind));
     }
   }
-  return TakeOperands(std::move(command), argc, argv);
+  operands.insert(operands.end(), argv + optind, argv + argc);
+  return TakeOperands(std::move(command), std::move(operands));
 }
 
 }  // namespace diskcat

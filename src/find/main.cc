@@ -4,10 +4,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "find/catalogue_search.h"
 #include "find/find_options.h"
 #include "find/volume_list.h"
+#include "posix/signals.h"
 #include "services/version.h"
 
 int main(int argc, char** argv) {
@@ -25,11 +28,18 @@ int main(int argc, char** argv) {
     case diskcat::FindCommand::Action::kSearch:
       break;
   }
-  // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
-  std::signal(SIGPIPE, SIG_IGN);
   // The findings of a range are large blocks that threads hand over to each other: each is mapped
   // on its own and given back to the system when freed, not kept in the allocator's pools.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  if (command.options.volumes) return diskcat::RunVolumeList(command.options, 1, stderr);
-  return diskcat::RunFind(command.options, 1, stderr);
+  try {
+    // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
+    diskcat::posix::IgnoreSignal(SIGPIPE);
+    if (command.options.volumes) return diskcat::RunVolumeList(command.options, 1, stderr);
+    return diskcat::RunFind(command.options, 1, stderr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("diskcat-find: out of memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "diskcat-find: %s\n", failure.what());
+  }
+  return 2;
 }

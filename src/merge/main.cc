@@ -1,6 +1,8 @@
 // diskcat-merge: carries the catalogue of a cataloguing run into the master catalogue.
 
 #include <cstdio>
+#include <exception>
+#include <new>
 
 #include "merge/merge_options.h"
 #include "merge/merge_run.h"
@@ -21,5 +23,12 @@ int main(int argc, char** argv) {
     case diskcat::MergeCommand::Action::kMerge:
       break;
   }
-  return diskcat::RunMerge(command.options, stdout, stderr);
+  try {
+    return diskcat::RunMerge(command.options, stdout, stderr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("diskcat-merge: out of memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "diskcat-merge: %s\n", failure.what());
+  }
+  return 2;
 }

@@ -1,4 +1,5 @@
 #include "merge/master_lock.h"
+#include "catalogue/catalogue_door.h"
 #include "posix/directory_sync.h"
 
 #include <fcntl.h>
@@ -39,25 +40,30 @@ MasterLock::~MasterLock() {
 
 // Returns false when there is no MASTER (and that is allowed), or when it changed meanwhile.
 bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock lock) {
-  const int fd = ::open(master.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT && missing == Missing::kAllow) return false;
-    Fail(errno);
+  OpenedCatalogue opened = OpenCatalogue(master, lock == Lock::kNone ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle,
+                                         CatalogueKind::kRegularFile);
+  if (!opened.fd) {
+    if (opened.error == ENOENT && missing == Missing::kAllow) return false;
+    if (opened.error == ENOENT) Fail(ENOENT);
+    throw MasterUnreadable(master + ": " + opened.problem);
   }
-  struct stat opened, named;
+  const int fd = opened.fd.release();
+  struct stat info, named;
   try {
     if (lock == Lock::kExclusive) LockOrRefuse(fd);
-    if (::fstat(fd, &opened) != 0) Fail(errno);
+    if (::fstat(fd, &info) != 0) Fail(errno);
   } catch (...) {
     ::close(fd);
     throw;
   }
-  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(opened, named))) {
+  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(info, named))) {
     ::close(fd);
     return false;
   }
   master_fd_ = fd;
-  status_ = opened;
+  status_ = info;
+  end_ = opened.end;
+  notice_ = opened.notice.empty() ? "" : master + ": " + opened.notice;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,13 +19,20 @@ class MasterBusy : public std::runtime_error {
   MasterBusy() : std::runtime_error("another merge is running") {}
 };
 
+// MASTER is there but no catalogue file to merge into: "MASTER: why".
+class MasterUnreadable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class MasterLock {
  public:
   enum class Missing { kRefuse, kAllow };
   enum class Lock { kExclusive, kNone };  // kNone: only reads (a dry run)
 
-  // Opens MASTER for reading and locks it. Throws MasterBusy when another merge holds the lock,
-  // std::system_error when MASTER cannot be opened (ENOENT for a missing one, unless allowed).
+  // Opens MASTER through the catalogue door (an unfinished append to it settled first) and locks
+  // it. Throws MasterBusy when another merge holds the lock, std::system_error(ENOENT) for a
+  // missing MASTER (unless allowed), MasterUnreadable when it cannot be read as a catalogue file.
   MasterLock(const std::string& master, Missing missing, Lock lock);
   ~MasterLock();
   MasterLock(const MasterLock&) = delete;
@@ -32,6 +40,10 @@ class MasterLock {
 
   int master_fd() const { return master_fd_; }  // -1: there is no MASTER yet
   const std::optional<struct stat>& status() const { return status_; }
+  // How many of MASTER's bytes count (all, unless an append to it has not finished), and what
+  // to say about that on standard error.
+  std::uint64_t end() const { return end_; }
+  const std::string& notice() const { return notice_; }
 
  private:
   bool OpenMaster(const std::string& master, Missing missing, Lock lock);
@@ -39,6 +51,8 @@ class MasterLock {
 
   int master_fd_ = -1, directory_fd_ = -1;
   std::optional<struct stat> status_;
+  std::uint64_t end_ = 0;
+  std::string notice_;
 };
 
 }  // namespace diskcat

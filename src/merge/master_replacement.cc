@@ -1,20 +1,16 @@
 #include "merge/master_replacement.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "posix/directory_sync.h"
+#include "posix/copy_contents.h"
+#include "posix/unique_fd.h"
 
 namespace diskcat {
 namespace {
@@ -31,87 +27,63 @@ std::string ResolvedTarget(const std::string& master) {
 }
 
 constexpr int kMostBackups = 9999;
-constexpr std::string_view kTemporarySuffix = ".merge-";
-constexpr std::size_t kTemporaryLetters = 6;  // the XXXXXX that mkostemp fills in
 
-bool IsTemporaryOf(std::string_view name, std::string_view base) {
-  if (name.size() != base.size() + kTemporarySuffix.size() + kTemporaryLetters) return false;
-  if (!name.starts_with(base) || name.substr(base.size(), kTemporarySuffix.size()) != kTemporarySuffix) return false;
-  const std::string_view letters = name.substr(name.size() - kTemporaryLetters);
-  return std::all_of(letters.begin(), letters.end(), [](char letter) { return std::isalnum(static_cast<unsigned char>(letter)); });
-}
-
-// The temporary files of earlier merges of this master that were killed before their rename.
-// Only a merge that holds the master's lock may do this: no other merge is writing one.
-void RemoveLeftoverTemporaries(const std::string& directory, std::string_view base) {
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return;  // the temporary file cannot be made there either; that fails
-  while (const struct dirent* entry = ::readdir(listing)) {
-    if (!IsTemporaryOf(entry->d_name, base)) continue;
-    struct stat info;
-    if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      ::unlinkat(::dirfd(listing), entry->d_name, 0);
-    }
-  }
-  ::closedir(listing);
+mode_t ModeFor(const std::optional<struct stat>& existing) {
+  if (existing) return existing->st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
 
-MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
-    : target_(ResolvedTarget(master)), directory_(posix::DirectoryOf(target_)), had_master_(existing.has_value()) {
-  RemoveLeftoverTemporaries(directory_, target_.substr(target_.rfind('/') + 1));
-  std::string pattern = target_ + std::string(kTemporarySuffix) + std::string(kTemporaryLetters, 'X');
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) Fail(errno);
-  temporary_ = pattern;
-  // The new master is the old one's successor: same permissions and, where allowed, owner.
-  mode_t mode = 0666;
-  if (existing) {
-    mode = existing->st_mode & 07777;
-    if (::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
-      // Only root may give a file away; the merging user's own file keeps the mode alone.
-    }
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
+void MasterReplacement::KeepOwner(const struct stat& existing) {
+  // The new master is the old one's successor: same owner where allowed. Only root may give a
+  // file away (EPERM): the merging user's file keeps the group where it may, but never a
+  // set-user or set-group bit meant for someone else.
+  if (::fchown(replace_.fd(), existing.st_uid, existing.st_gid) == 0) return;
+  if (errno != EPERM) Fail(errno);
+  mode_t mode = existing.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID);
+  if (::fchown(replace_.fd(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+    if (errno != EPERM) Fail(errno);
+    mode &= ~static_cast<mode_t>(S_ISGID);
   }
-  if (::fchmod(fd_, mode) != 0) Fail(errno);
+  if (::fchmod(replace_.fd(), mode) != 0) Fail(errno);
 }
 
-MasterReplacement::~MasterReplacement() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(temporary_.c_str());
+MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
+    : target_(ResolvedTarget(master)), existing_(existing) {
+  if (const int err = replace_.Begin(target_, ModeFor(existing))) Fail(err);
+  if (existing) KeepOwner(*existing);
 }
 
 std::string MasterReplacement::Commit() {
-  if (::fsync(fd_) != 0) Fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) Fail(errno);
-  std::string backup;
-  if (had_master_) {
-    backup = KeepBackup();
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      const int err = errno;
-      ::unlink(backup.c_str());  // only a second name of the unchanged master
-      Fail(err);
-    }
-  } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
-    Fail(errno);  // a master that appeared meanwhile is not overwritten
+  if (!existing_) {
+    // A master that appeared meanwhile is not overwritten.
+    if (const int err = replace_.CommitNew(target_)) Fail(err);
+    return "";
   }
-  committed_ = true;
-  if (const int err = posix::SyncDirectory(directory_)) Fail(err);
+  const std::string backup = KeepBackup();
+  if (const int err = replace_.Commit()) {
+    ::unlink(backup.c_str());  // only a copy of the unchanged master
+    Fail(err);
+  }
   return backup;
 }
 
-// A hard link: it appears whole or not at all, and never replaces an existing file.
+// A whole copy under the first free name: it appears complete or not at all.
 std::string MasterReplacement::KeepBackup() {
+  const posix::UniqueFd master(::open(target_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!master) Fail(errno);
+  posix::AtomicReplace copy;
+  if (const int err = copy.Begin(target_, ModeFor(existing_))) Fail(err);
+  (void)::fchown(copy.fd(), existing_->st_uid, existing_->st_gid);
+  if (const int err = posix::CopyContents(master.get(), copy.fd())) Fail(err);
   for (int number = 1; number <= kMostBackups; ++number) {
     const std::string name = target_ + ".bak" + (number == 1 ? "" : "." + std::to_string(number));
-    if (::link(target_.c_str(), name.c_str()) == 0) return name;
-    if (errno != EEXIST) Fail(errno);
+    const int err = copy.CommitNew(name);
+    if (err == 0) return name;
+    if (err != EEXIST) Fail(err);
   }
   Fail(EEXIST);
 }

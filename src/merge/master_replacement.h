@@ -1,41 +1,42 @@
 #pragma once
-// Replaces the master catalogue so that it is never half-written, whatever kills the program:
-// the new master is written to a temporary file beside it, synced, and renamed over it, after
-// the old master got a second name as its backup (a hard link, so MASTER exists throughout). A
-// backup never replaces an older one: MASTER.bak, then MASTER.bak.2, MASTER.bak.3, ...
+// Replaces the master catalogue so that it is never half-written, whatever kills the program or
+// however the power fails: the new master is written to a temporary file beside it and renamed
+// over it once synced, after the old master was copied whole to its backup (an independent copy,
+// so that a later append to MASTER never reaches the backup). A backup never replaces an older
+// one: MASTER.bak, then MASTER.bak.2, MASTER.bak.3, ...
 
 #include <sys/stat.h>
 
 #include <optional>
 #include <string>
 
+#include "posix/atomic_replace.h"
+
 namespace diskcat {
 
 class MasterReplacement {
  public:
-  // Removes what earlier merges killed before their rename left of their temporary files (the
-  // caller holds the master's lock), then creates the temporary file beside `master` (the file a symbolic link names, when `master`
-  // is one). `existing` is the old master's status, absent when there is none yet. Throws
-  // std::system_error.
+  // Creates the temporary file beside `master` (the file a symbolic link names, when `master` is
+  // one); the caller holds the master's lock. `existing` is the old master's status, absent when
+  // there is none yet. Throws std::system_error, leaving nothing behind.
   MasterReplacement(const std::string& master, const std::optional<struct stat>& existing);
-  // Removes the temporary file unless Commit succeeded.
-  ~MasterReplacement();
   MasterReplacement(const MasterReplacement&) = delete;
   MasterReplacement& operator=(const MasterReplacement&) = delete;
 
-  int fd() const { return fd_; }
-  // Syncs the new master, keeps the old one as a backup and renames the new one into place,
-  // then syncs the directory. Returns the backup's name ("" when there was no old master).
-  // Throws std::system_error, leaving the old master as it was.
+  int fd() const { return replace_.fd(); }
+  // Keeps the old master as a backup, then puts the new one in place, durably. Returns the
+  // backup's name ("" when there was no old master). Throws std::system_error, leaving the old
+  // master as it was.
   std::string Commit();
 
  private:
   std::string KeepBackup();
+  // The old master's owner and group where this user may give them; throws std::system_error.
+  void KeepOwner(const struct stat& existing);
 
-  std::string target_, directory_, temporary_;
-  bool had_master_;
-  int fd_ = -1;
-  bool committed_ = false;
+  std::string target_;
+  std::optional<struct stat> existing_;
+  posix::AtomicReplace replace_;
 };
 
 }  // namespace diskcat

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -11,12 +12,14 @@
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
+#include "posix/read.h"
 #include "services/text_limit.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::uint64_t kRangeBytes = 8 << 20;
+constexpr char kCtrlZ = 26;
 
 // What one range of MASTER holds for the merge. Line numbers count from the range's start.
 struct RangeScan {
@@ -95,6 +98,9 @@ class PlanBuilder {
     return !scan.ctrl_z;
   }
 
+  std::uint64_t data_end() const { return plan_.data_end; }
+  std::uint64_t next_line() const { return first_line_; }
+
   MasterPlan Finish() {
     if (open_) Close(plan_.data_end);
     outcome_.unchanged = volumes_ - plan_.substitutions.size();
@@ -108,7 +114,8 @@ class PlanBuilder {
     if (replaces) {
       replacement->placed = true;
       ++outcome_.replaced;
-      outcome_.replaced_names.push_back(replacement->volume_line);
+    } else {
+      ++outcome_.left_out;
     }
     plan_.substitutions.push_back({volume.start, 0, replaces ? replacement : nullptr});
     open_ = true;
@@ -129,13 +136,26 @@ class PlanBuilder {
 
 }  // namespace
 
-MasterPlan ScanMaster(int master_fd, NewListings& listings, MergeOutcome& outcome) {
-  struct stat info;
-  if (::fstat(master_fd, &info) != 0) throw CatalogueError(1, std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) throw CatalogueError(1, "is a directory, not a catalogue");
-  // Only a regular file can be replaced by renaming, and read in ranges.
-  if (!S_ISREG(info.st_mode)) throw CatalogueError(1, "is not a regular file");
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+// A Ctrl-Z ends what diskcat reads of a catalogue; a merge that stopped there would drop every
+// diskette after it. Only more Ctrl-Z bytes (the padding of an old DOS copy) may follow.
+void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, std::uint64_t line) {
+  std::string block(1 << 16, '\0');
+  for (std::uint64_t at = mark_at; at < size;) {
+    const ssize_t got = posix::ReadSomeAt(fd, block.data(), std::min<std::uint64_t>(block.size(), size - at), at);
+    if (got < 0) throw CatalogueError(line, std::strerror(errno));
+    if (got == 0) return;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (block[static_cast<std::size_t>(i)] != kCtrlZ) {
+        throw CatalogueError(line, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but " +
+                                       std::to_string(size - mark_at - 1) +
+                                       " more bytes follow it; merging would drop them (remove the Ctrl-Z first)");
+      }
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+}
+
+MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome) {
   std::vector<std::uint64_t> bounds;
   try {
     bounds = RangeBounds(master_fd, size, kRangeBytes);
@@ -149,7 +169,9 @@ MasterPlan ScanMaster(int master_fd, NewListings& listings, MergeOutcome& outcom
       ThreadsForRanges(size, kRangeBytes));
   PlanBuilder builder(listings, outcome);
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
-    if (!builder.Take(pool.Take(index))) break;
+    if (builder.Take(pool.Take(index))) continue;
+    RefuseBytesAfterEndMark(master_fd, builder.data_end(), size, builder.next_line());
+    break;
   }
   return builder.Finish();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "merge/merged_master.h"
+#include "merge/merge_outcome.h"
 #include "merge/new_listings.h"
 
 namespace diskcat {
@@ -23,8 +23,14 @@ struct MasterPlan {
   bool plain = true;           // every line lies in the file as it reads, ended by CR LF
 };
 
+// A Ctrl-Z at `mark_at` ends what diskcat reads of a catalogue; a merge that stopped there would
+// drop what follows. Throws CatalogueError (at `line`) unless only more Ctrl-Z bytes (the padding
+// of an old DOS copy) follow it, up to `size`.
+void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, std::uint64_t line);
+
 // Marks the listings that replace a MASTER diskette as placed, and counts into `outcome` the
-// diskettes replaced and unchanged. Throws CatalogueError when MASTER is no catalogue.
-MasterPlan ScanMaster(int master_fd, NewListings& listings, MergeOutcome& outcome);
+// diskettes listed again and the others. Reads the first `end` bytes of MASTER. Throws
+// CatalogueError when MASTER is no catalogue, or when a Ctrl-Z would leave bytes of it unread.
+MasterPlan ScanMaster(int master_fd, std::uint64_t end, NewListings& listings, MergeOutcome& outcome);
 
 }  // namespace diskcat

@@ -11,6 +11,7 @@ struct MergeOptions {
   std::vector<std::string> runs;
   bool dry_run = false;
   bool create = false;
+  bool force = false;  // replace a read-only MASTER
 };
 
 struct MergeCommand {

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "merge/block_writer.h"
 #include "merge/master_lock.h"
@@ -34,6 +36,8 @@ std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
                                         options.dry_run ? MasterLock::Lock::kNone : MasterLock::Lock::kExclusive);
   } catch (const MasterBusy&) {
     throw Refusal{"another merge of " + options.master + " is running"};
+  } catch (const MasterUnreadable& failure) {
+    throw Refusal{failure.what()};
   } catch (const std::system_error& failure) {
     if (failure.code().value() == ENOENT) {
       throw Refusal{options.master + ": no such master catalogue (--create starts a new one)"};
@@ -51,19 +55,27 @@ void CheckRunIsNotMaster(const std::string& run, const std::optional<struct stat
   }
 }
 
-NewListings ReadRuns(const MergeOptions& options, const std::optional<struct stat>& master) {
+NewListings ReadRuns(const MergeOptions& options, const std::optional<struct stat>& master, std::FILE* errors) {
   NewListings listings;
   for (const std::string& run : options.runs) {
     CheckRunIsNotMaster(run, master, options.master);
     try {
-      listings.ReadRun(run);
+      const std::string notice =
+          listings.ReadRun(run, options.dry_run ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle);
+      if (!notice.empty()) std::fprintf(errors, "diskcat-merge: %s\n", notice.c_str());
     } catch (const CatalogueError& failure) {
       throw Refusal{run + ":" + std::to_string(failure.line()) + ": " + failure.what()};
-    } catch (const std::system_error& failure) {
-      throw Refusal{run + ": " + std::strerror(failure.code().value())};
+    } catch (const RunUnreadable& failure) {
+      throw Refusal{failure.what()};
     }
   }
   return listings;
+}
+
+// A master the user made read-only is not replaced behind their back (as cp would not).
+void CheckMasterMayBeReplaced(const MergeOptions& options, const std::optional<struct stat>& master) {
+  if (options.dry_run || options.force || !master || (master->st_mode & 0222) != 0) return;
+  throw Refusal{options.master + ": is read-only; --force replaces it all the same"};
 }
 
 std::string Summary(const std::string& master, const MergeOutcome& outcome) {
@@ -72,14 +84,22 @@ std::string Summary(const std::string& master, const MergeOutcome& outcome) {
          " diskettes)";
 }
 
-MergeOutcome Merge(const MergeOptions& options, const MasterLock& master, NewListings& listings) {
+MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListings& listings) {
   try {
-    if (options.dry_run) return WriteMergedMaster(master.master_fd(), listings, nullptr);
+    return PlanMerge(master.master_fd(), master.end(), listings);
+  } catch (const CatalogueError& failure) {
+    throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
+  }
+}
+
+// Writes the new master; returns the backup's name ("" when there was no master).
+std::string Replace(const MergeOptions& options, const MasterLock& master, const MergePlan& plan,
+                    NewListings& listings) {
+  try {
     MasterReplacement replacement(options.master, master.status());
     BlockWriter writer(replacement.fd());
-    MergeOutcome outcome = WriteMergedMaster(master.master_fd(), listings, &writer);
-    replacement.Commit();
-    return outcome;
+    WriteMergedMaster(master.master_fd(), master.end(), plan, listings, writer);
+    return replacement.Commit();
   } catch (const CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   } catch (const std::system_error& failure) {
@@ -87,9 +107,33 @@ MergeOutcome Merge(const MergeOptions& options, const MasterLock& master, NewLis
   }
 }
 
-void PrintDryRun(const MergeOutcome& outcome, std::FILE* out) {
-  for (const std::string& name : outcome.replaced_names) std::fprintf(out, "would replace %s\n", name.c_str());
+// Past a screenful, a replacement's files are counted rather than named.
+constexpr std::size_t kNamedFiles = 20;
+
+void PrintFiles(std::FILE* out, char sign, const std::vector<std::string>& files) {
+  for (const std::string& file : files) std::fprintf(out, "  %c %s\n", sign, file.c_str());
+}
+
+std::string FileCount(std::size_t count) { return std::to_string(count) + (count == 1 ? " file" : " files"); }
+
+void PrintChanges(const MergeOutcome& outcome, bool dry_run, std::FILE* out) {
+  for (const ReplacedDiskette& diskette : outcome.replacements) {
+    std::fprintf(out, "%s %s: %s go%s, %s come%s\n", dry_run ? "would replace" : "replaced", diskette.volume_line.c_str(),
+                 FileCount(diskette.gone.size()).c_str(), diskette.gone.size() == 1 ? "es" : "",
+                 FileCount(diskette.came.size()).c_str(), diskette.came.size() == 1 ? "s" : "");
+    if (diskette.gone.size() + diskette.came.size() > kNamedFiles) continue;
+    PrintFiles(out, '-', diskette.gone);
+    PrintFiles(out, '+', diskette.came);
+  }
+  if (!dry_run) return;
   for (const std::string& name : outcome.added_names) std::fprintf(out, "would add %s\n", name.c_str());
+}
+
+void SayAboutMaster(const MergeOptions& options, const MasterLock& master, std::FILE* errors) {
+  if (!master.notice().empty()) std::fprintf(errors, "diskcat-merge: %s\n", master.notice().c_str());
+  if (options.dry_run || !master.status() || master.status()->st_nlink < 2) return;
+  std::fprintf(errors, "diskcat-merge: note: %s has %ju other name(s) (hard links); they keep the old catalogue\n",
+               options.master.c_str(), static_cast<std::uintmax_t>(master.status()->st_nlink - 1));
 }
 
 }  // namespace
@@ -97,11 +141,20 @@ void PrintDryRun(const MergeOutcome& outcome, std::FILE* out) {
 int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   try {
     const std::unique_ptr<MasterLock> master = LockMaster(options);
-    NewListings listings = ReadRuns(options, master->status());
-    const MergeOutcome outcome = Merge(options, *master, listings);
-    if (options.dry_run) PrintDryRun(outcome, out);
-    std::fprintf(out, "%s%s\n", Summary(options.master, outcome).c_str(),
-                 options.dry_run ? " (dry run: nothing changed)" : "");
+    CheckMasterMayBeReplaced(options, master->status());
+    NewListings listings = ReadRuns(options, master->status(), errors);
+    const MergePlan plan = Plan(options, *master, listings);
+    const MergeOutcome& outcome = plan.outcome;
+    // A merge that changes no diskette leaves MASTER alone: no new master, no backup.
+    const bool writes = !options.dry_run && (outcome.changes() || !master->status());
+    if (writes) SayAboutMaster(options, *master, errors);
+    else if (!master->notice().empty()) std::fprintf(errors, "diskcat-merge: %s\n", master->notice().c_str());
+    if (writes) Replace(options, *master, plan, listings);
+    PrintChanges(outcome, options.dry_run, out);
+    const char* note = options.dry_run ? " (dry run: nothing changed)"
+                       : writes        ? ""
+                                       : " (nothing to change: MASTER left as it was)";
+    std::fprintf(out, "%s%s\n", Summary(options.master, outcome).c_str(), note);
     return kMerged;
   } catch (const Refusal& refusal) {
     std::fprintf(errors, "diskcat-merge: %s; nothing changed\n", refusal.message.c_str());

@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "catalogue/catalogue_reader.h"
-#include "merge/master_scan.h"
+#include "merge/listing_change.h"
+#include "posix/read.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
@@ -53,8 +55,8 @@ void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(errno);
     std::string block(1 << 20, '\0');
     while (static_cast<std::uint64_t>(offset) < end) {
-      const ssize_t got = ::pread(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset), offset);
-      if (got < 0 && errno == EINTR) continue;
+      const ssize_t got = posix::ReadSomeAt(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset),
+                                            static_cast<std::uint64_t>(offset));
       if (got <= 0) Fail(got == 0 ? EIO : errno);
       if (const int err = posix::WriteAll(out.fd(), std::string_view(block.data(), static_cast<std::size_t>(got))); err != 0) {
         Fail(err);
@@ -76,9 +78,8 @@ void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {
 
 // A MASTER whose bytes are not its lines exactly (a lone LF, NUL bytes, a last line without its
 // line end) is written line by line, each with CR LF, as diskcat reads it.
-void RewriteMaster(int master_fd, NewListings& listings, BlockWriter& out) {
-  if (::lseek(master_fd, 0, SEEK_SET) != 0) Fail(errno);
-  CatalogueReader reader(master_fd, ReadDetail::kVolumeLinesOnly);
+void RewriteMaster(int master_fd, std::uint64_t end, NewListings& listings, BlockWriter& out) {
+  CatalogueReader reader(master_fd, end, ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool kept = true;
   for (NewListing& listing : listings.all()) listing.placed = false;
@@ -95,23 +96,50 @@ void RewriteMaster(int master_fd, NewListings& listings, BlockWriter& out) {
   }
 }
 
+// The bytes of MASTER's entry of a diskette listed again.
+std::string EntryBytes(int master_fd, const Substitution& substitution) {
+  std::string bytes(substitution.end - substitution.start, '\0');
+  const ssize_t got = posix::ReadFullAt(master_fd, bytes.data(), bytes.size(), substitution.start);
+  if (got < 0) throw CatalogueError(1, std::strerror(errno));
+  bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
+}
+
 }  // namespace
 
-MergeOutcome WriteMergedMaster(int master_fd, NewListings& listings, BlockWriter* out) {
-  MergeOutcome outcome;
+MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings) {
+  MergePlan plan;
   if (master_fd >= 0) {
-    const MasterPlan plan = ScanMaster(master_fd, listings, outcome);
-    if (out != nullptr && plan.plain) CopyPlainMaster(master_fd, plan, *out);
-    if (out != nullptr && !plan.plain) RewriteMaster(master_fd, listings, *out);
+    plan.master = ScanMaster(master_fd, end, listings, plan.outcome);
+    for (const Substitution& substitution : plan.master.substitutions) {
+      if (substitution.replacement == nullptr) continue;
+      const std::string old_entry = EntryBytes(master_fd, substitution);
+      if (old_entry == substitution.replacement->lines) {
+        --plan.outcome.replaced;
+        ++plan.outcome.unchanged;
+        continue;
+      }
+      ListingChange change = CompareListings(old_entry, substitution.replacement->lines);
+      plan.outcome.replacements.push_back(
+          {substitution.replacement->volume_line, std::move(change.gone), std::move(change.came)});
+    }
   }
-  for (NewListing& listing : listings.all()) {
+  for (const NewListing& listing : listings.all()) {
     if (listing.placed) continue;
-    ++outcome.added;
-    outcome.added_names.push_back(listing.volume_line);
-    if (out != nullptr) out->Put(listing.lines);
+    ++plan.outcome.added;
+    plan.outcome.added_names.push_back(listing.volume_line);
   }
-  if (out != nullptr) out->Flush();
-  return outcome;
+  return plan;
+}
+
+void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, NewListings& listings,
+                       BlockWriter& out) {
+  if (master_fd >= 0 && plan.master.plain) CopyPlainMaster(master_fd, plan.master, out);
+  if (master_fd >= 0 && !plan.master.plain) RewriteMaster(master_fd, end, listings, out);
+  for (const NewListing& listing : listings.all()) {
+    if (!listing.placed) out.Put(listing.lines);
+  }
+  out.Flush();
 }
 
 }  // namespace diskcat

@@ -6,27 +6,21 @@
 #include <cerrno>
 #include <system_error>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
+#include "merge/master_scan.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::string_view kNoName = "[]";
 
-// Closes the run whatever leaves the reading.
-struct OpenFile {
-  explicit OpenFile(const std::string& file) : fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd < 0) throw std::system_error(errno, std::generic_category());
-  }
-  ~OpenFile() { ::close(fd); }
-  int fd;
-};
-
 }  // namespace
 
-void NewListings::ReadRun(const std::string& file) {
-  OpenFile run(file);
-  CatalogueReader reader(run.fd, ReadDetail::kVolumeLinesOnly);
+std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access) {
+  OpenedCatalogue run = OpenCatalogue(file, access, CatalogueKind::kRegularFile);
+  if (!run.fd) throw RunUnreadable(file + ": " + run.problem);
+  CatalogueReader reader(run.fd.get(), run.end, ReadDetail::kVolumeLinesOnly);
   CatalogueLine line;
   bool in_diskette = false;
   while (reader.Next(line)) {
@@ -42,6 +36,10 @@ void NewListings::ReadRun(const std::string& file) {
     lines.append(line.text);
     lines.append("\r\n");
   }
+  if (reader.lines().ended_by_ctrl_z()) {
+    RefuseBytesAfterEndMark(run.fd.get(), reader.lines().line_end(), run.end, reader.lines().number() + 1);
+  }
+  return run.notice.empty() ? "" : file + ": " + run.notice;
 }
 
 void NewListings::Start(std::string_view volume_line) {

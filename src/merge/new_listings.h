@@ -4,12 +4,21 @@
 // stays one of its own. Held in memory: runs are the catalogues of a few boxes.
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/catalogue_door.h"
+
 namespace diskcat {
+
+// "RUN: why" a run cannot be read.
+class RunUnreadable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct NewListing {
   std::string volume_line;  // "[NAME]"
@@ -19,9 +28,10 @@ struct NewListing {
 
 class NewListings {
  public:
-  // Reads one run catalogue. Throws CatalogueError (line and reason) when it is none, or
-  // std::system_error when it cannot be opened.
-  void ReadRun(const std::string& file);
+  // Reads one run catalogue through the catalogue door and returns its notice ("" or what to say
+  // on standard error). Throws CatalogueError (line and reason) when it is none, or RunUnreadable
+  // when it cannot be opened.
+  std::string ReadRun(const std::string& file, CatalogueAccess access);
 
   // The listing that takes the place of a MASTER diskette with this volume line, or null.
   NewListing* ReplacementFor(std::string_view volume_line);

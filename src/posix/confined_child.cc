@@ -14,6 +14,7 @@
 #include <climits>
 #include <vector>
 
+#include "posix/signals.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::posix {
@@ -37,12 +38,7 @@ void Limit(int resource, std::uint64_t value) {
 }
 
 void ResetSignals() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (sig != SIGKILL && sig != SIGSTOP) ::signal(sig, SIG_DFL);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (DefaultEverySignalForExec() != 0) ::_exit(125);
 }
 
 // Closes every descriptor from `from` up to and excluding `to`.

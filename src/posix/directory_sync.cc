@@ -1,9 +1,6 @@
 #include "posix/directory_sync.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "posix/durability.h"
 
 namespace diskcat::posix {
 
@@ -13,13 +10,7 @@ std::string DirectoryOf(std::string_view path) {
   return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
-int SyncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err;
-}
+int SyncDirectory(const std::string& directory) { return CurrentDurability().SyncDirectory(directory); }
 
 int SyncDirectoryOf(std::string_view path) { return SyncDirectory(DirectoryOf(path)); }
 

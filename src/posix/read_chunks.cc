@@ -10,7 +10,7 @@
 namespace diskcat::posix {
 
 int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& sink) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return errno;
   std::vector<char> buffer(64 * 1024);
   int result = 0;

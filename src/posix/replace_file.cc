@@ -1,25 +1,14 @@
 #include "posix/replace_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
 
-#include "posix/directory_sync.h"
-#include "posix/unique_fd.h"
+#include "posix/atomic_replace.h"
 #include "posix/write_all.h"
 
 namespace diskcat::posix {
 namespace {
-
-std::string TemporaryPattern(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, name_at) + "." + path.substr(name_at) + ".new-XXXXXX";
-}
 
 // The permission bits the file is to have: the old file's, or what a new file gets under the umask.
 mode_t ModeFor(const std::string& path) {
@@ -30,31 +19,15 @@ mode_t ModeFor(const std::string& path) {
   return 0666 & ~mask;
 }
 
-int WriteSynced(int fd, std::string_view bytes, mode_t mode) {
-  if (const int err = WriteAll(fd, bytes); err != 0) return err;
-  if (::fchmod(fd, mode) != 0) return errno;
-  if (::fsync(fd) != 0) return errno;
-  return 0;
-}
-
 }  // namespace
 
 int ReplaceFile(const std::string& path, std::string_view bytes) {
   if (path.empty()) return ENOENT;
-  std::string temporary = TemporaryPattern(path);
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (!fd) return errno;
-  temporary.assign(name.data());
-  int err = WriteSynced(fd.get(), bytes, ModeFor(path));
-  if (err == 0 && ::close(fd.release()) != 0) err = errno;
-  if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temporary.c_str());
-    return err;
-  }
-  return SyncDirectoryOf(path);
+  AtomicReplace replace;
+  int err = replace.Begin(path, ModeFor(path));
+  if (err == 0) err = WriteAll(replace.fd(), bytes);
+  if (err == 0) err = replace.Commit();
+  return err;
 }
 
 }  // namespace diskcat::posix

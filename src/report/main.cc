@@ -1,11 +1,13 @@
 // diskcat-report: the catalogues that diskcat writes as one HTML page to browse and search.
 
 #include <csignal>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "posix/replace_file.h"
+#include "posix/signals.h"
 #include "posix/write_all.h"
 #include "report/report_collection.h"
 #include "report/report_options.h"
@@ -29,7 +31,12 @@ int main(int argc, char** argv) {
     case diskcat::ReportCommand::Action::kReport:
       break;
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    diskcat::posix::IgnoreSignal(SIGPIPE);  // a closed pipe is a failed write, reported
+  } catch (const std::system_error& failure) {
+    std::fprintf(stderr, "diskcat-report: %s; nothing written\n", failure.what());
+    return 2;
+  }
   diskcat::ReportCollection collection;
   if (!diskcat::ReadCollection(command.catalogues, collection, stderr)) {
     std::fputs("diskcat-report: nothing written\n", stderr);

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include "services/option_rules.h"
+
 namespace diskcat {
 namespace {
 
@@ -58,9 +60,9 @@ ReportCommand ParseReportCommand(int argc, char** argv) {
         command.action = ReportCommand::Action::kVersion;
         return command;
       case ':':
-        return UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+        return UsageError(MissingValueMessage(optopt, argv, optind));
       default:
-        return UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        return UsageError(UnknownOptionMessage(optopt, argv, optind));
     }
   }
   if (optind >= argc) return UsageError("at least one CATALOGUE is needed");

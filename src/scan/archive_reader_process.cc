@@ -7,8 +7,10 @@
 
 #include <csignal>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "posix/signals.h"
 #include "posix/write_all.h"
 #include "scan/archive_protocol.h"
 
@@ -84,7 +86,11 @@ int RunArchiveReader() {
   const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
   ::setrlimit(RLIMIT_AS, &cap);
 #endif
-  std::signal(SIGPIPE, SIG_DFL);
+  try {
+    posix::DefaultSignal(SIGPIPE);  // a scan that went away ends the reader
+  } catch (const std::system_error& failure) {
+    return Send(RecordKind::kArchiveFault, "", failure.what()) ? 0 : 1;
+  }
   archive* reader = archive_read_new();
   if (reader == nullptr) return Send(RecordKind::kArchiveFault, "", "out of memory") ? 0 : 1;
   SupportFormats(reader);

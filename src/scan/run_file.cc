@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "catalogue/append_rollback.h"
 #include "catalogue/catalogue_append.h"
 #include "posix/directory_sync.h"
+#include "posix/signals.h"
 #include "scan/catalogue_contents.h"
 #include "scan/scan_fatal.h"
 
@@ -51,10 +53,11 @@ void RunFile::Flush() {
   const int err = AppendBytesInPlace(path_, pending_);
   // The append holds the ending signals back once it is over; the scan takes them again, so that
   // an interrupt ends it between batches, with its report written.
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal_number);
-  ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+  try {
+    posix::ReleaseSignals(posix::SignalSet({SIGINT, SIGTERM, SIGHUP, SIGQUIT}));
+  } catch (const std::system_error& failure) {
+    throw ScanFatal(std::string("cannot let the ending signals through again: ") + failure.what());
+  }
   if (err != 0) throw ScanFatal("cannot add to " + path_ + ": " + std::strerror(err));
   pending_.clear();
 }

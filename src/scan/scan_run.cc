@@ -19,6 +19,7 @@
 
 #include "listing/dir_switches.h"
 #include "posix/read.h"
+#include "posix/signals.h"
 #include "posix/unique_fd.h"
 #include "scan/block_settling.h"
 #include "scan/catalogue_contents.h"
@@ -38,13 +39,6 @@ constexpr auto kBatchAge = std::chrono::seconds(1);
 
 std::atomic<int> interrupted{0};
 extern "C" void OnInterrupt(int signal) { interrupted = signal; }
-
-void CatchInterrupts() {
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
 
 unsigned ProcessorsAvailable() {
   cpu_set_t set;
@@ -132,7 +126,8 @@ class Scan {
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
-    CatchInterrupts();
+    // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
+    const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
     {
       ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs);
       Drain(pipeline, run, report);
@@ -231,6 +226,9 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
     std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
+    return 2;
+  } catch (const std::system_error& failure) {  // the signal handlers could not be set
+    std::fprintf(err, "diskcat-scan: %s\n", failure.what());
     return 2;
   }
 }

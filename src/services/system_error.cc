@@ -33,7 +33,8 @@ int ErrorFromErrno(int err, bool missing_directory) {
     case ENOTDIR: return kPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return kPermissionDenied;
+    case EROFS:
+    case ELOOP: return kPermissionDenied;  // a symbolic link where none is followed
     case ENOSPC:
     case EFBIG:
     case EDQUOT: return kDiskFull;

@@ -11,9 +11,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <initializer_list>
 #include <utility>
 
 #include "services/exec_vectors.h"
+#include "posix/signals.h"
 #include "posix/write_all.h"
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
@@ -23,7 +25,8 @@ namespace {
 
 // The signals a terminal program expects in their default state, whatever the cataloguer did
 // with them for its own console.
-constexpr int kDefaultSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGCHLD, SIGTERM};
+constexpr std::initializer_list<int> kDefaultSignals = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
+                                                      SIGPIPE, SIGHUP,  SIGCHLD, SIGTERM};
 
 // Closes on destruction whatever it still holds.
 class Descriptor {
@@ -61,14 +64,11 @@ struct ChildSetup {
   const bool ready = setsid() >= 0 && ioctl(setup.terminal, TIOCSCTTY, 0) == 0 &&
                      dup2(setup.terminal, STDIN_FILENO) >= 0 && dup2(setup.terminal, STDOUT_FILENO) >= 0 &&
                      dup2(setup.terminal, STDERR_FILENO) >= 0 && fcntl(setup.key_request, F_SETFD, 0) == 0;
-  if (ready) {
-    for (int signal_number : kDefaultSignals) ::signal(signal_number, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+  int error = ready ? posix::DefaultSignalsForExec(kDefaultSignals) : errno;
+  if (error == 0) {
     execve(setup.argv[0], setup.argv, setup.envp);
+    error = errno;
   }
-  const int error = errno;
   posix::SignalSafeWriteAll(setup.error_pipe, reinterpret_cast<const char*>(&error), sizeof error);
   _exit(127);
 }

@@ -166,7 +166,7 @@ int ReapAfter(pid_t pid, int signal_number) {
 TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
   TempDir dir;
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
-  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     const std::string old = "[OLD]\r\nline\r\n\x1A";
     const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), old); }, [&](pid_t) { return SizeOf(dir.File("dirz.udt")).value_or(0) >= 1 << 20; });
     ASSERT_GT(pid, 0);
@@ -178,17 +178,34 @@ TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
   }
 }
 
-TEST(AppendKillTest, AKilledCopyLeavesNoTemporaryFileAfterTheNextCopy) {
+// The size of the unnamed file `pid` is writing (O_TMPFILE), 0 while it has none.
+off_t UnnamedFileSize(pid_t pid) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* listing = ::opendir(fds.c_str());
+  if (listing == nullptr) return 0;
+  off_t size = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    char target[4096];
+    const std::string fd = fds + "/" + entry->d_name;
+    const ssize_t length = ::readlink(fd.c_str(), target, sizeof target - 1);
+    struct stat info;
+    if (length > 0 && std::string_view(target, length).ends_with("(deleted)") && ::stat(fd.c_str(), &info) == 0) {
+      size = std::max(size, info.st_size);
+    }
+  }
+  ::closedir(listing);
+  return size;
+}
+
+TEST(AppendKillTest, AKilledCopyLeavesNothingBehind) {
   TempDir dir;
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
   const pid_t pid = HeldWhen("copy dirx.txt diry.txt>nul", dir, [&] { WriteFile(dir.File("diry.txt"), "previous"); },
-                             [&](pid_t child) {
-    return SizeOf(dir.File(".diry.txt." + std::to_string(child) + ".copy")).value_or(0) > 0;
-  });
+                             [&](pid_t child) { return UnnamedFileSize(child) > 0; });
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WIFSIGNALED(ReapAfter(pid, SIGKILL)));
   EXPECT_EQ(ReadFile(dir.File("diry.txt")), "previous");
-  EXPECT_TRUE(SizeOf(dir.File(".diry.txt." + std::to_string(pid) + ".copy")));  // left behind, for now
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dirx.txt", "diry.txt"}));
   WriteFile(dir.File("dirx.txt"), "small");
   EXPECT_EQ(Interpreter("copy dirx.txt diry.txt>nul", dir.File("none.img"), InDir(dir)).status, 0);
   EXPECT_EQ(ReadFile(dir.File("diry.txt")), "small");
@@ -289,24 +306,16 @@ TEST_F(RollbackRecordTest, ARecordThatDoesNotFitIsReportedAndNeverApplied) {
   }
 }
 
-TEST_F(RollbackRecordTest, TheCataloguerUndoesAnUnfinishedAppendBeforeItStarts) {
+// The cataloguer undoes an unfinished append only once it is sure to start: refused (here for
+// want of a terminal, after its other checks), it leaves the file and the record as they were.
+TEST_F(RollbackRecordTest, ARefusedStartOfTheCataloguerLeavesAnUnfinishedAppendAlone) {
   WriteFile(dir_.File("master.cat"), "");
   PutRecord(EncodeRollback(record_));
-  // Without a terminal the cataloguer refuses to start, after its start-up checks.
+  const std::string cut_short = ReadFile(dir_.File("dirz.udt"));
   RunResult run = testing::Run({DISKCAT_PATH, "master.cat"}, InDir(dir_));
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(ReadFile(dir_.File("dirz.udt")), kOld);
-  EXPECT_FALSE(SizeOf(dir_.File(".dirz.udt.rollback")));
-
-  AppendRollback other_file = record_;
-  other_file.inode += 1;
-  PutRecord(EncodeRollback(other_file));
-  run = testing::Run({DISKCAT_PATH, "master.cat"}, InDir(dir_));
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("diskcat: dirz.udt: ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find("belongs to another file"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadFile(dir_.File("dirz.udt")), kOld);
-  EXPECT_TRUE(SizeOf(dir_.File(".dirz.udt.rollback")));
+  EXPECT_EQ(ReadFile(dir_.File("dirz.udt")), cut_short);
+  EXPECT_EQ(ReadFile(dir_.File(".dirz.udt.rollback")), EncodeRollback(record_));
 }
 
 TEST(RollbackEncodingTest, ARecordReadsBackAsWritten) {

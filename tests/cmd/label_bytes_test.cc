@@ -156,7 +156,8 @@ TEST(LabelBytesTest, ALabelGivenOnTheCommandLineIsReadAsUtf8OutsideTheConsole) {
   } cases[] = {
       {"accented letters in UTF-8", "\xC3\xA4\xC3\xB6\xC3\xBC#&", {}, 0, "\x8E\x99\x9A#&", ""},
       {"a character with no code page 437 code", "a\xE2\x82\xAC" "b", {}, 1, "", "volume label - \xE2\x82\xAC\r\n"},
-      {"bytes that are not UTF-8", "a\xFF" "b", {}, 1, "", "volume label - \\xFF\r\n"},
+      {"bytes that are not UTF-8: a usage error", "a\xFF" "b", {}, 2, "", "the command line is not UTF-8"},
+      {"an overlong form", "X\xE0\x81\x81Y", {}, 2, "", "the command line is not UTF-8"},
       {"code page 437 on the console", "caf\x82", {{"DISKCAT_CONSOLE", "cp437"}}, 0, "CAF\x90", ""},
   };
   for (const auto& c : cases) {
@@ -169,7 +170,7 @@ TEST(LabelBytesTest, ALabelGivenOnTheCommandLineIsReadAsUtf8OutsideTheConsole) {
     EXPECT_EQ(run.status, c.status) << run.out << run.err;
     EXPECT_EQ(FieldsOf(image).root, c.label.empty() ? "" : Padded(c.label));
     if (!c.told.empty()) {
-      EXPECT_NE(run.out.find(c.told), std::string::npos) << run.out;
+      EXPECT_NE((run.out + run.err).find(c.told), std::string::npos) << run.out << run.err;
     }
   }
 }
@@ -220,7 +221,7 @@ TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
 TEST(LabelBytesTest, ASignalDuringTheQuestionGivesTheTerminalBack) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal_number);
     PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
     session.WaitFor(kQuestion);

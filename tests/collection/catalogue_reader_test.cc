@@ -49,7 +49,7 @@ TEST(LineStreamTest, SplitsLinesAsTheTextChannelsDo) {
       {"CR LF ends a line", "AB\r\nC\r\n", {"AB", "C"}},
       {"a lone CR ends a line", "AB\rC", {"AB", "C"}},
       {"a lone LF stays, and a CR right after it", "A\nB\n\rC\r\nD", {"A\nB\n\rC", "D"}},
-      {"NUL bytes are dropped", std::string("A\0B\r\n", 5), {"AB"}},
+      {"a NUL ends its line (and marks it binary)", std::string("A\0B\r\n", 5), {"A", "B"}},
       {"Ctrl-Z ends the file", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
       {"empty lines are lines", "\r\n\r\nA", {"", "", "A"}},
       {"an empty file has none", "", {}},
@@ -69,6 +69,19 @@ TEST(LineStreamTest, ALineEndSplitAcrossBlocksIsOneLineEnd) {
   ASSERT_EQ(10487u, lines.size());
   EXPECT_EQ(last, lines[10485]);
   EXPECT_EQ("Z", lines[10486]);
+}
+
+// A file of zeros is binary at its first byte: the reader never goes on to the end of it.
+TEST(LineStreamTest, TheFirstNulEndsTheLineAndMarksIt) {
+  FileOf file(std::string("[DISK]\r\n") + std::string(1 << 20, '\0'));
+  LineStream stream(file.fd());
+  std::string_view line;
+  ASSERT_TRUE(stream.Next(line));
+  EXPECT_FALSE(stream.held_nul());
+  ASSERT_TRUE(stream.Next(line));
+  EXPECT_TRUE(stream.held_nul());
+  EXPECT_EQ("", line);
+  EXPECT_EQ(stream.line_end(), 9u);  // just past the NUL
 }
 
 TEST(LineStreamTest, AnOverlongLineIsCutAndFlaggedWithoutGrowingMemory) {

@@ -39,6 +39,27 @@ def work_dir(test):
     return path
 
 
+def runnable_by_anyone(test, program):
+    """`program` as a user who is not root can start it. The checkout may lie where only its owner
+    may go (root's home is 0700), so as root it is a copy in a directory anyone may enter."""
+    if os.geteuid() != 0:
+        return program
+    directory = tempfile.mkdtemp(prefix="diskcat-programs-")
+    test.addCleanup(shutil.rmtree, directory, True)
+    os.chmod(directory, 0o755)
+    copy = os.path.join(directory, os.path.basename(program))
+    shutil.copy(program, copy)
+    return copy
+
+
+def as_nobody():
+    """For preexec_fn: root gives its power over file permissions up for good."""
+    if os.geteuid() == 0:
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+
+
 def make_diskette(path, label, files=(), dirs=()):
     """A 1.44 MB image labelled `label`; dirs are made first (DOS paths with /), then files, a
     list of (DOS path, bytes, date "YYYY-MM-DD HH:MM" or None for now). Long names are mcopy's."""
@@ -99,3 +120,16 @@ def find(*args, cwd=None):
 def merge(*args, cwd=None):
     done = subprocess.run([DISKCAT_MERGE, *args], capture_output=True, cwd=cwd)
     return done.returncode, done.stdout.decode("utf-8"), done.stderr.decode("utf-8", "replace")
+
+
+def leave_unfinished_append(path, old_length, removed_mark=False):
+    """The rollback record an append to `path` leaves when it is killed part-way: the file was
+    `old_length` bytes before it."""
+    import struct
+    info = os.stat(path)
+    record = b"DSKCATRB" + struct.pack("<QQQ", info.st_dev, info.st_ino, old_length) + bytes([removed_mark])
+    checksum = 2166136261
+    for byte in record:
+        checksum = ((checksum ^ byte) * 16777619) & 0xFFFFFFFF
+    directory, name = os.path.split(path)
+    write(os.path.join(directory, "." + name + ".rollback"), record + struct.pack("<I", checksum))

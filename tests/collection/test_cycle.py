@@ -34,7 +34,9 @@ class Cycle(unittest.TestCase):
 
         status, out, err = c.merge(run.path("master.cat"), run.path("dirz.udt"))
         self.assertEqual((0, ""), (status, err))
-        self.assertEqual(run.path("master.cat") + ": 1 added, 1 replaced, 1 unchanged (3 diskettes)\n", out)
+        lines = out.splitlines()
+        self.assertTrue(lines[0].startswith("replaced [SHEETS]: "), out)
+        self.assertEqual(run.path("master.cat") + ": 1 added, 1 replaced, 1 unchanged (3 diskettes)", lines[-1])
         status, out, err = c.find("*.WK1", run.path("master.cat"))
         self.assertEqual((0, ""), (status, err))
         self.assertEqual("        18,944  1995-03-31 17:40  [SHEETS] BUDGET.WK1\n", out)

@@ -210,9 +210,37 @@ class Damaged(unittest.TestCase):
             c.make_diskette(os.path.join(work, "a.img"), "DISK", [("BUDGET.WK1", b"b", None)])))
         status, out, err = c.find("*", work, os.path.join(work, "MISSING.CAT"), good)
         self.assertEqual(2, status)
-        self.assertIn(work + ":1: is a directory", err)
+        self.assertIn(work + ": is a directory", err)
         self.assertIn("MISSING.CAT: No such file or directory", err)
         self.assertIn("BUDGET.WK1", out)
+
+
+class UnfinishedAppends(unittest.TestCase):
+    """A catalogue whose append was cut short is searched only up to where the append began."""
+
+    def test_the_half_written_tail_is_not_searched_and_the_file_is_left_alone(self):
+        work = c.work_dir(self)
+        good = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK",
+                                              [("BUDGET.WK1", b"b", None)]))
+        half = good.replace(b"[DISK]", b"[HALF]")[:-9]
+        path = c.write(os.path.join(work, "dirz.udt"), good + half)
+        c.leave_unfinished_append(path, len(good))
+        status, out, err = c.find("--format=csv", "*", path)
+        self.assertEqual(0, status, err)
+        self.assertIn("an append to it has not finished; only the %d bytes before it are read" % len(good), err)
+        self.assertEqual(["DISK"], [row["volume"] for row in csv_rows(out)])
+        self.assertEqual(good + half, c.read(path))
+
+    def test_endless_or_huge_zeros_are_refused_at_once(self):
+        work = c.work_dir(self)
+        sparse = os.path.join(work, "sparse.cat")
+        with open(sparse, "wb") as f:
+            f.truncate(10 << 30)
+        for path in ("/dev/zero", sparse):
+            with self.subTest(path):
+                done = subprocess.run([c.DISKCAT_FIND, "*", path], capture_output=True, timeout=60)
+                self.assertEqual(2, done.returncode)
+                self.assertIn(path.encode() + b":1: binary data", done.stderr)
 
 
 class LargeCatalogues(unittest.TestCase):

@@ -45,7 +45,8 @@ class Merging(unittest.TestCase):
         run = c.write(self.disks.path("dirz.udt"), b_new + d)
         status, out, err = c.merge(self.master, run)
         self.assertEqual((0, ""), (status, err))
-        self.assertEqual(self.master + ": 1 added, 1 replaced, 2 unchanged (4 diskettes)\n", out)
+        self.assertEqual(["replaced [BETA]: 0 files go, 2 files come", "  + FILE1.TXT", "  + FILE2.TXT",
+                          self.master + ": 1 added, 1 replaced, 2 unchanged (4 diskettes)"], out.splitlines())
         self.assertEqual(self.a + b_new + self.c + d, c.read(self.master))
         self.assertEqual(self.a + self.b_old + self.c, c.read(self.master + ".bak"))
 
@@ -94,7 +95,7 @@ class Merging(unittest.TestCase):
         before = sorted(os.listdir(self.disks.work))
         status, out, _ = c.merge("--dry-run", self.master, run)
         self.assertEqual(0, status)
-        self.assertEqual(["would replace [BETA]", "would add [DELTA]",
+        self.assertEqual(["would replace [BETA]: 0 files go, 0 files come", "would add [DELTA]",
                           self.master + ": 1 added, 1 replaced, 2 unchanged (4 diskettes) (dry run: nothing changed)"],
                          out.splitlines())
         self.assertEqual(before, sorted(os.listdir(self.disks.work)))
@@ -118,19 +119,30 @@ class Merging(unittest.TestCase):
         for name in os.listdir(self.disks.work):
             os.chmod(self.disks.path(name), 0o644)
 
-        def as_nobody():  # root may write anywhere: the merge runs as a user who may not
-            if os.getuid() == 0:
-                os.setgid(65534)
-                os.setuid(65534)
-
+        # Root may write anywhere: the merge runs as a user who may not.
         if os.getuid() != 0:
             os.chmod(self.disks.work, 0o555)
             self.addCleanup(os.chmod, self.disks.work, 0o755)
-        done = subprocess.run([c.DISKCAT_MERGE, self.master, run], capture_output=True, preexec_fn=as_nobody)
+        done = subprocess.run([c.runnable_by_anyone(self, c.DISKCAT_MERGE), self.master, run], capture_output=True,
+                              preexec_fn=c.as_nobody)
         self.assertEqual(2, done.returncode)
         self.assertIn(b"Permission denied; nothing changed", done.stderr)
         self.assertEqual(self.a + self.b_old + self.c, c.read(self.master))
-        self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".bak" in n or ".merge-" in n])
+        self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".bak" in n or ".tmp-" in n])
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs a master owned by another user")
+    def test_a_master_of_another_user_keeps_no_set_group_bit_for_the_merging_user(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        os.chmod(self.disks.work, 0o777)
+        os.chmod(run, 0o644)
+        os.chmod(self.master, 0o2666)  # root's, writable by all, set-group-ID
+        done = subprocess.run([c.runnable_by_anyone(self, c.DISKCAT_MERGE), self.master, run], capture_output=True,
+                              preexec_fn=c.as_nobody)
+        self.assertEqual(0, done.returncode, done.stderr)
+        info = os.stat(self.master)
+        self.assertEqual(65534, info.st_uid, "only root may give a file away")
+        self.assertEqual(0o666, info.st_mode & 0o7777, "the permissions kept, the set-group-ID bit not")
+        self.assertEqual(self.a + self.b_old + self.c + c.read(run), c.read(self.master))
 
     def test_refusals_change_nothing(self):
         good_run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
@@ -234,40 +246,153 @@ class OneMergeAtATime(unittest.TestCase):
         self.assertEqual(0, status)
         self.assertIn("would add [BETA]", out)
 
-    def test_the_next_merge_removes_only_its_own_leftover_temporaries(self):
+    def test_files_of_the_user_that_look_like_temporaries_are_never_removed(self):
         c.write(self.master, self.old)
-        leftovers = ["MASTER.CAT.merge-a1B2c3", "MASTER.CAT.merge-ZZZZZZ"]
-        kept = ["MASTER.CAT.merge-abc", "MASTER.CAT.merge-a1B2c3.txt", "OTHER.CAT.merge-a1B2c3", "MASTER.CAT.bak.merge-q1w2e3"]
-        for name in leftovers + kept:
-            c.write(self.disks.path(name), b"[HALF]\r\n")
+        own = ["MASTER.CAT.merge-a1B2c3", "MASTER.CAT.merge-ZZZZZZ", ".MASTER.CAT.tmp-1", ".MASTER.CAT.tmp-new-abcdef"]
+        for name in own:
+            c.write(self.disks.path(name), b"[MINE]\r\n")
         status, _, err = c.merge(self.master, self.run)
         self.assertEqual((0, ""), (status, err))
-        names = set(os.listdir(self.disks.work))
-        self.assertEqual(set(), names & set(leftovers))
-        self.assertEqual(set(kept), names & set(kept))
+        for name in own:
+            self.assertEqual(b"[MINE]\r\n", c.read(self.disks.path(name)), name)
         self.assertEqual(self.old + c.read(self.run), c.read(self.master))
 
-    def test_a_refused_merge_leaves_the_leftovers_of_the_one_that_holds_the_lock(self):
+    def test_a_temporary_left_named_after_its_own_inode_is_removed_by_the_next_merge(self):
         c.write(self.master, self.old)
-        leftover = c.write(self.disks.path("MASTER.CAT.merge-a1B2c3"), b"[HALF]\r\n")
-        self.hold_lock(self.master)
-        self.assertEqual(2, c.merge(self.master, self.run)[0])
-        self.assertTrue(os.path.exists(leftover))
+        leftover = self.disks.path("leftover")
+        c.write(leftover, b"[HALF]\r\n")
+        marked = self.disks.path(".MASTER.CAT.tmp-%d" % os.stat(leftover).st_ino)
+        os.rename(leftover, marked)
+        self.assertEqual(0, c.merge(self.master, self.run)[0])
+        self.assertFalse(os.path.exists(marked))
 
-    def test_a_merge_killed_while_writing_leaves_a_temporary_that_the_next_merge_removes(self):
+    def test_a_merge_killed_while_writing_leaves_nothing_behind(self):
         # A master large enough that the merge is still writing when it is seen to be.
         big = b"".join(self.old.replace(b"[ALPHA]", b"[OLD%06d]" % n) for n in range(40000))
         c.write(self.master, big)
+        before = sorted(os.listdir(self.disks.work))
         merge = subprocess.Popen([c.DISKCAT_MERGE, self.master, self.run], stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
-        while merge.poll() is None and not [n for n in os.listdir(self.disks.work) if ".merge-" in n]:
+
+        def writing_unnamed_file():
+            try:
+                return any(os.readlink("/proc/%d/fd/%s" % (merge.pid, fd)).endswith("(deleted)")
+                           for fd in os.listdir("/proc/%d/fd" % merge.pid))
+            except OSError:
+                return False
+        while merge.poll() is None and not writing_unnamed_file():
             pass
         merge.send_signal(signal.SIGKILL)
         merge.wait()
-        if merge.returncode == -signal.SIGKILL and c.read(self.master) == big:
-            self.assertTrue([n for n in os.listdir(self.disks.work) if ".merge-" in n])
+        if c.read(self.master) == big:
+            self.assertEqual(before, sorted(os.listdir(self.disks.work)))
         self.assertEqual(0, c.merge(self.master, self.run)[0])
-        self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".merge-" in n])
+        self.assertEqual(big + c.read(self.run), c.read(self.master))
+
+
+class SaysWhatItChanges(unittest.TestCase):
+    """A merge names what it changes, changes nothing it need not, and never drops bytes."""
+
+    def setUp(self):
+        self.disks = Listings(self)
+        self.a, self.b = self.disks.of("ALPHA"), self.disks.of("BETA", files=2)
+        self.master = c.write(self.disks.path("MASTER.CAT"), self.a + self.b)
+
+    def names(self):
+        return sorted(os.listdir(self.disks.work))
+
+    def test_the_same_run_merged_twice_changes_nothing_the_second_time(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("GAMMA"))
+        self.assertEqual(0, c.merge(self.master, run)[0])
+        merged, names = c.read(self.master), self.names()
+        status, out, err = c.merge(self.master, run)
+        self.assertEqual((0, "", self.master + ": 0 added, 0 replaced, 3 unchanged (3 diskettes) "
+                          "(nothing to change: MASTER left as it was)\n"), (status, err, out))
+        self.assertEqual((merged, names), (c.read(self.master), self.names()))
+
+    def test_a_replacement_names_the_files_that_go_and_come(self):
+        other = self.disks.of("BETA").replace(b"FILE0    TXT", b"ACCOUNTS DBF")
+        run = c.write(self.disks.path("dirz.udt"), other)
+        for options, verb in (["--dry-run"], "would replace"), ([], "replaced"):
+            status, out, _ = c.merge(*options, self.master, run)
+            self.assertEqual(0, status)
+            self.assertEqual([verb + " [BETA]: 2 files go, 1 file comes", "  - FILE0.TXT", "  - FILE1.TXT",
+                              "  + ACCOUNTS.DBF"], out.splitlines()[:4])
+
+    def test_a_master_is_never_cut_at_a_ctrl_z_inside_it(self):
+        c.write(self.master, self.a + b"\x1a" + self.b)
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("GAMMA"))
+        before = self.names()
+        for options in ([], ["--dry-run"]):
+            status, _, err = c.merge(*options, self.master, run)
+            self.assertEqual(2, status)
+            self.assertIn("MASTER.CAT:%d: a Ctrl-Z" % (self.a.count(b"\r\n") + 1), err)
+            self.assertEqual(self.a + b"\x1a" + self.b, c.read(self.master))
+        self.assertEqual(before, self.names())
+        c.write(self.master, self.a + b"\x1a\x1a")  # padding after the mark loses nothing
+        self.assertEqual(0, c.merge(self.master, run)[0])
+        gamma = self.disks.of("GAMMA")
+        cut_run = c.write(self.disks.path("run2.udt"), gamma + b"\x1a" + self.disks.of("DELTA"))
+        status, _, err = c.merge(self.master, cut_run)
+        self.assertEqual(2, status)
+        self.assertIn("run2.udt:%d: a Ctrl-Z" % (gamma.count(b"\r\n") + 1), err)
+
+    def test_binary_data_is_refused_at_its_first_nul(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("GAMMA"))
+        sparse = self.disks.path("SPARSE.CAT")
+        with open(sparse, "wb") as f:
+            f.write(self.a)
+            f.truncate(10 << 30)  # 10 GiB of holes: refused at once, never read through
+        done = subprocess.run([c.DISKCAT_MERGE, sparse, run], capture_output=True, timeout=60)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"SPARSE.CAT:%d: binary data" % (self.a.count(b"\r\n") + 1), done.stderr)
+        done = subprocess.run([c.DISKCAT_MERGE, self.master, "/dev/zero"], capture_output=True, timeout=60)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"/dev/zero: is not a regular file", done.stderr)
+
+    def test_a_run_whose_append_was_cut_short_is_merged_without_its_half_written_tail(self):
+        gamma = self.disks.of("GAMMA")
+        run = c.write(self.disks.path("dirz.udt"), gamma + self.disks.of("HALF")[:-20])
+        c.leave_unfinished_append(run, len(gamma))
+        status, out, err = c.merge("--dry-run", self.master, run)
+        self.assertEqual(0, status)
+        self.assertIn("an append to it has not finished", err)
+        self.assertNotIn("[HALF]", out)
+        status, out, err = c.merge(self.master, run)
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(self.a + self.b + gamma, c.read(self.master))
+        self.assertEqual(gamma, c.read(run))  # settled: the append undone
+        self.assertFalse(os.path.exists(self.disks.path(".dirz.udt.rollback")))
+
+    def test_a_fifo_is_refused_without_waiting_for_a_writer(self):
+        fifo = self.disks.path("run.fifo")
+        os.mkfifo(fifo)
+        done = subprocess.run([c.DISKCAT_MERGE, self.master, fifo], capture_output=True, timeout=60)
+        self.assertEqual(2, done.returncode)
+        self.assertIn(b"is not a regular file", done.stderr)
+
+    def test_a_read_only_master_needs_force(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("GAMMA"))
+        os.chmod(self.master, 0o444)
+        status, _, err = c.merge(self.master, run)
+        self.assertEqual(2, status)
+        self.assertIn("is read-only; --force", err)
+        self.assertEqual(self.a + self.b, c.read(self.master))
+        self.assertEqual(0, c.merge("--force", self.master, run)[0])
+        self.assertEqual(0o444, os.stat(self.master).st_mode & 0o777)
+
+    def test_the_backup_is_a_copy_and_a_hard_linked_master_is_named(self):
+        other = c.write(self.disks.path("OTHER.CAT"), b"")
+        os.remove(other)
+        os.link(self.master, other)
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("GAMMA"))
+        status, _, err = c.merge(self.master, run)
+        self.assertEqual(0, status)
+        self.assertIn("has 1 other name(s) (hard links); they keep the old catalogue", err)
+        self.assertNotEqual(os.stat(self.master + ".bak").st_ino, os.stat(self.master).st_ino)
+        self.assertNotEqual(os.stat(self.master + ".bak").st_ino, os.stat(other).st_ino)
+        self.assertEqual(1, os.stat(self.master + ".bak").st_nlink)
+        self.assertEqual(self.a + self.b, c.read(self.master + ".bak"))
 
 
 class Killed(unittest.TestCase):
@@ -285,7 +410,7 @@ class Killed(unittest.TestCase):
         for attempt in range(12):
             c.write(master, old)
             for name in os.listdir(disks.work):
-                if ".bak" in name or ".merge-" in name:
+                if ".bak" in name or ".tmp-" in name:
                     os.remove(disks.path(name))
             merge = subprocess.Popen([c.DISKCAT_MERGE, master, run], stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
@@ -304,12 +429,13 @@ class Killed(unittest.TestCase):
                 names = os.listdir(disks.work)
                 if moment == "backup" and any(n.endswith(".bak") for n in names):
                     break
-                temporary = [n for n in names if ".merge-" in n]
-                if moment == "writing" and temporary:
+                # The new master is written to an unnamed file: seen through the merge's descriptors.
+                if moment == "writing":
                     try:
-                        if os.path.getsize(disks.path(temporary[0])) >= target:
+                        fds = ["/proc/%d/fd/%s" % (merge.pid, fd) for fd in os.listdir("/proc/%d/fd" % merge.pid)]
+                        if any(os.readlink(fd).endswith("(deleted)") and os.stat(fd).st_size >= target for fd in fds):
                             break
-                    except FileNotFoundError:
+                    except OSError:
                         pass
         if merge.poll() is None:
             merge.send_signal(signal.SIGKILL)

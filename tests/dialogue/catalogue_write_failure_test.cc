@@ -1,9 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "catalogue/append_rollback.h"
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
 
@@ -130,6 +137,61 @@ TEST(CatalogueWriteFailureTest, TheKeyThatEndsTheFailureScreenIsNotTakenByTheNex
   ASSERT_EQ(run.screens_at_keys.size(), 3u);
   EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(13), "This diskette was not catalogued.");
   EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(9), kNextPrompt);
+}
+
+bool ShowsFailureScreen(const std::vector<ScreenModel>& screens) {
+  return std::any_of(screens.begin(), screens.end(), [](const ScreenModel& shown) {
+    return shown.TrimmedRow(13) == "This diskette was not catalogued.";
+  });
+}
+
+// Killed after its append was on the disk, the interpreter still ends in failure: the diskette is
+// in the catalogue, and the run says so.
+TEST(CatalogueWriteFailureTest, AnAppendKilledOnceItWasDoneCountsAsCatalogued) {
+  RunHarness run;
+  run.interpreter.disk = Labelled("FIRST");
+  run.interpreter.outcomes[kAppend] = {128 + SIGKILL, "", true};
+  run.keyboard.Press("CE");
+  run.RunProgram();
+  ASSERT_EQ(run.screens_at_keys.size(), 2u);
+  EXPECT_FALSE(ShowsFailureScreen(run.screens_at_keys));
+  EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(7), "[FIRST]");
+  EXPECT_EQ(run.File("dirz.udt"), CatalogueOf("FIRST"));
+}
+
+// Killed part-way, it leaves half a listing and its rollback record: both go at once, before the
+// failure screen says the diskette is not catalogued.
+TEST(CatalogueWriteFailureTest, AnAppendKilledPartWayIsUndoneBeforeTheRunGoesOn) {
+  RunHarness run;
+  run.interpreter.disk = Labelled("FIRST");
+  run.interpreter.outcomes[kAppend] = {128 + SIGKILL, ""};
+  run.interpreter.before_command = [](const std::string& command) {
+    if (command != kAppend) return;
+    struct stat info;
+    ASSERT_EQ(::stat("dirz.udt", &info), 0);
+    int held = -1;
+    ASSERT_EQ(WriteRollbackRecord("dirz.udt", {info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size), false},
+                                  held),
+              0);
+    ::close(held);
+    const int fd = ::open("dirz.udt", O_WRONLY | O_APPEND);
+    ASSERT_EQ(::write(fd, "[HALF]\r\nGA", 11), 11);
+    ::close(fd);
+  };
+  std::string catalogue_at_failure_screen;
+  bool record_at_failure_screen = true;
+  run.keyboard.on_key = [&, record = run.keyboard.on_key] {
+    record();
+    if (run.screens_at_keys.size() != 2) return;
+    catalogue_at_failure_screen = run.File("dirz.udt");
+    record_at_failure_screen = ::access(".dirz.udt.rollback", F_OK) == 0;
+  };
+  run.keyboard.Press("CxE");
+  run.RunProgram();
+  ASSERT_EQ(run.screens_at_keys.size(), 3u);
+  EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(13), "This diskette was not catalogued.");
+  EXPECT_EQ(catalogue_at_failure_screen, "");
+  EXPECT_FALSE(record_at_failure_screen);
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ std::string ListingOf(const FakeDiskette& disk) {
 std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::string>& argv, int&) {
   const std::string& command = argv.at(2);
   commands.push_back(command);
+  if (before_command) before_command(command);
   const auto outcome = outcomes.find(command);
   if (outcome == outcomes.end()) {
     std::string output = Carry(command);
     return std::make_unique<fakes::FakeChild>(output, carried_status_);
   }
-  std::string output = outcome->second.status == 0 ? Carry(command) : Fail(command);
+  std::string output = outcome->second.status == 0 || outcome->second.carried ? Carry(command) : Fail(command);
   if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
   return std::make_unique<fakes::FakeChild>(output, outcome->second.status);
 }

@@ -41,6 +41,9 @@ class FakeInterpreter : public ProcessStarter {
   // until erased. A command failing with a non-zero status changes nothing, except that a
   // redirection target is still made (empty), as the interpreter makes it before the command runs.
   std::map<std::string, fakes::CommandOutcome> outcomes;
+  // Runs as each command starts, before it takes its effect: a test leaves there what a command
+  // killed part-way would have left.
+  std::function<void(const std::string& command)> before_command;
   // How many times "dir" has listed the drive.
   int listings() const { return listings_; }
 

@@ -15,6 +15,7 @@ class Signals(unittest.TestCase):
             (signal.SIGTERM, "first prompt"),
             (signal.SIGHUP, "first prompt"),
             (signal.SIGINT, "first prompt"),
+            (signal.SIGQUIT, "first prompt"),
             (signal.SIGTERM, "next prompt"),
         ]
         for sig, where in cases:

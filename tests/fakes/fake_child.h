@@ -15,6 +15,7 @@ namespace diskcat::fakes {
 struct CommandOutcome {
   int status = 0;
   std::string message;
+  bool carried = false;  // the command took its effect before it failed (killed once done)
 };
 
 class FakeChild : public ChildProcess {

@@ -7,6 +7,7 @@
 
 #include "catalogue/backup_name.h"
 #include "catalogue/working_files.h"
+#include "diskcat/start_checks.h"
 #include "services/temp_directory.h"
 
 namespace diskcat::testing {
@@ -46,6 +47,17 @@ TEST_F(BackupTest, ANonEmptyCatalogueGoesToTheFirstFreeNameAndOlderBackupsStay) 
     }
     ASSERT_EQ(::remove(c.expected.c_str()), 0);
   }
+}
+
+// From the end of the start checks on, the catalogue that a note on standard error names exists.
+TEST_F(BackupTest, TheStartLeavesAnEmptyCatalogueInPlaceOfTheKeptOne) {
+  WriteFile("dirz.udt", "[EARLIER]\r\n");
+  EXPECT_FALSE(KeepEarlierCatalogue());
+  EXPECT_EQ(FileContent("dirz.bak"), "[EARLIER]\r\n");
+  EXPECT_EQ(FileContent("dirz.udt"), "");
+  ::unlink("dirz.udt");
+  EXPECT_FALSE(KeepEarlierCatalogue());
+  EXPECT_EQ(FileContent("dirz.udt"), "");
 }
 
 TEST_F(BackupTest, AnEmptyOrMissingCatalogueIsNotKept) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "services/exec_vectors.h"
 
@@ -34,6 +35,39 @@ Terminal OpenTerminal() {
   const winsize size{25, 80, 0, 0};
   ::ioctl(pty.terminal, TIOCSWINSZ, &size);
   return pty;
+}
+
+// The checkout may lie where only its owner may go (root's home is 0700): a run that gives root
+// up starts copies of diskcat and diskcat-cmd, side by side in a directory anyone may enter, made
+// once for the tests of this process and removed at its end.
+class ProgramsForAnyone {
+ public:
+  ProgramsForAnyone() {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "diskcat-programs-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    directory_ = pattern;
+    fs::permissions(directory_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    for (const fs::path program : {DISKCAT_PATH, DISKCAT_CMD_PATH}) {
+      fs::copy_file(program, directory_ / program.filename());
+    }
+    diskcat_ = (directory_ / fs::path(DISKCAT_PATH).filename()).string();
+  }
+  ~ProgramsForAnyone() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+  const std::string& diskcat() const { return diskcat_; }
+
+ private:
+  std::filesystem::path directory_;
+  std::string diskcat_;
+};
+
+const std::string& DiskcatForAnyone() {
+  static const ProgramsForAnyone programs;
+  return programs.diskcat();
 }
 
 // In the child: only async-signal-safe calls from here to exec.
@@ -90,7 +124,7 @@ unsigned NobodyGroup() {
 }
 
 DiskcatEnd StartDiskcat(const std::string& directory, const DiskcatStart& start) {
-  std::vector<std::string> arguments{DISKCAT_PATH};
+  std::vector<std::string> arguments{start.as_nobody ? DiskcatForAnyone() : std::string(DISKCAT_PATH)};
   arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
   std::map<std::string, std::string> overrides{{"COMSPEC", ""}};
   for (const auto& [name, value] : start.environment) overrides[name] = value;

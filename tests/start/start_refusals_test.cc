@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/append_rollback.h"
 #include "catalogue/backup_name.h"
 #include "diskcat_start.h"
 #include "directory_snapshot.h"
@@ -36,6 +37,21 @@ struct RefusalCase {
 void MasterOnly(const std::string&) { WriteFile("master.cat", ""); }
 void MakeFifo(const char* name) { ASSERT_EQ(::mkfifo(name, 0644), 0) << name; }
 void EarlierRun() { WriteFile("dirz.udt", kEarlierRun); }
+// dirz.udt as an append killed part-way left it: its rollback record in place, a tail after it.
+void CutShortAppend(const std::string& directory) {
+  MasterOnly(directory);
+  EarlierRun();
+  struct stat info;
+  ASSERT_EQ(::stat("dirz.udt", &info), 0);
+  int held = -1;
+  ASSERT_EQ(WriteRollbackRecord("dirz.udt", {info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size), false},
+                                held),
+            0);
+  ::close(held);
+  const int fd = ::open("dirz.udt", O_WRONLY | O_APPEND);
+  ASSERT_EQ(::write(fd, "[HALF]\r\n", 8), 8);
+  ::close(fd);
+}
 
 const RefusalCase kCases[] = {
     {"NoArgumentPrintsTheUsage", {}, MasterOnly, "usage: diskcat MASTER-CATALOGUE"},
@@ -51,7 +67,15 @@ const RefusalCase kCases[] = {
      "the master catalogue pipe.cat is a FIFO"},
     {"AMasterThatIsADevice", {"/dev/zero"}, MasterOnly, "the master catalogue /dev/zero is a device"},
     {"TheLastRunsCatalogueAsMaster", {"dirz.udt"}, [](const std::string&) { EarlierRun(); },
-     "dirz.udt is this run's working file dirz.udt, not a master catalogue; first: mv dirz.udt MASTER.CAT"},
+     "dirz.udt is this run's working file dirz.udt, not a master catalogue; first: mv -n dirz.udt MASTER.CAT"},
+    // Followed, the advice must never replace a master that is there.
+    {"TheLastRunsCatalogueBesideAMaster", {"dirz.udt"},
+     [](const std::string&) {
+       EarlierRun();
+       WriteFile("MASTER.CAT", "[OLD]\r\n");
+       WriteFile("MASTER2.CAT", "[OLD]\r\n");
+     },
+     "first: mv -n dirz.udt MASTER3.CAT, or add it to MASTER.CAT: diskcat-merge MASTER.CAT dirz.udt"},
     {"TheLastRunsCatalogueInCapitalsAsMaster", {"DIRZ.UDT"}, [](const std::string&) { EarlierRun(); },
      "DIRZ.UDT is this run's working file dirz.udt"},
     {"AHardLinkToTheLastRunsCatalogueAsMaster", {"cats.cat"},
@@ -61,7 +85,7 @@ const RefusalCase kCases[] = {
      },
      "cats.cat is this run's working file dirz.udt"},
     {"TheListingAsMaster", {"Dirx.Txt"}, [](const std::string&) { WriteFile("dirx.txt", "[DISK]\r\n"); },
-     "Dirx.Txt is this run's working file dirx.txt, not a master catalogue; first: cp dirx.txt"},
+     "Dirx.Txt is this run's working file dirx.txt, not a master catalogue; first: cp -n dirx.txt MASTER.CAT"},
     {"ThePreviousListingAsMaster", {"diry.txt"}, [](const std::string&) { WriteFile("diry.txt", "[DISK]\r\n"); },
      "diry.txt is this run's working file diry.txt"},
     {"TheBackupNameIsADirectory", {"master.cat"},
@@ -113,6 +137,17 @@ const RefusalCase kCases[] = {
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
      {{"COMSPEC", "nosuch-cmd"}}},
+    // Undone by a start that has passed every other check: a record that does not fit is not.
+    {"ARecordOfAnotherFileIsNeverApplied", {"master.cat"},
+     [](const std::string& d) {
+       MasterOnly(d);
+       EarlierRun();
+       WriteFile(".dirz.udt.rollback", EncodeRollback({1, 2, 3, false}));
+     },
+     "diskcat: dirz.udt: the record of an unfinished append, .dirz.udt.rollback, belongs to another file"},
+    // The append is undone only by a start that goes ahead.
+    {"AStartRefusedLeavesAnUnfinishedAppendAlone", {"master.cat"}, CutShortAppend,
+     "cannot find the command interpreter nosuch-cmd", {{"COMSPEC", "nosuch-cmd"}}},
     {"AnInterpreterThatIsADirectory", {"master.cat"}, MasterOnly, "the command interpreter . is a directory",
      {{"COMSPEC", "."}}},
     {"AnInterpreterThatMayNotBeRun", {"master.cat"},

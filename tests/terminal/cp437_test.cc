@@ -80,6 +80,7 @@ TEST(Cp437, EncodesUtf8OfEveryLength) {
   EXPECT_EQ("\xE2\x94\x80", EncodeUtf8(0x2500));
   EXPECT_EQ("\xF0\x9F\x98\x80", EncodeUtf8(0x1F600));
   EXPECT_EQ("", EncodeUtf8(0x110000));
+  EXPECT_EQ("", EncodeUtf8(0xD800)) << "a surrogate is no character";
 }
 
 TEST(Cp437, Utf8IsDecodedOneCharacterAtATimeAndAnythingElseIsNone) {
@@ -99,6 +100,28 @@ TEST(Cp437, Utf8IsDecodedOneCharacterAtATimeAndAnythingElseIsNone) {
       {"a character cut short", "\xE2\x82", 0, 0},
       {"a lead followed by no continuation", "\xC3" "A", 0, 0},
       {"nothing", "", 0, 0},
+      // The edges of each length: the first and last code point it may hold.
+      {"U+0080", "\xC2\x80", U'\u0080', 2},
+      {"U+07FF", "\xDF\xBF", U'\u07FF', 2},
+      {"U+0800", "\xE0\xA0\x80", U'\u0800', 3},
+      {"U+D7FF, below the surrogates", "\xED\x9F\xBF", U'\uD7FF', 3},
+      {"U+E000, above the surrogates", "\xEE\x80\x80", U'\uE000', 3},
+      {"U+FFFF", "\xEF\xBF\xBF", U'\uFFFF', 3},
+      {"U+10000", "\xF0\x90\x80\x80", U'\U00010000', 4},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+      // Malformed: each would decode to some code point under looser rules.
+      {"overlong two-byte NUL", "\xC0\x80", 0, 0},
+      {"overlong two-byte slash", "\xC1\xAF", 0, 0},
+      {"overlong three-byte A", "\xE0\x81\x81", 0, 0},
+      {"overlong three-byte U+07FF", "\xE0\x9F\xBF", 0, 0},
+      {"overlong four-byte U+FFFF", "\xF0\x8F\xBF\xBF", 0, 0},
+      {"first surrogate", "\xED\xA0\x80", 0, 0},
+      {"last surrogate", "\xED\xBF\xBF", 0, 0},
+      {"U+110000", "\xF4\x90\x80\x80", 0, 0},
+      {"five-byte form", "\xF8\x88\x80\x80\x80", 0, 0},
+      {"six-byte form", "\xFC\x84\x80\x80\x80\x80", 0, 0},
+      {"FE and FF", "\xFE\xFF", 0, 0},
+      {"a continuation too many is the next character's problem", "\xC3\xA9\xA9", U'\u00E9', 2},
   };
   for (const Case& c : cases) {
     const std::optional<Utf8Character> character = DecodeUtf8(c.text);
@@ -110,6 +133,27 @@ TEST(Cp437, Utf8IsDecodedOneCharacterAtATimeAndAnythingElseIsNone) {
     EXPECT_EQ(character->code_point, c.code_point) << c.name;
     EXPECT_EQ(character->length, c.length) << c.name;
   }
+}
+
+TEST(Cp437, WholeTextsAreUtf8OnlyWhenEveryCharacterIs) {
+  EXPECT_TRUE(IsUtf8(""));
+  EXPECT_TRUE(IsUtf8("CAF\xC3\x89 *.TXT"));
+  EXPECT_FALSE(IsUtf8("X\xE0\x81\x81Y"));
+  EXPECT_FALSE(IsUtf8("ends cut \xE2\x82"));
+}
+
+TEST(Cp437, TheStreamDecoderFeedsABrokenOffByteAgainButNotAStrayContinuation) {
+  Utf8Decoder decoder;
+  EXPECT_EQ(Utf8Decoder::Step::kMore, decoder.Feed(0xE2));
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(Utf8Decoder::Step::kMalformed, decoder.Feed('A'));
+  EXPECT_TRUE(decoder.Refeeds());
+  EXPECT_EQ(Utf8Decoder::Step::kCharacter, decoder.Feed('A'));
+  EXPECT_EQ(U'A', decoder.code_point());
+  EXPECT_EQ(Utf8Decoder::Step::kMore, decoder.Feed(0xED));
+  EXPECT_EQ(Utf8Decoder::Step::kMalformed, decoder.Feed(0xA0)) << "a surrogate, told at its second byte";
+  EXPECT_FALSE(decoder.Refeeds());
+  EXPECT_FALSE(decoder.Pending());
 }
 
 }  // namespace

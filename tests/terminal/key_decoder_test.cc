@@ -73,6 +73,9 @@ const Case kCases[] = {
     {"emoji ignored", {"\xf0\x9f\x98\x80" "b"}, {'b'}},
     {"overlong encoding ignored", {"\xc0\xa0\xe0\x80\xa0" "c"}, {'c'}},
     {"stray continuation byte ignored", {"\x82" "d"}, {'d'}},
+    {"encoded surrogate ignored", {"\xed\xa0\x80" "g"}, {'g'}},
+    {"past U+10FFFF ignored", {"\xf4\x90\x80\x80" "h"}, {'h'}},
+    {"overlong three-byte A ignored", {"\xe0\x81\x81" "i"}, {'i'}},
     {"broken utf-8 then a key", {"\xc3" "e"}, {'e'}},
     {"half a character after the wait", {"\xe2\x95", "f"}, {'f'}},
     // 31 parameter bytes are taken as one broken key; the other 9 read as typed.

@@ -47,6 +47,7 @@ OpenedFile OpenResolved(const ResolvedPath& resolved, int flags, bool for_input)
 }  // namespace
 
 Channels::Channels() = default;
+Channels::Channels(std::vector<std::string> own_names) : own_names_(std::move(own_names)) {}
 Channels::~Channels() = default;
 
 void Channels::CheckOpenRequest(int channel, std::string_view name) const {
@@ -62,7 +63,9 @@ SystemError Channels::Named(const SystemError& failure, int channel) const {
 void Channels::OpenForInput(int channel, std::string_view name) {
   try {
     CheckOpenRequest(channel, name);
-    const OpenedFile file = OpenResolved(ResolveDosPath(name), O_RDONLY, true);
+    bool own = false;
+    for (const std::string& own_name : own_names_) own = own || EqualIgnoringAsciiCase(name, own_name);
+    const OpenedFile file = OpenResolved(ResolveDosPath(name), O_RDONLY | (own ? O_NOFOLLOW : 0), true);
     open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
   } catch (const SystemError& failure) {
     throw SystemError(failure.number(), std::string(name));
@@ -80,7 +83,8 @@ void Channels::OpenForOutput(int channel, std::string_view name) {
         if (open && open->Is(existing.st_dev, existing.st_ino)) throw SystemError(kFileAlreadyOpen);
       }
     }
-    const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT, false);
+    // Never through a symbolic link planted under a working file's name while the run waits.
+    const OpenedFile file = OpenResolved(resolved, O_WRONLY | O_CREAT | O_NOFOLLOW, false);
     open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kOutput, file.info.st_dev, file.info.st_ino);
   } catch (const SystemError& failure) {
     throw SystemError(failure.number(), std::string(name));

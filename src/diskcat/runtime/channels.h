@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/system_error.h"
 
@@ -19,6 +20,10 @@ class TextFile;
 class Channels {
  public:
   Channels();
+  // The files of `own_names` (compared ignoring case) are never opened through a symbolic link at
+  // their name, for input either: someone else may plant one while the program waits. Output never
+  // goes through one, whatever the name.
+  explicit Channels(std::vector<std::string> own_names);
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
   ~Channels();
@@ -52,6 +57,7 @@ class Channels {
   std::array<std::unique_ptr<TextFile>, kSlots> open_;
   // Each open channel's file as it was named when opened; a failure names it.
   std::array<std::string, kSlots> names_;
+  std::vector<std::string> own_names_;
 };
 
 }  // namespace diskcat

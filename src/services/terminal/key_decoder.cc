@@ -58,7 +58,7 @@ void KeyDecoder::TimeOut(Keys& keys) {
   switch (state_) {
     case State::kGround: return;
     case State::kEscape: keys.push_back(kEscape); break;
-    case State::kUtf8: break;  // half a character is no key
+    case State::kUtf8: utf8_.Reset(); break;  // half a character is no key
     default: keys.push_back(kExtendedKey); break;  // Alt-[ or Alt-O, or a sequence cut off
   }
   state_ = State::kGround;
@@ -125,43 +125,27 @@ void KeyDecoder::CutShort(std::uint8_t byte, Keys& keys) {
 
 void KeyDecoder::StartUtf8(std::uint8_t lead, bool with_alt) {
   with_alt_ = with_alt;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    code_point_ = lead & 0x1F;
-    continuations_left_ = 1;
-    smallest_code_point_ = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    code_point_ = lead & 0x0F;
-    continuations_left_ = 2;
-    smallest_code_point_ = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    code_point_ = lead & 0x07;
-    continuations_left_ = 3;
-    smallest_code_point_ = 0x10000;
-  } else {
-    state_ = State::kGround;  // not a lead byte: noise
-    return;
-  }
-  state_ = State::kUtf8;
+  // Not a byte a character starts with: noise.
+  state_ = utf8_.Feed(lead) == Utf8Decoder::Step::kMore ? State::kUtf8 : State::kGround;
 }
 
 void KeyDecoder::FeedUtf8(std::uint8_t byte, Keys& keys) {
-  if ((byte & 0xC0) != 0x80) {
-    state_ = State::kGround;  // the character broke off; the byte starts something new
-    FeedGround(byte, keys);
-    return;
+  switch (utf8_.Feed(byte)) {
+    case Utf8Decoder::Step::kMore: return;
+    case Utf8Decoder::Step::kCharacter: return FinishUtf8(keys);
+    case Utf8Decoder::Step::kMalformed:
+      // The character broke off; a byte that is no part of the mistake starts something new.
+      state_ = State::kGround;
+      if (utf8_.Refeeds()) FeedGround(byte, keys);
+      return;
   }
-  code_point_ = code_point_ << 6 | (byte & 0x3F);
-  if (--continuations_left_ == 0) FinishUtf8(keys);
 }
 
 void KeyDecoder::FinishUtf8(Keys& keys) {
   state_ = State::kGround;
-  bool well_formed = code_point_ >= smallest_code_point_ && code_point_ <= 0x10FFFF &&
-                     !(code_point_ >= 0xD800 && code_point_ <= 0xDFFF);
-  if (!well_formed) return;
   if (with_alt_) {
     keys.push_back(kExtendedKey);
-  } else if (auto code = Cp437FromUnicode(code_point_)) {
+  } else if (auto code = Cp437FromUnicode(utf8_.code_point())) {
     keys.push_back(*code);
   }
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "services/utf8.h"
+
 namespace diskcat {
 
 class KeyDecoder {
@@ -40,9 +42,7 @@ class KeyDecoder {
 
   State state_ = State::kGround;
   int sequence_length_ = 0;
-  char32_t code_point_ = 0;
-  char32_t smallest_code_point_ = 0;
-  int continuations_left_ = 0;
+  Utf8Decoder utf8_;
   bool with_alt_ = false;
 };
 

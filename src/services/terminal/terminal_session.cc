@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,13 +14,12 @@
 #include <unistd.h>
 
 #include "services/screen_model.h"
+#include "posix/signals.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-constexpr std::size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
 constexpr char kHideCursor[] = "\x1b[?25l";
 constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 
@@ -34,10 +34,6 @@ struct Saved {
   termios modes{};
   termios raw{};
   ResizeFlag* resized = nullptr;
-  struct sigaction ending[kEndingCount];
-  struct sigaction winch;
-  struct sigaction stop;
-  struct sigaction resume;
   char note[kLongestEndingNote];
   std::size_t note_length = 0;
 };
@@ -91,13 +87,7 @@ void OnEndingSignal(int signal_number) {
     RestoreTerminal();
     WriteEndingNote(signal_number);
   }
-  // Ends the process by the same signal once this handler returns, so whoever waits for it
-  // sees how it ended.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  ::sigaction(signal_number, &fallback, nullptr);
-  ::raise(signal_number);
+  posix::EndBySignal(signal_number);
 }
 
 void OnWindowChange(int) {
@@ -127,28 +117,17 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-void InstallHandlers() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  for (std::size_t i = 0; i < kEndingCount; ++i) ::sigaction(kEndingSignals[i], &action, &saved.ending[i]);
-  // Restarting keeps a resize from breaking the file reads of the rest of the program; the
-  // keyboard's poll() wakes through the flag's pipe instead.
-  action.sa_handler = OnWindowChange;
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &action, &saved.winch);
-  action.sa_handler = OnStop;
-  ::sigaction(SIGTSTP, &action, &saved.stop);
-  action.sa_handler = OnContinue;
-  ::sigaction(SIGCONT, &action, &saved.resume);
-}
-
-void RemoveHandlers() {
-  for (std::size_t i = 0; i < kEndingCount; ++i) ::sigaction(kEndingSignals[i], &saved.ending[i], nullptr);
-  ::sigaction(SIGWINCH, &saved.winch, nullptr);
-  ::sigaction(SIGTSTP, &saved.stop, nullptr);
-  ::sigaction(SIGCONT, &saved.resume, nullptr);
-}
+// The handlers of a session, set together and given back together.
+struct SessionHandlers {
+  posix::SignalHandlers ending{{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL},
+                               OnEndingSignal};
+  // Restarting keeps a resize or a stop from breaking the file reads of the rest of the program;
+  // the keyboard's poll() wakes through the resize flag's pipe instead.
+  posix::SignalHandlers winch{{SIGWINCH}, OnWindowChange, {SA_RESTART}};
+  posix::SignalHandlers stop{{SIGTSTP}, OnStop, {SA_RESTART}};
+  posix::SignalHandlers resume{{SIGCONT}, OnContinue, {SA_RESTART}};
+};
+std::optional<SessionHandlers> handlers;
 
 void RegisterAtExitOnce() {
   static const bool registered = [] { return std::atexit(RestoreTerminal) == 0; }();
@@ -207,7 +186,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   saved.raw = RawModeOf(original);
   saved.resized = &resized;
   saved.used_rows.store(ScreenModel::kRows);
-  InstallHandlers();
+  handlers.emplace();  // throws, changing nothing, when one cannot be set
   RegisterAtExitOnce();
   saved.active.store(true);
   if (SetModes(in_fd, saved.raw) != 0) {
@@ -215,7 +194,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
     const int error = errno;
     saved.active.store(false);
     SetModes(in_fd, original);
-    RemoveHandlers();
+    handlers.reset();
     saved.resized = nullptr;
     throw std::system_error(error, std::generic_category(), "terminal modes");
   }
@@ -235,7 +214,7 @@ void TerminalSession::SetEndingNote(std::string_view note) {
 void TerminalSession::Restore() {
   if (!saved.active.load()) return;
   RestoreTerminal();
-  RemoveHandlers();
+  handlers.reset();
   saved.resized = nullptr;
   saved.note_length = 0;
 }

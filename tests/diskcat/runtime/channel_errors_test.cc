@@ -78,6 +78,21 @@ TEST_F(ChannelErrorTest, OpeningFailsWithTheErrorOfItsCause) {
       << "only the successful opens for output created files";
 }
 
+TEST_F(ChannelErrorTest, NoOutputAndNoOwnFileGoesThroughALinkPlantedUnderItsName) {
+  WriteFile("victim.txt", "someone else's\r\n");
+  ASSERT_EQ(0, ::symlink("victim.txt", "dirx.txt"));
+  ASSERT_EQ(0, ::symlink("victim.txt", "master.cat"));
+  Channels own({"dirx.txt"});
+  EXPECT_EQ(ErrorOf([&] { own.OpenForOutput(1, "master.cat"); }), kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { own.OpenForInput(1, "DIRX.TXT"); }), kPermissionDenied);
+  EXPECT_FALSE(own.IsOpen(1));
+  EXPECT_EQ(FileContent("victim.txt"), "someone else's\r\n");
+  own.OpenForInput(1, "MASTER.CAT");  // a master catalogue kept elsewhere, linked in
+  std::string line;
+  own.ReadLine(1, line);
+  EXPECT_EQ(line, "someone else's");
+}
+
 TEST_F(ChannelErrorTest, AChannelThatIsOpenCannotBeOpenedAgain) {
   WriteFile("a.txt", "a\r\n");
   WriteFile("b.txt", "b\r\n");

@@ -1,0 +1,88 @@
+#include "catalogue/catalogue_door.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "catalogue/append_rollback.h"
+
+namespace diskcat {
+namespace {
+
+OpenedCatalogue Problem(const std::string& why, int error) {
+  OpenedCatalogue opened;
+  opened.problem = why;
+  opened.error = error;
+  return opened;
+}
+
+// Whether the settle found a file it may not write, or an append its owner still runs: then the
+// file is read as a reader that may not write it.
+bool LeftToItsOwner(const std::string& path) {
+  if (::access(path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) return true;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
+  return pending && pending->under_way;
+}
+
+// Limits a reader to the bytes before an unfinished append that is not undone here.
+void KeepOutPendingAppend(const std::string& path, const struct stat& info, OpenedCatalogue& opened) {
+  const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
+  if (!pending) return;
+  if (pending->readable_end) {
+    opened.end = *pending->readable_end;
+    opened.notice = "an append to it has not finished; only the " + std::to_string(opened.end) +
+                    " bytes before it are read";
+  } else {
+    opened.notice = "the record of an unfinished append beside it " + pending->problem +
+                    "; it is ignored and the whole file read";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> SettleCatalogue(const std::string& path) {
+  return RollBackUnfinishedAppend(path);
+}
+
+OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, CatalogueKind kind) {
+  bool read_only = access == CatalogueAccess::kReadOnly;
+  if (!read_only) {
+    if (const std::optional<std::string> problem = SettleCatalogue(path)) {
+      // The settle names the file itself; the caller names it once.
+      const std::string named = path + ": ";
+      const std::string why = problem->starts_with(named) ? problem->substr(named.size()) : *problem;
+      if (!LeftToItsOwner(path)) return Problem(why, 0);
+      read_only = true;
+    }
+  }
+  // O_NONBLOCK: opening a FIFO that nobody writes to must not wait for a writer.
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return Problem(std::strerror(errno), errno);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return Problem(std::strerror(errno), errno);
+  if (S_ISDIR(info.st_mode)) return Problem("is a directory, not a catalogue", EISDIR);
+  if (!S_ISREG(info.st_mode) && kind == CatalogueKind::kRegularFile) {
+    return Problem("is not a regular file", EINVAL);
+  }
+  // From here on reads wait for their bytes, as a reader of a pipe expects.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Problem(std::strerror(errno), errno);
+  }
+  OpenedCatalogue opened;
+  opened.regular = S_ISREG(info.st_mode);
+  if (opened.regular) {
+    opened.end = static_cast<std::uint64_t>(info.st_size);
+    if (read_only) KeepOutPendingAppend(path, info, opened);
+  }
+  opened.fd = std::move(fd);
+  return opened;
+}
+
+}  // namespace diskcat

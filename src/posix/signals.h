@@ -1,0 +1,82 @@
+#pragma once
+// The one place where signal dispositions and the signal mask change, as one table of what each
+// owner set and what it replaced. Every sigaction and mask change is checked: outside a handler a
+// failure throws std::system_error naming the signal, inside one (where nothing can be thrown or
+// told) the process ends by the signal it was handling.
+
+#include <signal.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace diskcat::posix {
+
+using SignalHandler = void (*)(int);
+
+// `handler` for each of `signals` for as long as this object lives; the dispositions it replaced
+// come back on destruction. Owners nest: an inner owner's signals go back to the outer owner's
+// handler when it ends.
+class SignalHandlers {
+ public:
+  struct Options {
+    int flags = 0;                     // e.g. SA_RESTART
+    bool hold_all_while_handling = false;  // every other signal waits until the handler returns
+  };
+  // Throws std::system_error when one cannot be set; those already set are given back first.
+  SignalHandlers(std::initializer_list<int> signals, SignalHandler handler, Options options);
+  SignalHandlers(std::initializer_list<int> signals, SignalHandler handler);
+  ~SignalHandlers();
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  // Gives the replaced dispositions back now; later calls do nothing.
+  void Restore();
+
+ private:
+  struct Replaced {
+    int signal_number;
+    struct sigaction before;
+  };
+  std::vector<Replaced> replaced_;
+};
+
+// `signal_number` ignored for the rest of the process (SIGPIPE: a closed reader becomes EPIPE),
+// or back to its default action. Throw std::system_error.
+void IgnoreSignal(int signal_number);
+void DefaultSignal(int signal_number);
+
+// The set of `signals`.
+sigset_t SignalSet(std::initializer_list<int> signals);
+// The calling thread's mask with `set` added, or taken out. Throw std::system_error.
+void HoldSignals(const sigset_t& set);
+void ReleaseSignals(const sigset_t& set);
+
+// `signals` held back for as long as this object lives; each goes back to being held or not as it
+// was before. Throws std::system_error. The mask is the calling thread's.
+class HeldSignals {
+ public:
+  explicit HeldSignals(std::initializer_list<int> signals);
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+  const sigset_t& set() const { return set_; }
+
+ private:
+  sigset_t set_;
+  sigset_t before_;
+};
+
+// For a signal handler: ends the process by `signal_number` itself, its default action, so that
+// whoever waits for it sees how it ended. Async-signal-safe; when the default action cannot be
+// restored, the process ends with status 128 + the signal.
+[[noreturn]] void EndBySignal(int signal_number);
+
+// For a child between fork and exec: `signals` back to their default actions and nothing held.
+// Async-signal-safe; 0 or the errno of the call that failed.
+int DefaultSignalsForExec(std::initializer_list<int> signals);
+// The same for every signal that has a disposition to change (the C library keeps a few for
+// itself, which are left as they are).
+int DefaultEverySignalForExec();
+
+}  // namespace diskcat::posix

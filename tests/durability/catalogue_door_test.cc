@@ -1,0 +1,134 @@
+// The door every program opens a catalogue through: an append cut short is undone or kept out,
+// the open never waits, and what is no catalogue file is refused by name.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "catalogue/append_rollback.h"
+#include "catalogue/catalogue_door.h"
+#include "services/temp_directory.h"
+
+namespace diskcat::testing {
+namespace {
+
+const std::string kOld = "[OLD]\r\nREADME   TXT        12 01-01-90  12:00a\r\n";
+const std::string kHalf = "[NEW]\r\nGAME     EXE    ";
+
+class CatalogueDoorTest : public InTemporaryDirectory {
+ protected:
+  // dirz.udt as an append left it when it was killed part-way: the record in place, half a
+  // listing after the old bytes. Returns the record's descriptor, still locked.
+  int CutShortAppend(const std::string& old) {
+    WriteFile("dirz.udt", old);
+    struct stat info;
+    EXPECT_EQ(::stat("dirz.udt", &info), 0);
+    const bool marked = !old.empty() && old.back() == '\x1A';
+    const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                                old.size(), marked};
+    int held = -1;
+    EXPECT_EQ(WriteRollbackRecord("dirz.udt", record, held), 0);
+    std::string now = old;
+    if (marked) now.back() = '[';
+    WriteFileInPlace("dirz.udt", now + kHalf);
+    return held;
+  }
+
+  static void WriteFileInPlace(const std::string& name, const std::string& bytes) {
+    const int fd = ::open(name.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+};
+
+TEST_F(CatalogueDoorTest, AWriterHasTheUnfinishedAppendUndoneFirst) {
+  for (const std::string& old : {kOld, kOld + "\x1A"}) {
+    ::close(CutShortAppend(old));
+    WriteFile(".dirz.udt.rollback-new", "left by a kill");
+    const OpenedCatalogue opened = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
+    ASSERT_TRUE(opened.fd) << opened.problem;
+    EXPECT_EQ(opened.end, old.size());
+    EXPECT_EQ(opened.notice, "");
+    EXPECT_EQ(FileContent("dirz.udt"), old);
+    EXPECT_EQ(DirectoryListing(), "dirz.udt");
+  }
+}
+
+TEST_F(CatalogueDoorTest, AReaderThatMayNotWriteReadsOnlyTheBytesBeforeTheAppend) {
+  for (const std::string& old : {kOld, kOld + "\x1A"}) {
+    ::close(CutShortAppend(old));
+    const std::string cut_short = FileContent("dirz.udt");
+    const OpenedCatalogue opened = OpenCatalogue("dirz.udt", CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
+    ASSERT_TRUE(opened.fd) << opened.problem;
+    EXPECT_EQ(opened.end, kOld.size());  // the Ctrl-Z that the append took off is no data
+    EXPECT_NE(opened.notice.find("an append to it has not finished"), std::string::npos) << opened.notice;
+    EXPECT_EQ(FileContent("dirz.udt"), cut_short);
+    EXPECT_EQ(DirectoryListing(), ".dirz.udt.rollback dirz.udt");
+    ::unlink(".dirz.udt.rollback");
+  }
+}
+
+TEST_F(CatalogueDoorTest, AnAppendStillUnderWayIsReadAroundNotUndone) {
+  const int held = CutShortAppend(kOld);
+  const std::string under_way = FileContent("dirz.udt");
+  const OpenedCatalogue opened = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
+  ASSERT_TRUE(opened.fd) << opened.problem;
+  EXPECT_EQ(opened.end, kOld.size());
+  EXPECT_NE(opened.notice, "");
+  EXPECT_EQ(FileContent("dirz.udt"), under_way);
+  ::close(held);
+}
+
+TEST_F(CatalogueDoorTest, ARecordThatDoesNotFitIsNeverApplied) {
+  WriteFile("dirz.udt", kOld + kHalf);
+  WriteFile(".dirz.udt.rollback", "DSKCATRB but damaged");
+  const OpenedCatalogue settling = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
+  EXPECT_FALSE(settling.fd);
+  EXPECT_NE(settling.problem.find("is damaged or not a rollback record"), std::string::npos) << settling.problem;
+  const OpenedCatalogue reading = OpenCatalogue("dirz.udt", CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
+  ASSERT_TRUE(reading.fd);
+  EXPECT_EQ(reading.end, kOld.size() + kHalf.size());
+  EXPECT_NE(reading.notice.find("it is ignored"), std::string::npos) << reading.notice;
+  EXPECT_EQ(FileContent("dirz.udt"), kOld + kHalf);
+}
+
+TEST_F(CatalogueDoorTest, AFifoWithoutAWriterOpensAtOnceAndIsRefusedWhereAFileIsNeeded) {
+  ASSERT_EQ(::mkfifo("run.fifo", 0600), 0);
+  const OpenedCatalogue stream = OpenCatalogue("run.fifo", CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
+  ASSERT_TRUE(stream.fd) << stream.problem;
+  EXPECT_FALSE(stream.regular);
+  char byte;
+  EXPECT_EQ(::read(stream.fd.get(), &byte, 1), 0);  // no writer: the end, not a wait
+  const OpenedCatalogue file = OpenCatalogue("run.fifo", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
+  EXPECT_FALSE(file.fd);
+  EXPECT_EQ(file.problem, "is not a regular file");
+}
+
+TEST_F(CatalogueDoorTest, WhatIsNoCatalogueFileIsRefusedByName) {
+  MakeDirectory("BOX");
+  const struct {
+    const char* path;
+    CatalogueKind kind;
+    const char* problem;
+    int error;
+  } cases[] = {
+      {"BOX", CatalogueKind::kAnyReadable, "is a directory, not a catalogue", EISDIR},
+      {"missing.cat", CatalogueKind::kAnyReadable, "No such file or directory", ENOENT},
+      {"/dev/zero", CatalogueKind::kRegularFile, "is not a regular file", EINVAL},
+  };
+  for (const auto& c : cases) {
+    const OpenedCatalogue opened = OpenCatalogue(c.path, CatalogueAccess::kReadOnly, c.kind);
+    EXPECT_FALSE(opened.fd) << c.path;
+    EXPECT_EQ(opened.problem, c.problem);
+    EXPECT_EQ(opened.error, c.error) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace diskcat::testing
