@@ -1,8 +1,8 @@
 // libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
-// any bytes (a boot sector without a parameter block sends it to the media byte), and the image
-// decoders that run in this process: gzip, ImageDisk, CFI and Teledisk (normal and advanced), each
-// listed once decoded. A drive error is
-// the expected answer to most inputs; a crash, a sanitizer report or a hang is a fault.
+// any bytes (a boot sector without a parameter block sends it to the media byte), the label
+// writer, and the image decoders that run in this process: gzip, ImageDisk, CFI and Teledisk
+// (normal and advanced), each listed once decoded. A drive error is the expected answer to most
+// inputs; a crash, a sanitizer report or a hang is a fault.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "drive/imagedisk_image.h"
 #include "drive/teledisk_image.h"
 #include "drive/medium.h"
+#include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
 #include "listing/listing_format.h"
 #include "listing/listing_sink.h"
@@ -67,6 +68,18 @@ void ListTree(diskcat::drive::Medium& medium) {
   try {
     diskcat::listing::WriteTreeListing(medium, out);
   } catch (const diskcat::drive::DriveError&) {
+  }
+}
+
+// Labels the volume and then removes the label; what was written must still read without fault.
+void LabelVolume(diskcat::drive::Medium& medium) {
+  for (const char* label : {"FUZZ LABEL", ""}) {
+    try {
+      diskcat::fat::WriteVolumeLabel(medium, label, {});
+    } catch (const diskcat::drive::DriveError&) {
+    } catch (const diskcat::fat::RootDirectoryFull&) {
+    }
+    ListVolume(medium);
   }
 }
 
@@ -124,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZeroPaddedMedium padded(data, size, std::max<std::uint64_t>(kPaddedSize, size));
   ListVolume(padded);
   ListTree(padded);
+  LabelVolume(exact);
   return 0;
 }

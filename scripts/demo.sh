@@ -17,7 +17,7 @@ for program in diskcat diskcat-cmd; do
     exit 1
   fi
 done
-for tool in mformat mcopy mmd mlabel; do
+for tool in mformat mcopy mmd; do
   command -v "$tool" >/dev/null || { echo "demo: $tool is missing (apt-get install mtools)" >&2; exit 1; }
 done
 

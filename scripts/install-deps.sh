@@ -14,14 +14,14 @@ have_cmd clang++  || needed+=(clang)
 have_pkg libclang-rt-14-dev || have_pkg libclang-rt-dev || needed+=(libclang-rt-dev)
 have_cmd mdir     || needed+=(mtools)
 have_cmd mkfs.fat || needed+=(dosfstools)
+# An image that even root may not write, for the tests of labels that cannot be written.
+have_cmd chattr   || needed+=(e2fsprogs)
 # gzip images (zlib), the other diskette image formats (libdsk), and dsktrans, which makes the
 # tests' images of them.
 have_pkg zlib1g-dev || needed+=(zlib1g-dev)
 have_pkg libdsk4-dev || needed+=(libdsk4-dev)
 have_cmd dsktrans || needed+=(libdsk-utils)
 have_cmd gzip     || needed+=(gzip)
-# The code page 437 character set that labels are handed to mlabel in (localedef's IBM437).
-[ -e /usr/share/i18n/charmaps/IBM437.gz ] || needed+=(locales)
 have_cmd tmux     || needed+=(tmux)
 have_pkg libgtest-dev || needed+=(libgtest-dev)
 have_pkg libgmock-dev || needed+=(libgmock-dev)

@@ -23,8 +23,9 @@ bool DosLineInput::Apply(std::uint8_t key, std::string& line) {
     case kBackspace:
     case kDelete:
       if (!line.empty()) {
+        // A control code took two columns: its caret and its letter.
+        echo_.Control(static_cast<unsigned char>(line.back()) < 32 ? "\b \b\b \b" : "\b \b");
         line.pop_back();
-        echo_.Control("\b \b");
       }
       return false;
     case kEscape:
@@ -34,13 +35,18 @@ bool DosLineInput::Apply(std::uint8_t key, std::string& line) {
     case kExtendedKey: return false;
     default: break;
   }
-  if (key < 32) return false;
   if (line.size() >= kLongestText) {
     echo_.Control("\a");
     return false;
   }
   line.push_back(static_cast<char>(key));
-  echo_.Typed(static_cast<char>(key));
+  if (key < 32) {
+    // Shown as DOS shows it, a caret and the letter, never sent to the terminal as it is.
+    const char shown[] = {'^', static_cast<char>('@' + key)};
+    echo_.Control(std::string_view(shown, sizeof shown));
+  } else {
+    echo_.Typed(static_cast<char>(key));
+  }
   return false;
 }
 

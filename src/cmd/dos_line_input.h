@@ -2,9 +2,10 @@
 // DOS line input, as a command reads an answer from the keyboard: one key at a time, each shown
 // as it is read. Enter ends the line; Backspace takes back the last character; Escape cancels
 // what was typed so far (a "\" and a new line show it, and the line starts again); code 0 (a
-// function, cursor or editing key) puts nothing into the line; other control codes are ignored,
-// as DOS ignores them. A line feed ends a line too, except one that follows a carriage return
-// (the line end of a file given as input).
+// function, cursor or editing key) puts nothing into the line; other control codes go into the
+// line and are shown as DOS shows them, a caret and a letter (Ctrl-A as ^A), so that the command
+// can refuse them. A line feed ends a line too, except one that follows a carriage return (the
+// line end of a file given as input).
 
 #include <cstdint>
 #include <optional>
@@ -27,7 +28,7 @@ class LineEcho {
   virtual ~LineEcho() = default;
   // A character put into the line.
   virtual void Typed(char c) = 0;
-  // The terminal's own moves: "\b \b", "\\\r\n", "\r\n", the bell.
+  // The terminal's own moves: "\b \b", "\\\r\n", "\r\n", the bell, a control code as "^A".
   virtual void Control(std::string_view bytes) = 0;
 };
 

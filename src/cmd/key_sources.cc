@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "cmd/terminal_input_mode.h"
+#include "services/console_requests.h"
 #include "services/terminal/key_decoder.h"
 #include "services/terminal/terminal_keyboard.h"
 #include "posix/write_all.h"
@@ -43,7 +44,7 @@ class RequestedKeys : public KeySource {
  public:
   RequestedKeys(int request_fd, int in_fd) : request_fd_(request_fd), in_fd_(in_fd) {}
   std::optional<std::uint8_t> NextKey() override {
-    if (posix::WriteAll(request_fd_, "k") != 0) return std::nullopt;
+    if (posix::WriteAll(request_fd_, std::string_view(&kKeyRequest, 1)) != 0) return std::nullopt;
     return ReadByte(in_fd_);
   }
 
@@ -95,8 +96,9 @@ class TerminalKeys : public KeySource {
   KeyDecoder::Keys keys_;
 };
 
-// The descriptor named by DISKCAT_KEY_REQUEST_FD, when it is one this process has open.
-std::optional<int> KeyRequestFd() {
+}  // namespace
+
+std::optional<int> CataloguerRequestFd() {
   const char* text = std::getenv("DISKCAT_KEY_REQUEST_FD");
   if (text == nullptr || *text == '\0' || std::string(text).find_first_not_of("0123456789") != std::string::npos ||
       std::string(text).size() > 9) {
@@ -105,20 +107,15 @@ std::optional<int> KeyRequestFd() {
   const int fd = std::atoi(text);
   const int flags = ::fcntl(fd, F_GETFD);
   if (flags == -1) return std::nullopt;
-  // The programs this interpreter starts (mlabel) have no business asking for keys: rather no
-  // keys at all than a descriptor handed on to them.
-  if (::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != 0) {
-    throw std::system_error(errno, std::generic_category(), "key request descriptor");
-  }
+  // Nothing this interpreter might start has any business on the cataloguer's console.
+  if ((flags & FD_CLOEXEC) == 0 && ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC) != 0) return std::nullopt;
   return fd;
 }
-
-}  // namespace
 
 std::unique_ptr<KeySource> KeysFor(int in_fd) {
   // Input redirected from a file is read as it is, whoever runs the interpreter.
   if (in_fd == STDIN_FILENO) {
-    if (const std::optional<int> request_fd = KeyRequestFd()) {
+    if (const std::optional<int> request_fd = CataloguerRequestFd()) {
       return std::make_unique<RequestedKeys>(*request_fd, in_fd);
     }
   }

@@ -10,13 +10,17 @@
 // - from a file or a pipe, every byte is a key.
 
 #include <memory>
+#include <optional>
 
 #include "cmd/dos_line_input.h"
 
 namespace diskcat::cmd {
 
-// The keys of the command whose standard input is `in_fd`. Throws std::system_error when the
-// terminal or the key request descriptor cannot be set up for them.
+// The descriptor named by DISKCAT_KEY_REQUEST_FD, when this process has it open: the interpreter
+// runs on the cataloguer's console and asks for keys (and tells what it labels) there.
+std::optional<int> CataloguerRequestFd();
+
+// The keys of the command whose standard input is `in_fd`.
 std::unique_ptr<KeySource> KeysFor(int in_fd);
 
 }  // namespace diskcat::cmd

@@ -2,18 +2,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <system_error>
 
+#include "posix/signal_hold.h"
+#include "posix/write_all.h"
 #include "services/code_page_437.h"
+#include "services/console_requests.h"
 
 #include "cmd/dos_line_input.h"
+#include "cmd/dos_messages.h"
 #include "cmd/drive_letter.h"
 #include "drive/drive_a.h"
 #include "drive/drive_error.h"
+#include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
 #include "cmd/key_sources.h"
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 #include "listing/listing_format.h"
-#include "cmd/mlabel_runner.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -50,12 +56,9 @@ class Answers {
   DosLineInput input_;
 };
 
-// The message for a label that cannot be written as typed, or empty when it can.
-std::optional<std::string> LabelRefusal(const std::variant<std::string, LabelProblem>& checked) {
-  if (const auto* problem = std::get_if<LabelProblem>(&checked)) return LabelProblemMessage(*problem);
-  if (const std::optional<char> changed = FirstCharacterMlabelChanges(std::get<std::string>(checked))) {
-    return std::string("Character not supported in volume label - ") + *changed;
-  }
+// The message for a label that cannot be written as typed, or nothing when it can.
+std::optional<std::string> LabelRefusal(const std::variant<std::string, fat::LabelProblem>& checked) {
+  if (const auto* problem = std::get_if<fat::LabelProblem>(&checked)) return fat::LabelProblemMessage(*problem);
   return std::nullopt;
 }
 
@@ -75,7 +78,7 @@ Decision AskLabel(const CommandIo& io, bool labelled) {
   for (;;) {
     const std::optional<std::string> answer = answers.Ask(kLabelQuestion);
     if (!answer) return std::nullopt;
-    const auto checked = CheckLabel(*answer);
+    const auto checked = fat::CheckLabel(*answer);
     if (const auto refusal = LabelRefusal(checked)) {
       SayLine(io.out, *refusal);
       continue;
@@ -117,7 +120,7 @@ Decision GivenLabel(const std::string& given, const CommandIo& io) {
     Emit(io.out, "Character not supported in volume label - " + refused + "\r\n");
     return std::nullopt;
   }
-  const auto checked = CheckLabel(*text);
+  const auto checked = fat::CheckLabel(*text);
   if (const auto refusal = LabelRefusal(checked)) {
     SayLine(io.out, *refusal);
     return std::nullopt;
@@ -134,6 +137,29 @@ std::optional<std::string> LabelText(const std::vector<std::string>& args, bool&
   const std::size_t start = rest.find_first_not_of(' ');
   if (start == std::string::npos) return std::nullopt;
   return rest.substr(start);
+}
+
+// On the cataloguer's console, the label about to be written is told first: when the diskette
+// cannot take it, the cataloguer goes on with the name typed.
+void TellCataloguer(const std::string& label) {
+  if (const std::optional<int> fd = CataloguerRequestFd()) posix::WriteAll(*fd, LabelTriedMessage(label));
+}
+
+// Writes `label` ("" removes it) through a medium opened for writing. The cause when it failed.
+std::optional<std::string> WriteLabel(const std::string& drive_path, const std::string& label) {
+  try {
+    // The root entry and the boot sector are written together or a signal waits until both are.
+    posix::SignalHold hold;
+    const std::unique_ptr<drive::Medium> medium = drive::OpenDrive(drive_path, drive::DriveMode::kReadWrite);
+    fat::WriteVolumeLabel(*medium, label, fat::DosTimestampOf(std::time(nullptr)));
+  } catch (const drive::DriveError& error) {
+    return error.what();
+  } catch (const fat::RootDirectoryFull& error) {
+    return error.what();
+  } catch (const std::system_error& error) {
+    return MessageForErrno(error.code().value());
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -157,8 +183,9 @@ int RunLabel(const std::vector<std::string>& args, const CommandIo& io) {
   if (volume.serial) SayLine(io.out, listing::SerialLine(*volume.serial));
   const Decision decision = given ? GivenLabel(*given, io) : AskLabel(io, volume.label.has_value());
   if (!decision) return given ? 1 : 0;
-  if (const auto failure = WriteVolumeLabel(drive_path, *decision)) {
-    SayLine(io.err, "Cannot write volume label: " + *failure);
+  TellCataloguer(*decision);
+  if (const auto failure = WriteLabel(drive_path, *decision)) {
+    SayLine(io.err, *failure);
     return 1;
   }
   return 0;

@@ -8,7 +8,7 @@
 namespace diskcat::cmd {
 
 // `label [A:][NAME]`: shows the current label and serial number, asks for a new label unless one
-// is given, and writes it with mlabel. Returns the exit status.
+// is given, and writes it through drive A:. Returns the exit status.
 int RunLabel(const std::vector<std::string>& args, const CommandIo& io);
 
 }  // namespace diskcat::cmd

@@ -70,8 +70,11 @@ class Cataloguer {
   // Lists the diskette into the listing file, keeping the interpreter's message when it failed.
   Step ListDiskette();
   // Lets the operator label the diskette; a label that could not be written leaves the
-  // interpreter's message on the screen until a key is pressed.
+  // interpreter's message on the screen until a key pressed after it appeared, and the name typed
+  // then stands for the diskette's own (see unwritten_label_).
   Step LabelDiskette();
+  // The diskette in the drive is given up: a name typed for it no longer stands for any.
+  Step ForgetUnwrittenLabel();
   // Keeps the listing aside and appends it to the output catalogue, then goes to `after`. A write
   // that fails is shown with its file and reason until a key is pressed, and the diskette counts as
   // not read: its name is forgotten and the previous listing no longer holds it.
@@ -93,6 +96,10 @@ class Cataloguer {
   std::string last_failure_cause_;
   // The working file that could not be written, while its failure is shown.
   std::string unwritten_file_;
+  // The label typed for the diskette in the drive that it could not take ("" when removing its
+  // label failed). Until the operator is asked for another diskette, its listings are read as if
+  // the label had been written: the catalogue and every check use this name.
+  std::optional<std::string> unwritten_label_;
   // The run's catalogue before the append of a listing, to tell after a failed append whether
   // the listing is in it all the same; and why a failed append could not be settled.
   std::optional<std::uint64_t> catalogue_size_before_;

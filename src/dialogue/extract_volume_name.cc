@@ -17,6 +17,11 @@ void Cataloguer::ExtractVolumeName() {
     Do([&] { marker = line.find(kNameMarker, cut) + 1; }),
     Do([&] { state_.VolumeName = marker > cut ? line.substr(cut, marker - cut - 1) : ""; }),
     Do([&] { state_.VolumeName = VolumeNameFor(state_.VolumeName); }),
+    // The label typed for this diskette that it could not take is its name, as if written.
+    Do([&] {
+      if (!unwritten_label_) return;
+      state_.VolumeName = unwritten_label_->empty() ? std::string(kNoLabel) : "[" + *unwritten_label_ + "]";
+    }),
   });
 }
 

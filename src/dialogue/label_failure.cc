@@ -11,9 +11,24 @@ Step Cataloguer::LabelDiskette() {
     Do([this] {
       if (shell_.LastExitStatus() == 0) return;
       console_.PrintLine("The label was not written. Press any key to continue.");
-      console_.ReadKey();
+      console_.ReadFreshKey();
+    }),
+    // A diskette that cannot be labelled (write-protected, a read-only image or image format) is
+    // still catalogued, under the name typed for it. One that took its label reads as it is again.
+    Do([this] {
+      const std::optional<std::string>& tried = shell_.LastLabelTried();
+      if (!tried) return;
+      if (shell_.LastExitStatus() == 0) {
+        unwritten_label_.reset();
+      } else {
+        unwritten_label_ = *tried;
+      }
     }),
   });
+}
+
+Step Cataloguer::ForgetUnwrittenLabel() {
+  return Do([this] { unwritten_label_.reset(); });
 }
 
 }  // namespace diskcat

@@ -33,6 +33,7 @@ void Cataloguer::RunCatalogue() {
     Do([&] { channels_.CloseAll(); }),
 
     Label("first-prompt"),
+    ForgetUnwrittenLabel(),
     Do([&] { c.ClearScreen(); }),
     Do([&] { c.MoveCursor(7, 1); }),
     Do([&] { c.PrintLine(""); }),
@@ -87,6 +88,7 @@ void Cataloguer::RunCatalogue() {
     WriteCatalogue("next-prompt"),
 
     Label("next-prompt"),
+    ForgetUnwrittenLabel(),
     Do([&] { c.ClearScreen(); }),
     Do([&] { s.OverwriteConfirmed = 0; }),
     Do([&] { c.MoveCursor(5, 1); }),

@@ -66,7 +66,7 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
     Do([&c] { c.PrintLine("This diskette was not catalogued."); }),
     Do([&c] { c.PrintLine(""); }),
     Do([&c] { c.PrintLine("Press any key to continue."); }),
-    Do([&c] { c.ReadKey(); }),
+    Do([&c] { c.ReadFreshKey(); }),
     Do([&s] { s.VolumeName = ""; }),
     Jump(after),
   });

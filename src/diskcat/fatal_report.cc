@@ -6,7 +6,6 @@ namespace diskcat {
 namespace {
 
 constexpr const char* kModuleName = "DISKCAT ";  // blank-padded to eight characters
-constexpr int kSettleSeconds = 1;
 
 std::string Address(StepLocation where) {
   char text[16];
@@ -26,9 +25,7 @@ void ShowFatalReport(Console& console, const FatalError& fatal) {
   console.Teletype(FatalReportText(fatal));
   console.Teletype("\r\nHit any key to return to system");
   // A key already on its way when the failure struck must not answer the question.
-  console.Pause(kSettleSeconds);
-  console.DiscardWaitingKeys();
-  console.ReadKey();
+  console.ReadFreshKey();
   console.Teletype("\r\n");
   console.Refresh();
 }

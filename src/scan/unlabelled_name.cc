@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 #include "services/code_page_437.h"
 
 namespace diskcat::scan {
@@ -17,9 +17,9 @@ std::string_view Stem(std::string_view name) {
 // One character as a label may hold it: its capital, or '_'.
 char LabelCharacter(std::optional<std::uint8_t> code) {
   if (!code || *code == ' ') return code ? ' ' : '_';
-  const char c = cmd::LabelCapital(static_cast<char>(*code));
+  const char c = fat::LabelCapital(static_cast<char>(*code));
   const std::string one(1, c);
-  return std::holds_alternative<std::string>(cmd::CheckLabel(one)) ? c : '_';
+  return std::holds_alternative<std::string>(fat::CheckLabel(one)) ? c : '_';
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ char LabelCharacter(std::optional<std::uint8_t> code) {
 std::string NameAfterFile(std::string_view file_name) {
   std::string_view rest = Stem(file_name);
   std::string name;
-  while (!rest.empty() && name.size() < cmd::kMaxLabelLength) {
+  while (!rest.empty() && name.size() < fat::kMaxLabelLength) {
     const std::optional<Utf8Character> character = DecodeUtf8(rest);
     const std::size_t length = character ? character->length : 1;
     const std::optional<std::uint8_t> code = character ? Cp437FromUnicode(character->code_point) : std::nullopt;

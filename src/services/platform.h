@@ -56,6 +56,8 @@ class ChildProcess {
     std::string output;                // bytes it wrote to its terminal
     int keys_asked = 0;                // keys it asked for, one each
     std::optional<std::uint8_t> key;   // a key pressed meanwhile
+    // The label `Label A:` said it was about to write ("": removing the label), when it said so.
+    std::optional<std::string> label_tried;
   };
   virtual ~ChildProcess() = default;
   // Waits without limit until the child writes, asks for a key or ends, or a key is pressed on

@@ -1,5 +1,6 @@
 #include "shell/pty_child_process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,10 +63,16 @@ ChildProcess::Activity PtyChildProcess::Wait(Keyboard& keyboard) {
                         {pidfd_, POLLIN, 0}};
     activity.key = keyboard.WaitKeyOrReady(watched);
     if (watched[0].revents != 0) ReadAvailable(activity.output);
-    if (watched[1].revents != 0) activity.keys_asked = ReadKeyRequests();
+    if (watched[1].revents != 0) ReadRequests(true);
     if (watched[2].revents != 0) Reap(WNOHANG);
+    activity.keys_asked = requests_.TakeKeyRequests();
+    activity.label_tried = requests_.TakeLabelTried();
     if (!exited_) return activity;
   }
+  // What it said on the pipe before it ended is there to be read; whatever it started may hold
+  // the pipe open, so only what is there now is taken.
+  ReadRequests(false);
+  if (auto label = requests_.TakeLabelTried()) activity.label_tried = std::move(label);
   // Everything the child wrote before it ended is readable now: once the terminal has nothing
   // more, only something it left behind can still hold it open, and that must not keep the wait
   // going.
@@ -90,18 +97,31 @@ void PtyChildProcess::ReadAvailable(std::string& output) {
   if (count == 0 || errno != EAGAIN) end_of_output_ = true;
 }
 
-int PtyChildProcess::ReadKeyRequests() {
-  char requests[64];
-  ssize_t count;
-  while ((count = read(key_requests_, requests, sizeof requests)) < 0 && errno == EINTR) {
+void PtyChildProcess::ReadRequests(bool wait) {
+  char bytes[64];
+  while (key_requests_ >= 0) {
+    pollfd ready{key_requests_, POLLIN, 0};
+    if (!wait) {
+      int count;
+      while ((count = poll(&ready, 1, 0)) < 0 && errno == EINTR) {
+      }
+      if (count <= 0) return;
+    }
+    ssize_t count;
+    while ((count = read(key_requests_, bytes, sizeof bytes)) < 0 && errno == EINTR) {
+    }
+    if (count > 0) {
+      requests_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+      if (wait) return;
+      continue;
+    }
+    if (count == 0 || errno != EAGAIN) {
+      // Every writer has gone: no more requests can come.
+      close(key_requests_);
+      key_requests_ = -1;
+    }
+    return;
   }
-  if (count > 0) return static_cast<int>(count);
-  if (count == 0 || errno != EAGAIN) {
-    // Every writer has gone: no more requests can come.
-    close(key_requests_);
-    key_requests_ = -1;
-  }
-  return 0;
 }
 
 void PtyChildProcess::WriteKey(std::uint8_t key) {

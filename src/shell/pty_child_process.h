@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include "services/console_requests.h"
 #include "services/platform.h"
 
 namespace diskcat {
@@ -30,7 +31,8 @@ class PtyChildProcess : public ChildProcess {
   void KillAndReap();
   // Appends what the terminal holds now; notes when its slave side is closed.
   void ReadAvailable(std::string& output);
-  int ReadKeyRequests();
+  // Takes what the request pipe holds now into the reader; `wait` false: only what is there.
+  void ReadRequests(bool wait);
 
   pid_t pid_;
   int master_;
@@ -41,6 +43,7 @@ class PtyChildProcess : public ChildProcess {
   bool end_of_output_ = false;
   // The child ended but something it started still holds the terminal open.
   bool output_abandoned_ = false;
+  ConsoleRequestReader requests_;
 };
 
 }  // namespace diskcat

@@ -30,6 +30,7 @@ std::string CommandBridge::InterpreterPath() { return diskcat::InterpreterPath(e
 void CommandBridge::RunCommand(std::string_view text) {
   last_exit_status_ = kNotRun;
   last_line_.Clear();
+  last_label_tried_.reset();
   if (text.size() > kLongestCommand) throw SystemError(kIllegalFunctionCall);
   int error = 0;
   std::unique_ptr<ChildProcess> child = starter_.Start({InterpreterPath(), "/C", std::string(text)}, error);
@@ -62,6 +63,7 @@ void CommandBridge::Converse(ChildProcess& child) {
       console_.Refresh();
     }
     keys_asked += activity.keys_asked;
+    if (activity.label_tried) last_label_tried_ = std::move(activity.label_tried);
     if (activity.key == kCtrlC) {
       child.Interrupt();
     } else if (activity.key) {

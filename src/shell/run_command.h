@@ -1,6 +1,7 @@
 #pragma once
 // The bridge to the command interpreter: hands it one command line and waits until it ends.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ class CommandBridge {
   // The last non-empty line the last RunCommand's interpreter wrote to its terminal, as code
   // page 437 bytes without CR or LF; empty when it wrote none.
   std::string LastMessage() const { return last_line_.Text(); }
+  // The label the last RunCommand's interpreter said it was about to write ("" to remove it);
+  // nothing when it said none.
+  const std::optional<std::string>& LastLabelTried() const { return last_label_tried_; }
 
   // The interpreter's path: COMSPEC when set and not empty, else diskcat-cmd beside diskcat.
   std::string InterpreterPath();
@@ -41,6 +45,7 @@ class CommandBridge {
   std::string own_directory_;
   int last_exit_status_ = 0;
   LastLine last_line_;
+  std::optional<std::string> last_label_tried_;
 };
 
 }  // namespace diskcat

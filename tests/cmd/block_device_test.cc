@@ -11,8 +11,11 @@ namespace {
 
 class LoopDevice {
  public:
-  explicit LoopDevice(const std::string& image) {
-    const RunResult setup = Run({"losetup", "--find", "--show", image});
+  explicit LoopDevice(const std::string& image, bool read_only = false) {
+    std::vector<std::string> argv = {"losetup", "--find", "--show"};
+    if (read_only) argv.push_back("--read-only");
+    argv.push_back(image);
+    const RunResult setup = Run(argv);
     if (setup.status == 0 && !setup.out.empty()) device_ = setup.out.substr(0, setup.out.find('\n'));
   }
   ~LoopDevice() {
@@ -46,6 +49,29 @@ TEST(BlockDeviceTest, ADamagedDeviceGivesTheOneLineMessage) {
   const RunResult run = Interpreter("dir A:", loop.device());
   EXPECT_EQ(run.err, "General failure reading drive A\r\n");
   EXPECT_EQ(run.out, "");
+}
+
+// A device is written in whole logical blocks past the buffer cache; one set read-only is a
+// write-protected diskette.
+TEST(BlockDeviceTest, ALabelIsWrittenThroughTheDeviceAndAReadOnlyOneRefusesIt) {
+  TempDir dir;
+  const std::string image = MakeWithMkfs(dir, "a.img", 1440, {"-n", "FIRST"});
+  AddTypicalFiles(dir, image);
+  {
+    LoopDevice loop(image);
+    if (loop.device().empty()) GTEST_SKIP() << "no loop device available";
+    const RunResult run = Interpreter("label A:ON DEVICE", loop.device());
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_EQ(Mdir(image).label, "ON DEVICE");
+  EXPECT_EQ(testing::Run({"fsck.fat", "-n", image}).status, 0);
+  const std::string before = ReadFile(image);
+  LoopDevice read_only(image, true);
+  ASSERT_FALSE(read_only.device().empty());
+  const RunResult run = Interpreter("label A:REFUSED", read_only.device());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Write protect error writing drive A\r\n");
+  EXPECT_EQ(ReadFile(image), before);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The label written is the label typed: the bytes of the root directory's label entry and of the
-// boot sector's label field after a real mlabel, for accented letters and every character a label
-// may hold; and the Label dialog's keys as the cataloguer's console and a terminal of its own
-// hand them over.
+// boot sector's label field, read back by mtools and checked by fsck.fat, for accented letters and
+// every character a label may hold; and the Label dialog's keys as the cataloguer's console and a
+// terminal of its own hand them over.
 
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 #include "cmd_test_support.h"
 #include "fat_images.h"
 #include "pty_session.h"
@@ -103,44 +103,41 @@ TEST(LabelBytesTest, AccentedLettersAndPunctuationAreWrittenAsTyped) {
   }
 }
 
-// Every byte a label may hold, typed between two letters: written exactly as capitalised, or,
-// where mlabel would write another byte, refused by name and the label left as it was.
-TEST(LabelBytesTest, EveryAllowedCharacterIsWrittenExactlyOrRefusedByName) {
-  const std::string refused = "^\x9F\xE0\xE3\xE5\xE6\xE7\xEB\xED\xEE";
+// Every byte a label may hold, typed between two letters, is written exactly as capitalised,
+// "^" and the Greek letters included; mtools reads back the same character.
+TEST(LabelBytesTest, EveryAllowedCharacterIsWrittenExactly) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440);
-  std::string written = "";
   for (int code = 0x20; code <= 0xFF; ++code) {
     const char c = static_cast<char>(code);
     if (code == 0x7F || std::string_view("*?.,;:/\\|+=<>[]\"").find(c) != std::string_view::npos) continue;
     SCOPED_TRACE(code);
-    const std::string typed = std::string("x") + c + "y";
-    const RunResult run = Answer(image, typed + "\r\n");
+    const RunResult run = Answer(image, std::string("x") + c + "y\r\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    if (refused.find(c) != std::string::npos) {
-      EXPECT_NE(run.out.find(std::string("Character not supported in volume label - ") + c + "\r\n" + kQuestion),
-                std::string::npos)
-          << run.out;
-    } else {
-      written = std::string("X") + LabelCapital(c) + "Y";
-    }
-    EXPECT_EQ(FieldsOf(image).root, written.empty() ? "" : Padded(written));
-    if (!written.empty()) {
-      EXPECT_EQ(FieldsOf(image).boot, Padded(written));
-    }
+    const std::string written = std::string("X") + fat::LabelCapital(c) + "Y";
+    EXPECT_EQ(FieldsOf(image).root, Padded(written));
+    EXPECT_EQ(FieldsOf(image).boot, Padded(written));
+    const std::string shown = MlabelShows(image), expected = " Volume label is " + Utf8Of(written);
+    EXPECT_TRUE(shown.rfind(expected, 0) == 0) << shown;
     ExpectCleanUnlessAccented(image, written);
   }
 }
 
-TEST(LabelBytesTest, ARefusedCharacterIsAskedForAgain) {
-  TempDir dir;
-  const std::string image = MakeWithMformat(dir, "a.img", 1440);
-  const RunResult run = Answer(image, "a^b\r\na~b\r\n");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find(std::string("a^b\r\nCharacter not supported in volume label - ^\r\n") + kQuestion + "a~b\r\n"),
-            std::string::npos)
-      << run.out;
-  EXPECT_EQ(FieldsOf(image).root, Padded("A~B"));
+// A control code typed into the line (Ctrl-A, Tab) is refused with the question again; the label
+// stays as it was until an answer that may be written.
+TEST(LabelBytesTest, AControlCodeTypedIsRefusedAndAskedForAgain) {
+  for (const char control : {'\x01', '\t', '\x1A', '\x07'}) {
+    SCOPED_TRACE(static_cast<int>(control));
+    TempDir dir;
+    const std::string image = MakeWithMformat(dir, "a.img", 1440);
+    const RunResult run = Answer(image, std::string("a") + control + "b\r\nab\r\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(std::string("a^") + static_cast<char>('@' + control) + "b\r\nInvalid characters in volume label\r\n" +
+                           kQuestion + "ab\r\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(FieldsOf(image).root, Padded("AB"));
+  }
 }
 
 // A label given after the command word comes from a Linux command line, in UTF-8; on the
@@ -194,6 +191,7 @@ TEST(LabelBytesTest, OnTheCataloguersConsoleEachKeyIsAskedForAndEchoedRaw) {
   EXPECT_EQ(session.Finish(&rest), 0);
   EXPECT_EQ(Shown(rest), "xy\\\r\ncaf\x82" "e\b \b\r\n");
   EXPECT_EQ(session.UnansweredRequests(), 0);  // no key asked for beyond the line
+  EXPECT_EQ(session.LabelTried(), "CAF\x90");  // told to the cataloguer before it was written
   EXPECT_EQ(FieldsOf(image).root, Padded("CAF\x90"));
   EXPECT_EQ(FieldsOf(image).boot, Padded("CAF\x90"));
 }

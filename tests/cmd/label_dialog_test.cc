@@ -1,6 +1,5 @@
 // `Label A:` answered on a pseudo-terminal; the result checked with mdir and fsck.fat.
 
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 #include "cmd_test_support.h"
 #include "fat_images.h"
@@ -119,57 +117,101 @@ TEST(LabelDialogTest, EmptyAnswerOnAnUnlabelledDisketteChangesNothing) {
   EXPECT_EQ(ReadFile(image), before);
 }
 
-TEST(LabelDialogTest, FailedWriteReportsMlabelsCause) {
-  TempDir dir;
-  const std::string image = MakeWithMkfs(dir, "a.img", 1440);
-  const std::string fake_bin = dir.File("bin");
-  ASSERT_EQ(::mkdir(fake_bin.c_str(), 0755), 0);
-  WriteFile(fake_bin + "/mlabel", "#!/bin/sh\necho 'mlabel: disk full' >&2\nexit 1\n");
-  ASSERT_EQ(::chmod((fake_bin + "/mlabel").c_str(), 0755), 0);
-  RunOptions options;
-  options.env["PATH"] = fake_bin + ":/usr/bin:/bin";
-  options.input = "NEW\n";
-  RunResult run = Interpreter("Label A:", image, options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Cannot write volume label: mlabel: disk full\r\n");
-  options.env["PATH"] = dir.File("nowhere");
-  run = Interpreter("Label A:", image, options);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Cannot write volume label: cannot start mlabel: No such file or directory\r\n");
-}
-
-bool Exists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-// Ctrl-C reaches the whole process group: the interpreter and mlabel.
-TEST(LabelDialogTest, ACtrlCWhileTheLabelIsWrittenWaitsUntilMlabelHasFinished) {
-  TempDir dir;
-  const std::string image = MakeWithMkfs(dir, "a.img", 1440);
-  const std::string fake_bin = dir.File("bin");
-  ASSERT_EQ(::mkdir(fake_bin.c_str(), 0755), 0);
-  WriteFile(fake_bin + "/mlabel", "#!/bin/sh\n: > \"$PROBE/started\"\nwhile [ ! -e \"$PROBE/go\" ]; do :; done\n"
-                                  ": > \"$PROBE/finished\"\n");
-  ASSERT_EQ(::chmod((fake_bin + "/mlabel").c_str(), 0755), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setpgid(0, 0);
-    ::setenv("PATH", (fake_bin + ":/usr/bin:/bin").c_str(), 1);
-    ::setenv("PROBE", dir.path().c_str(), 1);
-    ::setenv("DISKCAT_DRIVE_A", image.c_str(), 1);
-    ::execl(DISKCAT_CMD_PATH, DISKCAT_CMD_PATH, "/C", "label A:NEW", static_cast<char*>(nullptr));
-    ::_exit(127);
+// An image that not even root may write: immutable where the file system allows it, else a
+// read-only loop device over it. Neither being possible fails the test rather than skip it.
+class UnwritableImage {
+ public:
+  explicit UnwritableImage(const std::string& image) : image_(image) {
+    if (Run({"chattr", "+i", image}).status == 0) {
+      path_ = image;
+      immutable_ = true;
+      return;
+    }
+    const RunResult loop = Run({"losetup", "--find", "--show", "--read-only", image});
+    if (loop.status == 0 && !loop.out.empty()) path_ = loop_ = loop.out.substr(0, loop.out.find('\n'));
   }
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!Exists(dir.File("started")) && std::chrono::steady_clock::now() < give_up) ::sched_yield();
-  ASSERT_TRUE(Exists(dir.File("started")));
-  ASSERT_EQ(::kill(-pid, SIGINT), 0);
-  WriteFile(dir.File("go"), "");
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(Exists(dir.File("finished")));  // mlabel was not cut off
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);  // and the interrupt still came
+  ~UnwritableImage() {
+    if (immutable_) Run({"chattr", "-i", image_});
+    if (!loop_.empty()) Run({"losetup", "-d", loop_});
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string image_, path_, loop_;
+  bool immutable_ = false;
+};
+
+TEST(LabelDialogTest, ALabelThatCannotBeWrittenChangesNothingAndSaysWhy) {
+  TempDir dir;
+  const std::string image = MakeWithMkfs(dir, "a.img", 1440, {"-n", "OLD"});
+  const std::string full = MakeWithMkfs(dir, "full.img", 1440, {"-r", "16"});
+  for (int i = 0; i < 16; ++i) AddFile(dir, full, "F" + std::to_string(i), "x");
+  UnwritableImage unwritable(image);
+  ASSERT_FALSE(unwritable.path().empty()) << "neither chattr +i nor a read-only loop device";
+  const struct {
+    const char* what;
+    std::string drive, image, message;
+  } cases[] = {
+      {"an image even root may not write", unwritable.path(), image, "Write protect error writing drive A"},
+      {"a root directory with no free record", full, full, "Volume label not written: root directory full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = ReadFile(c.image);
+    RunOptions options;
+    options.input = "NEW\n";
+    const RunResult run = Interpreter("Label A:", c.drive, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.message + "\r\n");
+    EXPECT_EQ(ReadFile(c.image), before);
+  }
+}
+
+// Compressed and container images are read through their decoders and never written back.
+TEST(LabelDialogTest, AnImageFormatThatIsOnlyReadIsNotLabelled) {
+  TempDir dir;
+  const std::string raw = MakeWithMkfs(dir, "a.img", 1440, {"-n", "OLD"});
+  const struct {
+    const char* what;
+    std::vector<std::string> make;  // makes the image from "$0" into "$1"
+  } formats[] = {
+      {"gzip", {"sh", "-c", "gzip -c -n \"$0\" >\"$1\""}},
+      {"ImageDisk", {"dsktrans", "-otype", "imd"}},
+      {"Teledisk", {"dsktrans", "-otype", "tele"}},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.what);
+    const std::string image = dir.File(std::string(f.what) + ".image");
+    std::vector<std::string> argv = f.make;
+    argv.push_back(raw);
+    argv.push_back(image);
+    ASSERT_EQ(testing::Run(argv).status, 0);
+    const std::string before = ReadFile(image);
+    const RunResult run = Interpreter("label A:NEW", image);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find(" Volume in drive A is OLD\r\n"), std::string::npos) << "read as it is";
+    EXPECT_EQ(run.err, "This image format is read-only: drive A cannot be written\r\n");
+    EXPECT_EQ(ReadFile(image), before);
+  }
+}
+
+// mtools reads "image@@offset" as a partition at that offset; the drive's name is only ever a name.
+TEST(LabelDialogTest, ADriveNameWithAnOffsetSuffixIsAFileNameAndNothingElse) {
+  TempDir dir;
+  const std::string image = MakeWithMkfs(dir, "a.img", 8192);
+  const std::string before = ReadFile(image);
+  RunResult run = Interpreter("label A:ELSEWHERE", image + "@@8192");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Not ready reading drive A\r\n");
+  EXPECT_EQ(ReadFile(image), before);
+
+  const std::string named = MakeWithMkfs(dir, "a.img@@8192", 1440);
+  run = Interpreter("label A:RIGHT FILE", named);
+  EXPECT_EQ(run.status, 0) << run.err;
+  // mtools would take the name for an offset too: it checks a copy.
+  WriteFile(dir.File("copy.img"), ReadFile(named));
+  EXPECT_EQ(Mdir(dir.File("copy.img")).label, "RIGHT FILE");
+  EXPECT_EQ(ReadFile(image), before);
 }
 
 TEST(LabelDialogTest, LabelGivenOnTheCommandLineIsWrittenWithoutAsking) {

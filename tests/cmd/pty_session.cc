@@ -59,11 +59,21 @@ bool PtySession::GiveKeyWhenAsked(char key, int timeout_seconds) {
   return ::write(master_, &key, 1) == 1;
 }
 
+void PtySession::ReadRestOfRequests() {
+  char bytes[64];
+  for (ssize_t got; (got = ::read(key_requests_, bytes, sizeof bytes)) > 0;) {  // the writer has ended: no wait
+    requests_.Feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+  }
+}
+
 int PtySession::UnansweredRequests() {
-  int count = 0;
-  char request;
-  while (::read(key_requests_, &request, 1) == 1) ++count;  // the writer has ended: no wait
-  return count;
+  ReadRestOfRequests();
+  return requests_.TakeKeyRequests();
+}
+
+std::optional<std::string> PtySession::LabelTried() {
+  ReadRestOfRequests();
+  return requests_.TakeLabelTried();
 }
 
 termios PtySession::Modes() const {

@@ -7,8 +7,11 @@
 #include <termios.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "services/console_requests.h"
 
 namespace diskcat::cmd::testing {
 
@@ -34,6 +37,8 @@ class PtySession {
   bool GiveKeyWhenAsked(char key, int timeout_seconds = 10);
   // Console mode: the requests not answered so far (the interpreter must have ended).
   int UnansweredRequests();
+  // Once the interpreter has ended: the label it said it was about to write, if it said so.
+  std::optional<std::string> LabelTried();
   // The terminal modes as the interpreter left them.
   termios Modes() const;
 
@@ -47,6 +52,8 @@ class PtySession {
 
   int master_ = -1;
   int key_requests_ = -1;  // console mode: the read end of the request pipe
+  ConsoleRequestReader requests_;
+  void ReadRestOfRequests();
   pid_t pid_ = -1;
   std::string shown_;
   std::size_t consumed_ = 0;

@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,23 @@ TEST(CatalogueWriteFailureTest, TheKeyThatEndsTheFailureScreenIsNotTakenByTheNex
   ASSERT_EQ(run.screens_at_keys.size(), 3u);
   EXPECT_EQ(run.screens_at_keys[1].TrimmedRow(13), "This diskette was not catalogued.");
   EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(9), kNextPrompt);
+}
+
+// C typed during the listing's pause, as an operator hurrying to the next diskette does, waits
+// for the next prompt; the failure screen discards it and waits for a key pressed after it.
+TEST(CatalogueWriteFailureTest, AKeyTypedAheadDuringTheListingDoesNotDismissTheFailureUnseen) {
+  for (const WriteFailureCase& c : {kWriteFailures[0], kWriteFailures[4]}) {
+    RunHarness run;
+    run.interpreter.disk = Labelled("FIRST");
+    run.interpreter.outcomes[c.command] = c.outcome;
+    run.keyboard.Press("C");
+    run.keyboard.PressAt(std::chrono::milliseconds(3500), 'C');  // inside the listing's pause
+    run.keyboard.Press("xE");
+    run.RunProgram();
+    ASSERT_EQ(run.screens_at_keys.size(), 4u) << c.what;
+    ExpectFailureScreen(run.screens_at_keys[2], c);
+    EXPECT_EQ(run.screens_at_keys[3].TrimmedRow(9), kNextPrompt) << c.what;
+  }
 }
 
 bool ShowsFailureScreen(const std::vector<ScreenModel>& screens) {

@@ -40,14 +40,22 @@ std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::stri
   const std::string& command = argv.at(2);
   commands.push_back(command);
   if (before_command) before_command(command);
+  std::optional<std::string> told;
+  if (command == "Label A:" && !typed_labels.empty()) told = typed_labels.front();
   const auto outcome = outcomes.find(command);
+  std::unique_ptr<fakes::FakeChild> child;
   if (outcome == outcomes.end()) {
     std::string output = Carry(command);
-    return std::make_unique<fakes::FakeChild>(output, carried_status_);
+    child = std::make_unique<fakes::FakeChild>(output, carried_status_);
+  } else {
+    const bool carried = outcome->second.status == 0 || outcome->second.carried;
+    std::string output = carried ? Carry(command) : Fail(command);
+    if (told && !carried) typed_labels.pop_front();
+    if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
+    child = std::make_unique<fakes::FakeChild>(output, outcome->second.status);
   }
-  std::string output = outcome->second.status == 0 || outcome->second.carried ? Carry(command) : Fail(command);
-  if (!outcome->second.message.empty()) output += outcome->second.message + "\r\n";
-  return std::make_unique<fakes::FakeChild>(output, outcome->second.status);
+  if (told) child->TellsLabel(*told);
+  return child;
 }
 
 std::string FakeInterpreter::Fail(const std::string& command) {

@@ -30,7 +30,8 @@ class FakeInterpreter : public ProcessStarter {
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
 
   FakeDiskette disk;
-  // Labels the operator types at "Label A:", one per run of the command.
+  // Labels the operator types at "Label A:", one per run of the command, each told to the
+  // cataloguer before it is written (or fails to be, with an outcome that fails "Label A:").
   std::deque<std::string> typed_labels;
   // The command texts in the order they were run.
   std::vector<std::string> commands;

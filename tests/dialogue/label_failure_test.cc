@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "dialogue/diskettes.h"
@@ -54,6 +55,20 @@ TEST(LabelFailureTest, TheInterpretersMessageStaysUntilAKeyAndTheDialogGoesOn) {
     EXPECT_NE(RowOf(after, c.row_after), 0) << c.what << ": the dialog is shown again after the key";
     EXPECT_EQ(RowOf(after, kLabelNotWritten), 0) << c.what;
   }
+}
+
+// A key typed ahead, while the label command ran or before, does not dismiss the failure unseen.
+TEST(LabelFailureTest, AKeyTypedBeforeTheFailureAppearedDoesNotDismissIt) {
+  RunHarness run;
+  run.interpreter.disk = Unlabelled();
+  run.interpreter.outcomes["Label A:"] = {1, kWriteFailure};
+  run.keyboard.Press("CA");
+  run.keyboard.PressAt(std::chrono::milliseconds(500), 'S');  // typed long before the failure
+  run.keyboard.Press("xSE");
+  run.RunProgram();
+  ASSERT_EQ(run.screens_at_keys.size(), 6u);
+  EXPECT_NE(RowOf(run.screens_at_keys[3], kLabelNotWritten), 0) << "x is the key that dismissed it";
+  EXPECT_EQ(RowOf(run.screens_at_keys[4], kLabelNotWritten), 0);
 }
 
 TEST(LabelFailureTest, ALabelWrittenAsAskedNeedsNoExtraKey) {

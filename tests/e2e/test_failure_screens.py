@@ -90,6 +90,27 @@ class CatalogueNotWritten(unittest.TestCase):
                 self.assertEqual(0, run.term.wait_for_exit()["status"])
 
 
+    def test_a_key_typed_ahead_during_the_listing_does_not_dismiss_the_failure_unseen(self):
+        run = DiskcatRun(self)
+        run.insert(run.image("first.img", label="FIRST"))
+        argv, env = as_unprivileged(run)
+        run.term.start(argv, env, run.dir)
+        screens.wait_first_prompt(run.term)
+        make_read_only(run.path("dirz.udt"))
+        run.term.type("c")
+        run.term.wait_for_text("[FIRST]")  # the listing's pause
+        run.term.type("c")  # typed ahead, as for the next diskette: it ends the pause
+        self.wait_failure_screen(run)
+        # Had the c been taken, the run would be at the next prompt, where this E would end it.
+        run.term.type("E")
+        screens.wait_next_prompt(run.term, "")
+        make_writable(run.path("dirz.udt"))
+        run.term.type("c")
+        screens.wait_next_prompt(run.term, "[FIRST]")
+        run.term.type("e")
+        self.assertEqual(0, run.term.wait_for_exit()["status"])
+
+
 class ReadFailureCause(unittest.TestCase):
     def cause_of_first_read(self, run, env=None):
         run.term.start([DISKCAT, run.master_name], env or program_env(run.drive), run.dir)

@@ -39,6 +39,11 @@ FakeChild& FakeChild::AsksForKeys(int count) {
   return *this;
 }
 
+FakeChild& FakeChild::TellsLabel(std::string label) {
+  steps_.push_back({Step::kTellLabel, std::move(label)});
+  return *this;
+}
+
 FakeChild& FakeChild::Takes(Clock::Duration duration) {
   steps_.push_back({Step::kTake, {}, duration});
   return *this;
@@ -53,6 +58,12 @@ ChildProcess::Activity FakeChild::Wait(Keyboard& keyboard) {
       return Wrote(step.bytes);
     case Step::kAskKey: return AskForKey(keyboard);
     case Step::kTake: return Take(keyboard, step.duration);
+    case Step::kTellLabel: {
+      ++next_;
+      Activity activity;
+      activity.label_tried = step.bytes;
+      return activity;
+    }
   }
   return {};
 }

@@ -29,6 +29,8 @@ class FakeChild : public ChildProcess {
   FakeChild& Writes(std::string bytes);
   // Asks for `count` keys one at a time, each once the one before arrived, and echoes each.
   FakeChild& AsksForKeys(int count);
+  // Tells the cataloguer the label it is about to write, as `Label A:` does.
+  FakeChild& TellsLabel(std::string label);
   // Works for `duration` of virtual time without asking for anything.
   FakeChild& Takes(Clock::Duration duration);
 
@@ -44,7 +46,7 @@ class FakeChild : public ChildProcess {
 
  private:
   struct Step {
-    enum Kind { kWrite, kAskKey, kTake } kind;
+    enum Kind { kWrite, kAskKey, kTake, kTellLabel } kind;
     std::string bytes;
     Clock::Duration duration{};
   };

@@ -137,6 +137,21 @@ TEST_F(RunCommandInterpreterTest, KeysWaitingBeforeTheCommandStartedAreTheFirstI
   EXPECT_EQ(Screen().TrimmedRow(2), "got[ok]");
 }
 
+// What it told on the request descriptor just before it ended is read after the end too.
+TEST_F(RunCommandInterpreterTest, TheLabelItToldIsKnownAfterItEndedAndIsNoKeyRequest) {
+  environment_.values["COMSPEC"] = PTY_PROBE_PATH;
+  keyboard_.PressAt(clock_.Now(), 'y');
+  keyboard_.PressAt(clock_.Now(), 'z');
+  CommandBridge bridge = Bridge();
+  bridge.RunCommand("tell-label");
+  EXPECT_EQ(bridge.LastExitStatus(), 1);
+  EXPECT_EQ(bridge.LastLabelTried(), "kkkkk");
+  EXPECT_EQ(bridge.LastMessage(), "Write protect error writing drive A");
+  EXPECT_EQ(console_.ReadKey(), "z") << "no key was handed over for the bytes of the label";
+  bridge.RunCommand("no-newline");
+  EXPECT_EQ(bridge.LastLabelTried(), std::nullopt) << "each command tells its own";
+}
+
 TEST_F(RunCommandInterpreterTest, CtrlCInterruptsTheCommandAndTheRunGoesOn) {
   environment_.values["COMSPEC"] = PTY_PROBE_PATH;
   keyboard_.PressAt(clock_.Now() + std::chrono::seconds(1), '\x03');

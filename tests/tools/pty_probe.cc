@@ -182,10 +182,24 @@ int EndAsTold(const std::string& mode) {
 
 }  // namespace
 
+// As `Label A:` on a diskette that cannot take the label: asks for one key, tells the label it is
+// about to write (one made of the key-request byte, which must not count as requests), fails and
+// ends at once.
+int TellLabelAndFail() {
+  char key;
+  if (!ReadKey(key)) return 2;
+  const int requests = KeyRequestFd();
+  const char told[] = {'L', 5, 'k', 'k', 'k', 'k', 'k'};
+  if (requests < 0 || write(requests, told, sizeof told) != static_cast<ssize_t>(sizeof told)) return 2;
+  std::printf("Write protect error writing drive A\r\n");
+  return 1;
+}
+
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[argc - 1] : "";
   if (mode == "terminal") return DescribeTerminal();
   if (mode == "readline") return ReadOneLine();
+  if (mode == "tell-label") return TellLabelAndFail();
   if (mode == "inheritance") return DescribeInheritance();
   if (mode == "no-newline") return std::printf("abc"), 0;
   if (mode == "pid-exit") return PrintPid("pid"), 0;

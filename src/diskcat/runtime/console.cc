@@ -97,6 +97,14 @@ std::string Console::ReadKey() {
   return std::string(1, static_cast<char>(key));
 }
 
+std::string Console::ReadFreshKey() {
+  Refresh();
+  waiting_keys_.clear();
+  while (keyboard_.WaitKey(clock_.Now())) {
+  }
+  return std::string(1, static_cast<char>(WaitForKey()));
+}
+
 std::uint8_t Console::WaitForKey() {
   for (;;) {
     if (auto key = keyboard_.WaitKey(std::nullopt)) return *key;

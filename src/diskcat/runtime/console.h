@@ -31,6 +31,9 @@ class Console {
   void Beep();
   // The oldest waiting key, else the next key pressed; a one-character text.
   std::string ReadKey();
+  // For a screen that must be seen: draws it, discards every key typed before (waiting, or
+  // pressed and not yet read), and returns the next key pressed after it appeared.
+  std::string ReadFreshKey();
   // Waits whole seconds counted in 18.2 Hz ticks; a new key ends it early and stays waiting.
   void Pause(int seconds);
 
@@ -46,8 +49,6 @@ class Console {
   void SetCursorVisible(bool visible);
   // The new line that follows a command which left the cursor on row 25.
   void NewLineIfOnLastRow();
-  // Empties the type-ahead buffer.
-  void DiscardWaitingKeys() { waiting_keys_.clear(); }
   // Draws the model now.
   void Refresh();
 

@@ -20,6 +20,8 @@ class Volume {
   explicit Volume(drive::Medium& medium);
 
   std::optional<std::uint32_t> serial() const { return layout_.serial; }
+  // Where the volume's structures lie, as the boot sector gave them.
+  const VolumeLayout& layout() const { return layout_; }
 
   // The root directory, read whole. Throws DriveError when it cannot be: without its root
   // directory the volume cannot be listed at all.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-namespace diskcat::cmd {
+namespace diskcat::fat {
 
 enum class LabelProblem { kInvalidCharacters, kTooLong };
 
@@ -22,4 +22,4 @@ char LabelCapital(char c);
 
 inline constexpr std::size_t kMaxLabelLength = 11;
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::fat

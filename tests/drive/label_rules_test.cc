@@ -1,8 +1,8 @@
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 
 #include <gtest/gtest.h>
 
-namespace diskcat::cmd {
+namespace diskcat::fat {
 namespace {
 
 TEST(CheckLabelTest, AcceptsAndCapitalises) {
@@ -45,4 +45,4 @@ TEST(CheckLabelTest, RefusesForbiddenCharactersAndLength) {
 }
 
 }  // namespace
-}  // namespace diskcat::cmd
+}  // namespace diskcat::fat

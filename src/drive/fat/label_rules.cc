@@ -1,10 +1,10 @@
-#include "cmd/label_rules.h"
+#include "drive/fat/label_rules.h"
 
 #include <cstring>
 
 #include "services/ascii.h"
 
-namespace diskcat::cmd {
+namespace diskcat::fat {
 namespace {
 
 // strchr would find the terminating NUL, which is a control character anyway.
@@ -49,4 +49,4 @@ const char* LabelProblemMessage(LabelProblem problem) {
   return problem == LabelProblem::kTooLong ? "Label too long" : "Invalid characters in volume label";
 }
 
-}  // namespace diskcat::cmd
+}  // namespace diskcat::fat
