@@ -5,25 +5,30 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
 PREFIX ?= /usr/local
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc)
-CTEST = ctest --output-on-failure -j $(JOBS) --timeout 600
+# The end-to-end tests spend nearly all their time in the pauses diskcat makes on screen, not on a
+# processor, so they run several to a core.
+E2E_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
+CTEST = ctest --output-on-failure --timeout 600
 
 .PHONY: all deps configure test unit-asan fuzz-replay fuzz demo install clean bench
 
+# The programs and the tests `make test` runs; the benchmarks are built by `make bench` only.
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 deps:
 	@scripts/install-deps.sh
 
-configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+# Configured after deps has run, so that a fresh machine gets Ninja before CMake looks for it.
+configure: deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-# Every suite on the release build, the unit suites again under the sanitizers, and the fuzzer on
-# its fixed inputs.
-test: deps all
-	cd $(BUILD) && $(CTEST)
+# Every suite on the release build (everything but the end-to-end tests first, then those side by
+# side), the unit suites again under the sanitizers, and the fuzzer on its fixed inputs.
+test: all
+	cd $(BUILD) && $(CTEST) -j $(JOBS) -LE '^e2e$$'
+	cd $(BUILD) && $(CTEST) -j $(E2E_JOBS) -L '^e2e$$'
 	$(MAKE) unit-asan fuzz-replay
 
 # The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
@@ -31,26 +36,27 @@ test: deps all
 # check needs a pipe whenever an exception is looked at, and fails with none free; and the test
 # that holds dir A: to 64 MiB of address space, which the sanitizer's shadow memory alone exceeds.
 ASAN_SKIPPED = ^(ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles|HugeFatTest\.DirReadsOnlyWhatItNeedsWithin64MiB)$$
-unit-asan:
-	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) $(GENERATOR) \
+unit-asan: deps
+	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DDISKCAT_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && $(CTEST) -E '$(ASAN_SKIPPED)'
+	cd $(ASAN_BUILD) && $(CTEST) -j $(JOBS) -L '^unit$$' -E '$(ASAN_SKIPPED)'
 
 # The FAT reader's fuzzer, built with clang in its own build: fixed inputs in `make test`, a random
 # run of FUZZ_SECONDS in `make fuzz`.
-fuzz-replay:
+fuzz-replay: deps
 	fuzz/run_fat_fuzzer.sh replay $(FUZZ_BUILD)
 
 fuzz: deps
 	fuzz/run_fat_fuzzer.sh fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # Only the programs the demo runs, so that the first screen comes without building the tests.
-demo: deps configure
+demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target diskcat diskcat-cmd diskcat-find diskcat-merge diskcat-report
 	scripts/demo.sh $(BUILD)
 
 bench: all
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	scripts/bench.sh $(BUILD)
 
 install: all

@@ -13,16 +13,19 @@ mode=$1
 build=$2
 seconds=${3:-600}
 source_dir=$(cd "$(dirname "$0")" && pwd)
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is missing (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
+# A build directory made when the fuzzer was a project of its own is configured afresh; what it
+# found (BUILD_DIR/found, artifacts) stays.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^DISKCAT_FUZZ:BOOL=ON$' "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   mkdir -p "$build"
-  cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_CXX_COMPILER=clang++ \
+  cmake -S "$source_dir/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDISKCAT_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
 cmake --build "$build" --target fat_reader_fuzzer

@@ -10,6 +10,7 @@
 
 #include "posix/atomic_replace.h"
 #include "posix/durability.h"
+#include "posix/path_parts.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
 #include "posix/write_all.h"
@@ -37,11 +38,6 @@ std::uint32_t Checksum(std::string_view bytes) {
   std::uint32_t hash = 2166136261u;
   for (char c : bytes) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
   return hash;
-}
-
-std::string_view BaseNameOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 // The record's bytes; empty with `err` set when it cannot be read, or EWOULDBLOCK when the append
@@ -92,7 +88,7 @@ std::string Failure(std::string_view path, int err) {
 }  // namespace
 
 std::string RollbackRecordPath(std::string_view path) {
-  const std::string name = "." + std::string(BaseNameOf(path)) + ".rollback";
+  const std::string name = "." + std::string(posix::BaseNameOf(path)) + ".rollback";
   return path.find('/') == std::string_view::npos ? name : posix::DirectoryOf(path) + "/" + name;
 }
 

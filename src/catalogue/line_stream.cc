@@ -108,15 +108,13 @@ int LineStream::PeekByte() {
 
 bool LineStream::Refill() {
   ssize_t got;
-  do {
-    if (!ranged_) {
-      got = ::read(fd_, block_.data(), block_.size());
-    } else {
-      const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), end_ - offset_);
-      got = wanted == 0 ? 0 : ::pread(fd_, block_.data(), wanted, static_cast<off_t>(offset_));
-      if (got > 0) offset_ += static_cast<std::uint64_t>(got);
-    }
-  } while (got < 0 && errno == EINTR);
+  if (!ranged_) {
+    got = posix::ReadSome(fd_, block_.data(), block_.size());
+  } else {
+    const std::uint64_t wanted = std::min<std::uint64_t>(block_.size(), end_ - offset_);
+    got = wanted == 0 ? 0 : posix::ReadSomeAt(fd_, block_.data(), wanted, offset_);
+    if (got > 0) offset_ += static_cast<std::uint64_t>(got);
+  }
   if (got < 0) throw std::system_error(errno, std::generic_category());
   block_start_ += fill_;
   position_ = 0;

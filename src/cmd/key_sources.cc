@@ -14,6 +14,8 @@
 #include "services/console_requests.h"
 #include "services/terminal/key_decoder.h"
 #include "services/terminal/terminal_keyboard.h"
+#include "posix/read.h"
+#include "posix/retry.h"
 #include "posix/write_all.h"
 
 namespace diskcat::cmd {
@@ -21,13 +23,9 @@ namespace {
 
 // One byte, or nothing at the end of input or on a failure.
 std::optional<std::uint8_t> ReadByte(int fd) {
-  for (;;) {
-    unsigned char byte;
-    const ssize_t got = ::read(fd, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got != 1) return std::nullopt;
-    return byte;
-  }
+  unsigned char byte;
+  if (posix::ReadSome(fd, &byte, 1) != 1) return std::nullopt;
+  return byte;
 }
 
 class StreamKeys : public KeySource {
@@ -84,10 +82,7 @@ class TerminalKeys : public KeySource {
 
   bool ByteWithin(int milliseconds) {
     pollfd waiting{fd_, POLLIN, 0};
-    int ready;
-    while ((ready = ::poll(&waiting, 1, milliseconds)) < 0 && errno == EINTR) {
-    }
-    return ready != 0;
+    return posix::RetryInterrupted([&] { return ::poll(&waiting, 1, milliseconds); }) != 0;
   }
 
   int fd_;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "cmd/command_io.h"
-#include "posix/write_all.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -13,17 +12,22 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 
 }  // namespace
 
-ListingWriter::ListingWriter(int fd) : fd_(fd), start_(::lseek(fd, 0, SEEK_CUR)) {}
+ListingWriter::ListingWriter(int fd) : fd_(fd), start_(::lseek(fd, 0, SEEK_CUR)), writer_(fd, kBlockBytes) {}
 
 void ListingWriter::Add(std::string_view text) {
   if (error_ != 0) return;
-  pending_ += text;
-  if (pending_.size() >= kBlockBytes) Flush();
+  writer_.pending() += text;
+  if (writer_.pending().size() >= kBlockBytes) Flush();
 }
 
+// Each byte is shown on its own, so a block shown at a time shows the same as the whole listing.
 void ListingWriter::Flush() {
-  if (error_ == 0 && !pending_.empty()) error_ = posix::WriteAll(fd_, ForDisplay(fd_, pending_));
-  pending_.clear();
+  std::string& pending = writer_.pending();
+  if (error_ == 0 && !pending.empty()) {
+    pending = ForDisplay(fd_, pending);
+    error_ = writer_.Flush();
+  }
+  pending.clear();
 }
 
 int ListingWriter::Finish() {
@@ -33,7 +37,7 @@ int ListingWriter::Finish() {
 }
 
 void ListingWriter::Abandon() {
-  pending_.clear();
+  writer_.pending().clear();
   struct stat info;
   if (start_ >= 0 && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) (void)::ftruncate(fd_, start_);
 }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include "listing/listing_sink.h"
+#include "posix/buffered_writer.h"
 
 namespace diskcat::cmd {
 
@@ -27,7 +28,7 @@ class ListingWriter : public listing::ListingSink {
 
   int fd_;
   off_t start_;
-  std::string pending_;
+  posix::BufferedWriter writer_;
   int error_ = 0;
 };
 

@@ -38,17 +38,17 @@ bool IsNullDevice(const std::string& name) {
 RedirectedIo::~RedirectedIo() { (void)Close(); }
 
 void RedirectedIo::Replace(int& slot, int fd, const std::string& name) {
-  opened_.push_back({fd, name});
+  opened_.push_back({posix::UniqueFd(fd), name});
   slot = fd;
 }
 
 std::optional<std::string> RedirectedIo::Close() {
   std::optional<std::string> problem;
-  for (const Opened& file : opened_) {
+  for (Opened& file : opened_) {
     // A file's bytes are written back here, so that a failure to keep them is seen now.
     struct stat info;
-    int err = ::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd) : 0;
-    if (::close(file.fd) != 0 && errno != EINTR && err == 0) err = errno;
+    int err = ::fstat(file.fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd.get()) : 0;
+    if (const int close_error = file.fd.Close(); err == 0) err = close_error;
     if (err != 0 && !problem) problem = MessageForErrno(err) + " - " + file.name;
   }
   opened_.clear();

@@ -8,6 +8,7 @@
 
 #include "cmd/command_io.h"
 #include "cmd/command_line.h"
+#include "posix/unique_fd.h"
 
 namespace diskcat::cmd {
 
@@ -27,7 +28,7 @@ class RedirectedIo {
 
  private:
   struct Opened {
-    int fd;
+    posix::UniqueFd fd;
     std::string name;  // as written
   };
   void Replace(int& slot, int fd, const std::string& name);

@@ -1,4 +1,5 @@
 #include "cmd/terminal_input_mode.h"
+#include "posix/retry.h"
 
 #include <termios.h>
 
@@ -18,10 +19,7 @@ struct Saved {
 
 // Async-signal-safe; 0 or -1 as tcsetattr, retried when a signal broke it off.
 int SetMode(int fd, const termios& mode) {
-  int result;
-  while ((result = ::tcsetattr(fd, TCSANOW, &mode)) != 0 && errno == EINTR) {
-  }
-  return result;
+  return posix::RetryInterrupted([&] { return ::tcsetattr(fd, TCSANOW, &mode); });
 }
 
 void GiveBack() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue_reader.h"
+#include "posix/buffered_writer.h"
 
 namespace diskcat {
 
@@ -20,19 +21,16 @@ struct Hit {
 // output cannot be written.
 class Output {
  public:
-  explicit Output(int fd) : fd_(fd) {}
-  ~Output() = default;
-  std::string& text() { return text_; }
+  explicit Output(int fd) : writer_(fd, kFlushSize) {}
+  std::string& text() { return writer_.pending(); }
   // Writes the buffer once it is large.
-  void MaybeFlush() {
-    if (text_.size() >= kFlushSize) Flush();
-  }
-  void Flush();
+  void MaybeFlush() { Check(writer_.MaybeFlush()); }
+  void Flush() { Check(writer_.Flush()); }
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 16;
-  int fd_;
-  std::string text_;
+  static void Check(int err);
+  posix::BufferedWriter writer_;
 };
 
 }  // namespace diskcat

@@ -1,19 +1,17 @@
 #include "find/volume_list.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/diskette_tally.h"
 #include "find/dos_wildcard.h"
 #include "find/hit.h"
 #include "find/hit_format.h"
-#include "posix/unique_fd.h"
 #include "services/shown_file_name.h"
 
 namespace diskcat {
@@ -86,17 +84,19 @@ class VolumeList {
   bool List(const std::string& file) {
     const bool standard_input = file == "-";
     const std::string shown = standard_input ? "(standard input)" : ShownFileName(file);
-    posix::UniqueFd opened;
+    OpenedCatalogue opened;
     if (!standard_input) {
-      opened.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!opened) {
-        std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), std::strerror(errno));
+      opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
+      if (!opened.fd) {
+        std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.problem.c_str());
         return false;
       }
+      if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.notice.c_str());
     }
     std::optional<Diskette> diskette;
     try {
-      CatalogueReader reader(standard_input ? 0 : opened.get());
+      const int fd = standard_input ? 0 : opened.fd.get();
+      CatalogueReader reader = opened.regular ? CatalogueReader(fd, opened.end) : CatalogueReader(fd);
       for (CatalogueLine line; reader.Next(line);) {
         if (line.kind == LineKind::kVolume) {
           if (diskette) Write(*diskette);

@@ -5,22 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "posix/buffered_writer.h"
+
 namespace diskcat {
 
 class BlockWriter {
  public:
-  explicit BlockWriter(int fd);
-  void Put(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBlockSize) Flush();
-  }
-  void Flush();
-  int fd() const { return fd_; }
+  explicit BlockWriter(int fd) : writer_(fd, kBlockSize) {}
+  void Put(std::string_view bytes) { Check(writer_.Put(bytes)); }
+  void Flush() { Check(writer_.Flush()); }
+  int fd() const { return writer_.fd(); }
 
  private:
   static constexpr std::size_t kBlockSize = 4 << 20;
-  int fd_;
-  std::string buffer_;
+  static void Check(int err);
+  posix::BufferedWriter writer_;
 };
 
 }  // namespace diskcat

@@ -33,11 +33,6 @@ MasterLock::MasterLock(const std::string& master, Missing missing, Lock lock) {
   }
 }
 
-MasterLock::~MasterLock() {
-  if (master_fd_ >= 0) ::close(master_fd_);
-  if (directory_fd_ >= 0) ::close(directory_fd_);
-}
-
 // Returns false when there is no MASTER (and that is allowed), or when it changed meanwhile.
 bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock lock) {
   OpenedCatalogue opened = OpenCatalogue(master, lock == Lock::kNone ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle,
@@ -47,20 +42,11 @@ bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock loc
     if (opened.error == ENOENT) Fail(ENOENT);
     throw MasterUnreadable(master + ": " + opened.problem);
   }
-  const int fd = opened.fd.release();
   struct stat info, named;
-  try {
-    if (lock == Lock::kExclusive) LockOrRefuse(fd);
-    if (::fstat(fd, &info) != 0) Fail(errno);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(info, named))) {
-    ::close(fd);
-    return false;
-  }
-  master_fd_ = fd;
+  if (lock == Lock::kExclusive) LockOrRefuse(opened.fd.get());
+  if (::fstat(opened.fd.get(), &info) != 0) Fail(errno);
+  if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(info, named))) return false;
+  master_fd_ = std::move(opened.fd);
   status_ = info;
   end_ = opened.end;
   notice_ = opened.notice.empty() ? "" : master + ": " + opened.notice;
@@ -72,19 +58,11 @@ bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
   struct stat named;
   if (::stat(master.c_str(), &named) == 0) return false;
   if (lock == Lock::kNone) return true;
-  const int fd = ::open(posix::DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Fail(errno);
-  try {
-    LockOrRefuse(fd);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::stat(master.c_str(), &named) == 0) {
-    ::close(fd);
-    return false;
-  }
-  directory_fd_ = fd;
+  posix::UniqueFd fd(::open(posix::DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) Fail(errno);
+  LockOrRefuse(fd.get());
+  if (::stat(master.c_str(), &named) == 0) return false;
+  directory_fd_ = std::move(fd);
   return true;
 }
 

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "posix/unique_fd.h"
+
 namespace diskcat {
 
 // Another merge of the same master holds the lock.
@@ -34,11 +36,10 @@ class MasterLock {
   // it. Throws MasterBusy when another merge holds the lock, std::system_error(ENOENT) for a
   // missing MASTER (unless allowed), MasterUnreadable when it cannot be read as a catalogue file.
   MasterLock(const std::string& master, Missing missing, Lock lock);
-  ~MasterLock();
   MasterLock(const MasterLock&) = delete;
   MasterLock& operator=(const MasterLock&) = delete;
 
-  int master_fd() const { return master_fd_; }  // -1: there is no MASTER yet
+  int master_fd() const { return master_fd_.get(); }  // -1: there is no MASTER yet
   const std::optional<struct stat>& status() const { return status_; }
   // How many of MASTER's bytes count (all, unless an append to it has not finished), and what
   // to say about that on standard error.
@@ -49,7 +50,7 @@ class MasterLock {
   bool OpenMaster(const std::string& master, Missing missing, Lock lock);
   bool LockDirectory(const std::string& master, Lock lock);
 
-  int master_fd_ = -1, directory_fd_ = -1;
+  posix::UniqueFd master_fd_, directory_fd_;
   std::optional<struct stat> status_;
   std::uint64_t end_ = 0;
   std::string notice_;

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +10,10 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "merge/listing_change.h"
+#include "merge/master_scan.h"
+#include "posix/copy_contents.h"
 #include "posix/read.h"
+#include "posix/retry.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
@@ -42,28 +43,9 @@ void StartWriteback(int out_fd) {
 // Copies MASTER's bytes [start, end) to the output, inside the kernel where it can.
 void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out) {
   out.Flush();
-  auto offset = static_cast<off_t>(start);
-  while (static_cast<std::uint64_t>(offset) < end) {
-    const std::uint64_t step = std::min<std::uint64_t>(end - offset, kWritebackStep);
-    const ssize_t copied = ::copy_file_range(master_fd, &offset, out.fd(), nullptr, step, 0);
-    if (copied > 0) {
-      StartWriteback(out.fd());
-      continue;
-    }
-    if (copied == 0) Fail(EIO);  // MASTER became shorter while it was being merged
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) Fail(errno);
-    std::string block(1 << 20, '\0');
-    while (static_cast<std::uint64_t>(offset) < end) {
-      const ssize_t got = posix::ReadSomeAt(master_fd, block.data(), std::min<std::uint64_t>(block.size(), end - offset),
-                                            static_cast<std::uint64_t>(offset));
-      if (got <= 0) Fail(got == 0 ? EIO : errno);
-      if (const int err = posix::WriteAll(out.fd(), std::string_view(block.data(), static_cast<std::size_t>(got))); err != 0) {
-        Fail(err);
-      }
-      offset += got;
-    }
-  }
+  const int out_fd = out.fd();
+  const auto written_back = [out_fd] { StartWriteback(out_fd); };
+  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
 }
 
 void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {

@@ -9,6 +9,7 @@
 #include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "merge/master_scan.h"
+#include "posix/unique_fd.h"
 
 namespace diskcat {
 namespace {

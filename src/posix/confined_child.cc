@@ -16,6 +16,7 @@
 
 #include "posix/signals.h"
 #include "posix/unique_fd.h"
+#include "posix/retry.h"
 
 namespace diskcat::posix {
 namespace {
@@ -48,6 +49,22 @@ void CloseRange(int from, int to) {
   for (int fd = from; fd < to; ++fd) ::close(fd);
 }
 
+// The address space mapped now, from /proc/self/statm; read without allocating, as a child
+// forked from a process with threads may only do. 0 when it cannot be told.
+std::uint64_t MappedBytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[128];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return 0;
+  std::uint64_t pages = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pages = pages * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
 [[noreturn]] void BecomeChild(const ChildLimits& limits, std::vector<int> keep, int null_fd,
                               const std::function<int()>& body) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -62,7 +79,7 @@ void CloseRange(int from, int to) {
     next = std::max(next, fd + 1);
   }
   CloseRange(next, INT_MAX);
-  if (!kAddressSanitizer) Limit(RLIMIT_AS, limits.address_space_bytes);
+  if (!kAddressSanitizer) Limit(RLIMIT_AS, MappedBytes() + limits.address_space_bytes);
   Limit(RLIMIT_FSIZE, limits.file_bytes);
   Limit(RLIMIT_CPU, limits.cpu_seconds);
   Limit(RLIMIT_CORE, 0);
@@ -84,15 +101,13 @@ bool AwaitExit(int pidfd, std::chrono::milliseconds limit) {
     pollfd watch{pidfd, POLLIN, 0};
     const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left.count() + 1, INT_MAX)));
     if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
+    if (ready < 0 && !Interrupted()) return false;
   }
 }
 
 int Reap(pid_t pid) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
+  if (RetryInterrupted([&] { return ::waitpid(pid, &status, 0); }) < 0) return -1;
   return status;
 }
 

@@ -11,7 +11,9 @@
 namespace diskcat::posix {
 
 struct ChildLimits {
-  std::uint64_t address_space_bytes = 256ull << 20;  // RLIMIT_AS; not applied under AddressSanitizer
+  // RLIMIT_AS, on top of what the child has mapped from its parent at the start (a parent with
+  // many threads has much address space reserved); not applied under AddressSanitizer.
+  std::uint64_t address_space_bytes = 256ull << 20;
   std::uint64_t file_bytes = 128ull << 20;           // RLIMIT_FSIZE: the largest file it may write
   unsigned cpu_seconds = 10;                         // RLIMIT_CPU
   std::chrono::milliseconds wall_time{20000};        // then SIGKILL

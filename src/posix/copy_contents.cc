@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
 
 #include "posix/read.h"
 #include "posix/write_all.h"
+#include "posix/retry.h"
 
 namespace diskcat::posix {
 namespace {
@@ -24,7 +26,7 @@ int CopyInKernel(int from, int to, std::uint64_t size) {
     const ssize_t copied = ::copy_file_range(from, &in, to, &out, size - static_cast<std::uint64_t>(in), 0);
     if (copied > 0) continue;
     if (copied == 0) return EIO;  // the source became shorter meanwhile
-    if (errno == EINTR) continue;
+    if (Interrupted()) continue;
     if (in == 0 && CannotCopyInKernel(errno)) return -1;
     return errno;
   }
@@ -42,7 +44,37 @@ int CopyByReading(int from, int to, std::uint64_t size) {
   return 0;
 }
 
+// The rest of a range by reads and writes, from `at`.
+int CopyRangeByReading(int from, std::uint64_t at, std::uint64_t end, int to) {
+  std::string block(1 << 20, '\0');
+  while (at < end) {
+    const ssize_t got = ReadSomeAt(from, block.data(), std::min<std::uint64_t>(block.size(), end - at), at);
+    if (got <= 0) return got == 0 ? EIO : errno;
+    if (const int err = WriteAll(to, std::string_view(block.data(), static_cast<std::size_t>(got)))) return err;
+    at += static_cast<std::uint64_t>(got);
+  }
+  return 0;
+}
+
 }  // namespace
+
+int CopyRange(int from, std::uint64_t start, std::uint64_t end, int to, std::uint64_t step,
+              const std::function<void()>& after_step) {
+  auto in = static_cast<loff_t>(start);
+  while (static_cast<std::uint64_t>(in) < end) {
+    const std::uint64_t length = std::min<std::uint64_t>(end - static_cast<std::uint64_t>(in), step);
+    const ssize_t copied = ::copy_file_range(from, &in, to, nullptr, length, 0);
+    if (copied > 0) {
+      if (after_step) after_step();
+      continue;
+    }
+    if (copied == 0) return EIO;  // the source became shorter meanwhile
+    if (errno == EINTR) continue;
+    if (!CannotCopyInKernel(errno)) return errno;
+    return CopyRangeByReading(from, static_cast<std::uint64_t>(in), end, to);
+  }
+  return 0;
+}
 
 int CopyContents(int from, int to) {
   struct stat info;

@@ -2,6 +2,8 @@
 // One run per directory: an advisory lock on the directory itself, so that it leaves no file
 // behind and goes with its holder, however the holder ends.
 
+#include "posix/unique_fd.h"
+
 namespace diskcat::posix {
 
 class DirectoryLock {
@@ -9,7 +11,6 @@ class DirectoryLock {
   DirectoryLock() = default;
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock();
 
   // Takes the lock on `directory` without waiting. Returns 0, EWOULDBLOCK when another holder has
   // it, or the errno of opening the directory. The descriptor is not passed to programs started
@@ -17,7 +18,7 @@ class DirectoryLock {
   int Take(const char* directory);
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace diskcat::posix

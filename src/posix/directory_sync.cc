@@ -2,13 +2,9 @@
 
 #include "posix/durability.h"
 
-namespace diskcat::posix {
+#include "posix/unique_fd.h"
 
-std::string DirectoryOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? "/" : std::string(path.substr(0, slash));
-}
+namespace diskcat::posix {
 
 int SyncDirectory(const std::string& directory) { return CurrentDurability().SyncDirectory(directory); }
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "posix/path_parts.h"
+
 namespace diskcat::posix {
 
-// The directory part of `path`: "." when it has none, "/" for a name in the root.
-std::string DirectoryOf(std::string_view path);
 // Syncs `directory`. Returns 0 or the errno.
 int SyncDirectory(const std::string& directory);
 // Syncs the directory that holds `path`. Returns 0 or the errno.

@@ -2,24 +2,16 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "posix/retry.h"
 
 namespace diskcat::posix {
 
 ssize_t ReadSome(int fd, void* buffer, std::size_t count) {
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, count);
-  } while (got < 0 && errno == EINTR);
-  return got;
+  return RetryInterrupted([&] { return ::read(fd, buffer, count); });
 }
 
 ssize_t ReadSomeAt(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
-  ssize_t got;
-  do {
-    got = ::pread(fd, buffer, count, static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got;
+  return RetryInterrupted([&] { return ::pread(fd, buffer, count, static_cast<off_t>(offset)); });
 }
 
 ssize_t ReadFull(int fd, void* buffer, std::size_t count) {

@@ -1,5 +1,5 @@
 #pragma once
-// The one way bytes are read from a descriptor, with EINTR handled here and nowhere else.
+// The one way bytes are read from a descriptor; a read a signal interrupts is made again.
 
 #include <sys/types.h>
 

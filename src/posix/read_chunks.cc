@@ -7,23 +7,24 @@
 #include <cerrno>
 #include <vector>
 
+#include "posix/read.h"
+#include "posix/unique_fd.h"
+
 namespace diskcat::posix {
 
 int ReadChunks(const std::string& path, std::uint64_t limit, const ChunkSink& sink) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return errno;
   std::vector<char> buffer(64 * 1024);
   int result = 0;
   while (limit > 0) {
-    const ssize_t got = ::read(fd, buffer.data(), std::min<std::uint64_t>(buffer.size(), limit));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = ReadSome(fd.get(), buffer.data(), std::min<std::uint64_t>(buffer.size(), limit));
     if (got < 0) result = errno;
     if (got <= 0) break;
     limit -= static_cast<std::uint64_t>(got);
     result = sink(buffer.data(), static_cast<std::size_t>(got));
     if (result != 0) break;
   }
-  ::close(fd);
   return result;
 }
 

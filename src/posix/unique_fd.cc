@@ -2,12 +2,24 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "posix/retry.h"
+
 namespace diskcat::posix {
 
 void UniqueFd::reset(int fd) {
-  // close is not retried after EINTR: on Linux the descriptor is gone whatever it returns.
+  // close is never retried, even when interrupted: on Linux the descriptor is gone whatever it
+  // returns.
   if (fd_ >= 0 && fd_ != fd) ::close(fd_);
   fd_ = fd;
+}
+
+int UniqueFd::Close() {
+  if (fd_ < 0) return 0;
+  const int result = ::close(std::exchange(fd_, -1));
+  // An interrupted close has still closed the descriptor: nothing was lost.
+  return result == 0 || Interrupted() ? 0 : errno;
 }
 
 }  // namespace diskcat::posix

@@ -5,11 +5,13 @@
 
 #include <cerrno>
 
+#include "posix/retry.h"
+
 namespace diskcat::posix {
 
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const ssize_t written = RetryInterrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0) {
@@ -17,8 +19,8 @@ int WriteAll(int fd, std::string_view bytes) {
     } else if (errno == EAGAIN) {
       // A full non-blocking descriptor: wait until it takes more instead of spinning.
       pollfd ready{fd, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return errno;
-    } else if (errno != EINTR) {
+      if (RetryInterrupted([&] { return ::poll(&ready, 1, -1); }) < 0) return errno;
+    } else {
       return errno;
     }
   }
@@ -27,8 +29,8 @@ int WriteAll(int fd, std::string_view bytes) {
 
 int WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
   while (!bytes.empty()) {
-    const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = RetryInterrupted(
+        [&] { return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
     if (written < 0) return errno;
     if (written == 0) return ENOSPC;
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -40,8 +42,7 @@ int WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
 void SignalSafeWriteAll(int fd, const char* bytes, std::size_t count) {
   const int saved_errno = errno;
   while (count > 0) {
-    const ssize_t written = ::write(fd, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
+    const ssize_t written = RetryInterrupted([&] { return ::write(fd, bytes, count); });
     if (written <= 0) break;
     bytes += written;
     count -= static_cast<std::size_t>(written);

@@ -7,7 +7,8 @@
 
 namespace diskcat::posix {
 
-// Writes all of `bytes`, retrying after EINTR and waiting out EAGAIN on a non-blocking descriptor.
+// Writes all of `bytes`, retrying interrupted writes and waiting out EAGAIN on a non-blocking
+// descriptor.
 // Returns 0, or the errno that stopped it (ENOSPC when the descriptor takes no bytes at all).
 int WriteAll(int fd, std::string_view bytes);
 // The same at a file offset, with pwrite.

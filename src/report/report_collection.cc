@@ -1,12 +1,11 @@
 #include "report/report_collection.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
 
+#include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "posix/unique_fd.h"
 #include "services/shown_file_name.h"
@@ -45,11 +44,12 @@ class DisketteBuilder {
   std::uint32_t directory_ = 0;
 };
 
-bool ReadCatalogue(int fd, const std::string& shown, std::uint32_t index, ReportCollection& collection,
-                   std::FILE* errors) {
+// `end` limits a regular file to the bytes the door allows; a pipe is read to its end.
+bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& shown, std::uint32_t index,
+                   ReportCollection& collection, std::FILE* errors) {
   std::optional<DisketteBuilder> builder;
   try {
-    CatalogueReader reader(fd);
+    CatalogueReader reader = end ? CatalogueReader(fd, *end) : CatalogueReader(fd);
     for (CatalogueLine line; reader.Next(line);) {
       if (line.kind == LineKind::kVolume) {
         collection.diskettes.push_back({index, std::string(VolumeNameOf(line.text)), {}, {}, {}});
@@ -76,18 +76,22 @@ bool ReadCollection(const std::vector<std::string>& files, ReportCollection& col
   for (const std::string& file : files) {
     const bool standard_input = file == "-";
     const std::string shown = standard_input ? "(standard input)" : ShownFileName(file);
-    posix::UniqueFd opened;
+    OpenedCatalogue opened;
     if (!standard_input) {
-      opened.reset(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-      if (!opened) {
-        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), std::strerror(errno));
+      opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
+      if (!opened.fd) {
+        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.problem.c_str());
         whole = false;
         continue;
+      }
+      if (!opened.notice.empty()) {
+        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.notice.c_str());
       }
     }
     const auto index = static_cast<std::uint32_t>(collection.catalogues.size());
     collection.catalogues.push_back(shown);
-    whole &= ReadCatalogue(standard_input ? 0 : opened.get(), shown, index, collection, errors);
+    const std::optional<std::uint64_t> end = opened.regular ? std::optional<std::uint64_t>(opened.end) : std::nullopt;
+    whole &= ReadCatalogue(standard_input ? 0 : opened.fd.get(), end, shown, index, collection, errors);
   }
   return whole;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "posix/read.h"
+#include "posix/retry.h"
 #include "scan/archive_protocol.h"
 #include "scan/archive_reader_process.h"
 
@@ -58,8 +59,7 @@ ArchiveMembers::~ArchiveMembers() {
   from_reader_.reset();
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    posix::RetryInterrupted([&] { return ::waitpid(pid_, nullptr, 0); });
   }
 }
 
@@ -75,10 +75,7 @@ ArchiveMembers::Record ArchiveMembers::Fault(std::string message) {
 std::string ArchiveMembers::Stopped() {
   from_reader_.reset();
   int status = 0;
-  pid_t got;
-  do {
-    got = ::waitpid(pid_, &status, 0);
-  } while (got < 0 && errno == EINTR);
+  const pid_t got = posix::RetryInterrupted([&] { return ::waitpid(pid_, &status, 0); });
   pid_ = -1;
   if (got > 0 && WIFSIGNALED(status)) {
     return "the archive reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";

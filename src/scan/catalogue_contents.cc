@@ -13,9 +13,11 @@ bool IsBracketed(std::string_view line) { return line.size() >= 2 && line.front(
 
 }  // namespace
 
-void ReadCatalogueInto(int fd, const std::string& name, Contents contents, CatalogueIndex& index) {
+void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::string& name, Contents contents,
+                       CatalogueIndex& index) {
   try {
-    CatalogueReader reader(fd, ReadDetail::kVolumeLinesOnly);
+    CatalogueReader reader = end ? CatalogueReader(fd, *end, ReadDetail::kVolumeLinesOnly)
+                                 : CatalogueReader(fd, ReadDetail::kVolumeLinesOnly);
     CatalogueLine line;
     std::optional<std::string> block_name;
     BodyDigest digest;

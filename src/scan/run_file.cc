@@ -10,8 +10,8 @@
 #include <optional>
 #include <system_error>
 
-#include "catalogue/append_rollback.h"
 #include "catalogue/catalogue_append.h"
+#include "catalogue/catalogue_door.h"
 #include "posix/directory_sync.h"
 #include "posix/signals.h"
 #include "scan/catalogue_contents.h"
@@ -40,12 +40,12 @@ RunFile::RunFile(const std::string& path) : path_(path) {
     if (errno == EWOULDBLOCK) throw ScanFatal(path + ": another diskcat-scan is adding to it");
     Fail(path, errno);
   }
-  if (const std::optional<std::string> problem = RollBackUnfinishedAppend(path)) throw ScanFatal(*problem);
+  if (const std::optional<std::string> problem = SettleCatalogue(path)) throw ScanFatal(*problem);
 }
 
 void RunFile::ReadInto(CatalogueIndex& index) {
   if (::lseek(fd_.get(), 0, SEEK_SET) < 0) Fail(path_, errno);
-  ReadCatalogueInto(fd_.get(), path_, Contents::kNamesAndBlocks, index);
+  ReadCatalogueInto(fd_.get(), std::nullopt, path_, Contents::kNamesAndBlocks, index);
 }
 
 void RunFile::Flush() {

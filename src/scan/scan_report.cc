@@ -1,14 +1,10 @@
 #include "scan/scan_report.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "posix/replace_file.h"
 #include "posix/write_all.h"
 #include "scan/scan_fatal.h"
 #include "services/code_page_437.h"
@@ -71,33 +67,31 @@ std::string ReportLine(const ImageResult& image, const std::string& name) {
 }
 
 ScanReport::ScanReport(const std::string& path) : path_(path) {
-  // A file is replaced at the end: the file a symbolic link names, never the link. What is no
-  // regular file (a pipe, a terminal), or a name for a descriptor (/dev/stdout), takes the lines
-  // as they come, after what it already holds.
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  const std::string target = real ? std::string(real.get()) : path;
-  struct stat info;
-  const bool exists = ::stat(target.c_str(), &info) == 0;
-  if ((exists && !S_ISREG(info.st_mode)) || target.starts_with("/proc/") || target.starts_with("/dev/")) {
-    stream_.reset(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
+  // A file is replaced at the end, through the one atomic replace; a pipe, a terminal or a name
+  // for a descriptor takes the lines as they come.
+  const posix::ReplaceTarget target = posix::ResolveReplaceTarget(path);
+  if (target.write_through) {
+    stream_ = posix::OpenWriteThrough(target.path);
     if (!stream_) throw ScanFatal(path + ": " + std::strerror(errno));
     return;
   }
   file_.emplace();
-  if (const int err = file_->Open(target); err != 0) throw ScanFatal(path + ": " + std::strerror(err));
+  if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)); err != 0) {
+    throw ScanFatal(path + ": " + std::strerror(err));
+  }
 }
 
 void ScanReport::Add(const std::string& line) {
   pending_ += line;
   pending_ += '\n';
   if (pending_.size() < kFlushBytes && file_) return;
-  const int err = file_ ? file_->Write(pending_) : posix::WriteAll(stream_.get(), pending_);
+  const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
   if (err != 0) throw ScanFatal(path_ + ": " + std::strerror(err));
   pending_.clear();
 }
 
 void ScanReport::Finish() {
-  int err = file_ ? file_->Write(pending_) : posix::WriteAll(stream_.get(), pending_);
+  int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
   pending_.clear();
   if (err == 0 && file_) err = file_->Commit();
   if (err != 0) throw ScanFatal(path_ + ": " + std::strerror(err));

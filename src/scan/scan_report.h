@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "posix/replacement_file.h"
+#include "posix/atomic_replace.h"
 #include "posix/unique_fd.h"
 #include "scan/image_job.h"
 
@@ -31,7 +31,7 @@ class ScanReport {
 
  private:
   std::string path_;
-  std::optional<posix::ReplacementFile> file_;
+  std::optional<posix::AtomicReplace> file_;
   posix::UniqueFd stream_;
   std::string pending_;
 };

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "catalogue/catalogue_door.h"
 #include "listing/dir_switches.h"
 #include "posix/read.h"
 #include "posix/signals.h"
@@ -57,18 +58,24 @@ bool SameFile(const struct stat& a, const std::string& path) {
   return ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-struct OpenCatalogue {
+struct OpenMasterCatalogue {
   posix::UniqueFd fd;
   struct stat status;
+  std::uint64_t end = 0;
 };
 
-OpenCatalogue OpenMaster(const std::string& master) {
-  OpenCatalogue open;
-  open.fd.reset(::open(master.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!open.fd || ::fstat(open.fd.get(), &open.status) != 0) {
+// Read only: the master is another program's file, and an append to it that has not finished is
+// left to that program and not read.
+OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
+  OpenedCatalogue opened = OpenCatalogue(master, CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
+  if (!opened.fd) throw ScanFatal("cannot open master catalogue " + master + ": " + opened.problem);
+  OpenMasterCatalogue open;
+  if (::fstat(opened.fd.get(), &open.status) != 0) {
     throw ScanFatal("cannot open master catalogue " + master + ": " + std::strerror(errno));
   }
-  if (!S_ISREG(open.status.st_mode)) throw ScanFatal("cannot open master catalogue " + master + ": not a regular file");
+  if (!opened.notice.empty()) std::fprintf(err, "diskcat-scan: %s: %s\n", master.c_str(), opened.notice.c_str());
+  open.fd = std::move(opened.fd);
+  open.end = opened.end;
   return open;
 }
 
@@ -105,9 +112,9 @@ class Scan {
     } catch (const std::system_error& error) {
       throw ScanFatal(error.what());
     }
-    std::optional<OpenCatalogue> master;
+    std::optional<OpenMasterCatalogue> master;
     if (options_.master) {
-      master = OpenMaster(*options_.master);
+      master = OpenMaster(*options_.master, err_);
       if (SameFile(master->status, options_.run_file)) {
         throw ScanFatal("the master catalogue " + *options_.master + " is the run catalogue");
       }
@@ -121,7 +128,7 @@ class Scan {
       }
     }
     RunFile run(options_.run_file);
-    if (master) ReadCatalogueInto(master->fd.get(), *options_.master, Contents::kNamesOnly, index_);
+    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_);
     run.ReadInto(index_);
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "posix/path_parts.h"
+
 namespace diskcat {
 
 std::string OwnDirectory() {
@@ -13,10 +15,8 @@ std::string OwnDirectory() {
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
   if (length <= 0 || length == static_cast<ssize_t>(sizeof buffer)) return {};
   std::string path(buffer, static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  // The root directory keeps its slash.
-  return path.substr(0, slash == 0 ? 1 : slash);
+  if (path.find('/') == std::string::npos) return {};
+  return posix::DirectoryOf(path);
 }
 
 }  // namespace diskcat

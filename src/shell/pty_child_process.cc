@@ -7,16 +7,14 @@
 
 #include <cerrno>
 
+#include "posix/read.h"
+#include "posix/retry.h"
 #include "posix/write_all.h"
 
 namespace diskcat {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
-
-void CloseIfOpen(int fd) {
-  if (fd >= 0) close(fd);
-}
 
 }  // namespace
 
@@ -26,9 +24,6 @@ PtyChildProcess::PtyChildProcess(pid_t pid, int master, int key_requests, int pi
 PtyChildProcess::~PtyChildProcess() {
   if (!exited_) Reap(WNOHANG);
   if (!exited_) KillAndReap();
-  CloseIfOpen(pidfd_);
-  CloseIfOpen(key_requests_);
-  close(master_);
 }
 
 void PtyChildProcess::KillAndReap() {
@@ -41,9 +36,7 @@ void PtyChildProcess::KillAndReap() {
 
 void PtyChildProcess::Reap(int options) {
   int wait_status = 0;
-  pid_t result;
-  while ((result = waitpid(pid_, &wait_status, options)) < 0 && errno == EINTR) {
-  }
+  const pid_t result = posix::RetryInterrupted([&] { return waitpid(pid_, &wait_status, options); });
   if (result == pid_) NoteEnd(wait_status);
   // ECHILD: someone else reaped it, so how it ended is unknown: a failure.
   if (result < 0 && errno == ECHILD) NoteEnd(W_EXITCODE(1, 0));
@@ -58,9 +51,9 @@ ChildProcess::Activity PtyChildProcess::Wait(Keyboard& keyboard) {
   Activity activity;
   if (!exited_) {
     // A negative descriptor is skipped by poll: whatever has ended is no longer watched.
-    pollfd watched[] = {{end_of_output_ ? -1 : master_, POLLIN, 0},
-                        {key_requests_, POLLIN, 0},
-                        {pidfd_, POLLIN, 0}};
+    pollfd watched[] = {{end_of_output_ ? -1 : master_.get(), POLLIN, 0},
+                        {key_requests_.get(), POLLIN, 0},
+                        {pidfd_.get(), POLLIN, 0}};
     activity.key = keyboard.WaitKeyOrReady(watched);
     if (watched[0].revents != 0) ReadAvailable(activity.output);
     if (watched[1].revents != 0) ReadRequests(true);
@@ -86,9 +79,7 @@ ChildProcess::Activity PtyChildProcess::Wait(Keyboard& keyboard) {
 
 void PtyChildProcess::ReadAvailable(std::string& output) {
   char buffer[kReadChunk];
-  ssize_t count;
-  while ((count = read(master_, buffer, sizeof buffer)) < 0 && errno == EINTR) {
-  }
+  const ssize_t count = posix::ReadSome(master_.get(), buffer, sizeof buffer);
   if (count > 0) {
     output.append(buffer, static_cast<std::size_t>(count));
     return;
@@ -99,17 +90,12 @@ void PtyChildProcess::ReadAvailable(std::string& output) {
 
 void PtyChildProcess::ReadRequests(bool wait) {
   char bytes[64];
-  while (key_requests_ >= 0) {
-    pollfd ready{key_requests_, POLLIN, 0};
+  while (key_requests_.valid()) {
     if (!wait) {
-      int count;
-      while ((count = poll(&ready, 1, 0)) < 0 && errno == EINTR) {
-      }
-      if (count <= 0) return;
+      pollfd ready{key_requests_.get(), POLLIN, 0};
+      if (posix::RetryInterrupted([&] { return poll(&ready, 1, 0); }) <= 0) return;
     }
-    ssize_t count;
-    while ((count = read(key_requests_, bytes, sizeof bytes)) < 0 && errno == EINTR) {
-    }
+    const ssize_t count = posix::ReadSome(key_requests_.get(), bytes, sizeof bytes);
     if (count > 0) {
       requests_.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
       if (wait) return;
@@ -117,8 +103,7 @@ void PtyChildProcess::ReadRequests(bool wait) {
     }
     if (count == 0 || errno != EAGAIN) {
       // Every writer has gone: no more requests can come.
-      close(key_requests_);
-      key_requests_ = -1;
+      key_requests_.reset();
     }
     return;
   }
@@ -127,7 +112,7 @@ void PtyChildProcess::ReadRequests(bool wait) {
 void PtyChildProcess::WriteKey(std::uint8_t key) {
   const char byte = static_cast<char>(key);
   // A terminal that takes no more input drops the key, as a full keyboard buffer does.
-  posix::WriteAll(master_, std::string_view(&byte, 1));
+  posix::WriteAll(master_.get(), std::string_view(&byte, 1));
 }
 
 void PtyChildProcess::Interrupt() {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include "posix/unique_fd.h"
 #include "services/console_requests.h"
 #include "services/platform.h"
 
@@ -35,9 +36,9 @@ class PtyChildProcess : public ChildProcess {
   void ReadRequests(bool wait);
 
   pid_t pid_;
-  int master_;
-  int key_requests_;
-  int pidfd_;
+  posix::UniqueFd master_;
+  posix::UniqueFd key_requests_;
+  posix::UniqueFd pidfd_;
   bool exited_ = false;
   int exit_status_ = 0;
   bool end_of_output_ = false;

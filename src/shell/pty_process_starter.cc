@@ -15,7 +15,10 @@
 #include <utility>
 
 #include "services/exec_vectors.h"
+#include "posix/read.h"
+#include "posix/retry.h"
 #include "posix/signals.h"
+#include "posix/unique_fd.h"
 #include "posix/write_all.h"
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
@@ -27,27 +30,6 @@ namespace {
 // with them for its own console.
 constexpr std::initializer_list<int> kDefaultSignals = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU,
                                                       SIGPIPE, SIGHUP,  SIGCHLD, SIGTERM};
-
-// Closes on destruction whatever it still holds.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // What the child needs between fork and exec, made before the fork: the child may not allocate.
 struct ChildSetup {
@@ -76,21 +58,17 @@ struct ChildSetup {
 // The failure the child reported, or 0 when the pipe closed on a successful exec.
 int ReadExecError(int error_pipe) {
   int error = 0;
-  ssize_t count;
-  do {
-    count = read(error_pipe, &error, sizeof error);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = posix::ReadSome(error_pipe, &error, sizeof error);
   return count == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
 void Reap(pid_t pid) {
-  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-  }
+  posix::RetryInterrupted([&] { return waitpid(pid, nullptr, 0); });
 }
 
 // A pseudo-terminal pair, both sides close-on-exec, the slave side in the interpreter's modes and
 // size and the master side non-blocking. Returns 0 or the errno of the step that failed.
-int OpenTerminal(Descriptor& master, Descriptor& slave) {
+int OpenTerminal(posix::UniqueFd& master, posix::UniqueFd& slave) {
   master.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (master.get() < 0 || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) return errno;
   char name[PATH_MAX];
@@ -107,7 +85,7 @@ int OpenTerminal(Descriptor& master, Descriptor& slave) {
 }
 
 // A pipe, both ends close-on-exec. Returns 0 or the errno.
-int OpenPipe(Descriptor& read_end, Descriptor& write_end) {
+int OpenPipe(posix::UniqueFd& read_end, posix::UniqueFd& write_end) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return errno;
   read_end.reset(fds[0]);
@@ -132,7 +110,7 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
     error = EINVAL;
     return nullptr;
   }
-  Descriptor master, slave, key_read, key_write, error_read, error_write;
+  posix::UniqueFd master, slave, key_read, key_write, error_read, error_write;
   error = OpenTerminal(master, slave);
   if (error == 0) error = OpenPipe(key_read, key_write);
   if (error == 0) error = OpenPipe(error_read, error_write);
@@ -151,16 +129,16 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
   slave.reset();
   key_write.reset();
   error_write.reset();
-  const int pidfd = OpenPidfd(pid);
-  const int start_error = pidfd < 0 ? errno : ReadExecError(error_read.get());
+  posix::UniqueFd pidfd(OpenPidfd(pid));
+  const int start_error = !pidfd ? errno : ReadExecError(error_read.get());
   if (start_error != 0) {
-    if (pidfd >= 0) close(pidfd);
+    pidfd.reset();
     kill(pid, SIGKILL);
     Reap(pid);
     error = start_error;
     return nullptr;
   }
-  return std::make_unique<PtyChildProcess>(pid, master.release(), key_read.release(), pidfd);
+  return std::make_unique<PtyChildProcess>(pid, master.release(), key_read.release(), pidfd.release());
 }
 
 }  // namespace diskcat

@@ -225,11 +225,13 @@ class UnfinishedAppends(unittest.TestCase):
         half = good.replace(b"[DISK]", b"[HALF]")[:-9]
         path = c.write(os.path.join(work, "dirz.udt"), good + half)
         c.leave_unfinished_append(path, len(good))
-        status, out, err = c.find("--format=csv", "*", path)
-        self.assertEqual(0, status, err)
-        self.assertIn("an append to it has not finished; only the %d bytes before it are read" % len(good), err)
-        self.assertEqual(["DISK"], [row["volume"] for row in csv_rows(out)])
-        self.assertEqual(good + half, c.read(path))
+        for args in (["*"], ["--volumes"]):
+            with self.subTest(args[0]):
+                status, out, err = c.find("--format=csv", *args, path)
+                self.assertEqual(0, status, err)
+                self.assertIn("an append to it has not finished; only the %d bytes before it are read" % len(good), err)
+                self.assertEqual(["DISK"], [row["volume"] for row in csv_rows(out)])
+                self.assertEqual(good + half, c.read(path))
 
     def test_endless_or_huge_zeros_are_refused_at_once(self):
         work = c.work_dir(self)

@@ -3,6 +3,7 @@ bsdtar: blocks byte for byte those of diskcat-cmd's listing put in catalogue for
 clashes, duplicates and resumed runs, kills at chosen points, and the outputs read by the real
 diskcat-merge and diskcat-find."""
 
+import gzip
 import hashlib
 import json
 import os
@@ -145,6 +146,79 @@ class Listings(unittest.TestCase):
         self.assertEqual(digest_of_tree(box.images), before)
 
 
+def image_disk_of(raw, types=None):
+    """An ImageDisk file of a 1.44 MB raw image, each sector stored as data (type 1) unless `types`
+    maps its index to another type (0 unavailable, 5 data error)."""
+    types = types or {}
+    out = bytearray(b"IMD 1.18: 21/12/2026 10:00:00\r\nscan test\x1a")
+    per_track, heads = 18, 2
+    for track in range(len(raw) // 512 // per_track):
+        out += bytes([5, track // heads, track % heads, per_track, 2]) + bytes(range(1, per_track + 1))
+        for n in range(per_track):
+            index = track * per_track + n
+            kind = types.get(index, 1)
+            out.append(kind)
+            if kind:
+                out += raw[index * 512:(index + 1) * 512]
+    return bytes(out)
+
+
+def first_sector_of(raw, dos_name):
+    """The first sector of the root directory entry `dos_name` (11 bytes, as stored) of a FAT12 image."""
+    sector, per_cluster, reserved = int.from_bytes(raw[11:13], "little"), raw[13], int.from_bytes(raw[14:16], "little")
+    fats, root_entries, per_fat = raw[16], int.from_bytes(raw[17:19], "little"), int.from_bytes(raw[22:24], "little")
+    root = (reserved + fats * per_fat) * sector
+    for at in range(root, root + root_entries * 32, 32):
+        if raw[at:at + 11] == dos_name:
+            cluster = int.from_bytes(raw[at + 26:at + 28], "little")
+            return (root + root_entries * 32) // sector + (cluster - 2) * per_cluster
+    raise AssertionError(dos_name)
+
+
+class Formats(unittest.TestCase):
+    """Every kind of image drive A: takes gives, in a folder and in a zip, the block its raw image
+    gives."""
+
+    def test_each_format_gives_the_block_of_its_raw_image(self):
+        box = Box(self)
+        converted = {"imd": "imd", "tele": "td0", "copyqm": "cqm"}
+        expected = []
+        for kind in ["gzip", "imd", "tele", "copyqm"]:
+            raw = c.make_diskette(box.path("raw-%s.img" % kind), "F-" + kind.upper(),
+                                  [("README.TXT", b"r" * 321, "1993-06-01 08:15"), ("SUB/INNER.TXT", b"i", None)],
+                                  ["SUB"])
+            if kind == "gzip":
+                c.write(os.path.join(box.images, "gzip.img.gz"), gzip.compress(c.read(raw)))
+            else:
+                c._run(["dsktrans", "-itype", "raw", "-otype", kind, "-format", "ibm1440", raw,
+                        os.path.join(box.images, "%s.%s" % (kind, converted[kind]))], env=ENV)
+            expected.append(c.catalogue_of(raw, "dir A: /s"))
+        names = sorted(os.listdir(box.images))
+        c._run(["zip", "-q", box.path("all.zip")] + names, cwd=box.images)
+        for source in (box.images, box.path("all.zip")):
+            with self.subTest(source):
+                run = box.path("run-%s.cat" % os.path.basename(source))
+                status, out, err = scan("--tree", "-o", run, source)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(sorted(blocks(c.read(run))), sorted(expected))
+
+    def test_a_bad_sector_in_a_subdirectory_is_damage_under_tree_only(self):
+        box = Box(self)
+        raw = c.read(c.make_diskette(box.path("raw.img"), "BADSUB", [("SUB/INNER.TXT", b"i", None)], ["SUB"]))
+        sub = first_sector_of(raw, b"SUB        ")
+        for kind, message in [(5, "Data error reading drive A"), (0, "Sector not found reading drive A")]:
+            with self.subTest(message):
+                bad = c.write(os.path.join(box.images, "bad.imd"), image_disk_of(raw, {sub: kind}))
+                rep = box.path("r.json")
+                status, out, err = scan("--tree", "--report=" + rep, "-o", box.path("tree-%d.cat" % kind), bad)
+                self.assertEqual(status, 1)
+                self.assertEqual([(r["outcome"], r.get("reason")) for r in report(rep)], [("damaged", message)])
+                self.assertIn("bad.imd: damaged: " + message, err)
+                root = box.path("root-%d.cat" % kind)
+                self.assertEqual(scan("-o", root, bad)[0], 0)
+                self.assertEqual(c.read(root), c.catalogue_of(box.path("raw.img")))
+
+
 class Names(unittest.TestCase):
     def test_unlabelled_images_are_named_after_their_file(self):
         box = Box(self)
@@ -201,6 +275,39 @@ class Names(unittest.TestCase):
         self.assertEqual(scan("--report=" + rep, "-o", run, box.images)[0], 0)
         self.assertEqual(c.read(run), before)
         self.assertEqual([r["outcome"] for r in report(rep)], ["duplicate"] * 3)
+
+
+class Master(unittest.TestCase):
+    def test_an_unfinished_append_to_the_master_is_not_read_and_the_master_is_left_alone(self):
+        box = Box(self)
+        box.image("1.img", "HALF", [("NEW.TXT", b"1", None)])
+        good = b"[GAMES]\r\nOLD      TXT             1 01-01-95  12:00p\r\n"
+        half = b"[HALF]\r\nOLD      TXT       "
+        master = c.write(box.path("master.cat"), good + half)
+        c.leave_unfinished_append(master, len(good))
+        run = box.path("run.cat")
+        status, out, err = scan("--clash=rename", "--master=" + master, "-o", run, box.images)
+        self.assertEqual(status, 0, err)
+        self.assertIn("diskcat-scan: %s: an append to it has not finished; only the %d bytes before it are read"
+                      % (master, len(good)), err)
+        self.assertEqual([b[:b.index(c.CRLF)] for b in blocks(c.read(run))], [b"[HALF]"],
+                         "the half-written name is no clash")
+        self.assertEqual(c.read(master), good + half)
+        self.assertTrue(os.path.exists(box.path(".master.cat.rollback")))
+
+    def test_a_master_that_is_no_regular_file_is_refused_at_once(self):
+        box = Box(self)
+        box.image("1.img", "ONE")
+        fifo = box.path("master.fifo")
+        os.mkfifo(fifo)
+        for master, why in [(fifo, "is not a regular file"), (box.images, "is a directory"),
+                            (box.path("none.cat"), "No such file or directory")]:
+            with self.subTest(master):
+                done = subprocess.run([DISKCAT_SCAN, "--master=" + master, "-o", box.path("run.cat"), box.images],
+                                      capture_output=True, env=ENV, timeout=60)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn(("cannot open master catalogue %s: %s" % (master, why)).encode(), done.stderr)
+        self.assertFalse(os.path.exists(box.path("run.cat")))
 
 
 class Archives(unittest.TestCase):
@@ -336,6 +443,49 @@ class Kills(unittest.TestCase):
             self.assertEqual(len(got), min(kill_after + 1, 12) if kill_after else len(got))
             self.assertEqual(scan("--jobs=2", "-o", run, *paths)[0], 0)
             self.assertEqual(c.read(run), c.read(complete), "the second run adds exactly what was missing")
+
+
+class ReportFile(unittest.TestCase):
+    def test_a_kill_leaves_the_old_report_and_nothing_beside_it(self):
+        box = Box(self)
+        for n in range(3):
+            box.image("img%d.img" % n, "DISK%d" % n)
+        reports = box.path("reports")
+        os.mkdir(reports)
+        rep = c.write(os.path.join(reports, "r.json"), b"old report\n")
+        scanner = subprocess.Popen([DISKCAT_SCAN, "--jobs=1", "--report=" + rep, "-o", box.path("run.cat"), box.images],
+                                   env=dict(ENV, DISKCAT_SCAN_TEST_STEPS="1"), stdin=subprocess.PIPE,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.assertEqual(scanner.stderr.readline(), b"diskcat-scan: appended\n")
+        scanner.send_signal(signal.SIGKILL)
+        scanner.wait()
+        scanner.stdin.close()
+        scanner.stderr.close()
+        self.assertEqual(c.read(rep), b"old report\n")
+        self.assertEqual(os.listdir(reports), ["r.json"])
+        self.assertEqual(scan("--report=" + rep, "-o", box.path("run.cat"), box.images)[0], 0)
+        self.assertEqual(os.listdir(reports), ["r.json"])
+        self.assertEqual(len(report(rep)), 3)
+
+    def test_a_link_has_its_file_replaced_and_a_descriptor_name_is_written_through(self):
+        box = Box(self)
+        box.image("a.img", "ONE")
+        real = c.write(box.path("real.json"), b"old\n")
+        os.symlink("real.json", box.path("link.json"))
+        self.assertEqual(scan("--report=" + box.path("link.json"), "-o", box.path("run1.cat"), box.images)[0], 0)
+        self.assertTrue(os.path.islink(box.path("link.json")))
+        self.assertEqual([r["outcome"] for r in report(real)], ["catalogued"])
+        # Standard output a regular file the caller opened: added to, not replaced under it.
+        shell_output = c.write(box.path("out.txt"), b"")
+        with open(shell_output, "ab") as out:
+            done = subprocess.run([DISKCAT_SCAN, "--report=/dev/stdout", "-o", box.path("run2.cat"), box.images],
+                                  stdout=out, stderr=subprocess.PIPE, env=ENV)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = c.read(shell_output).split(b"\n")
+        self.assertEqual(json.loads(lines[0])["outcome"], "catalogued")
+        self.assertEqual(lines[1], b"1 image: 1 catalogued")
+        self.assertEqual(sorted(os.listdir(box.work)),
+                         sorted(["images", "link.json", "out.txt", "real.json", "run1.cat", "run2.cat"]))
 
 
 class Interrupt(unittest.TestCase):

@@ -18,6 +18,7 @@
 #include "durability/power_cut_file_system.h"
 #include "merge/merge_run.h"
 #include "posix/durability.h"
+#include "posix/replace_file.h"
 #include "services/temp_directory.h"
 
 namespace diskcat::testing {
@@ -59,6 +60,7 @@ std::vector<CutCase> Cases() {
   const Files marked{{"dirz.udt", kOldRun + "\x1A"}};
   const Files copy{{"dirx.txt", kNewListing}, {"diry.txt", "previous"}};
   const Files merge{{"MASTER.CAT", kOldRun}, {"RUN.UDT", kNewListing}};
+  const Files page{{"collection.html", "<p>old page</p>"}};
   const Files merged = With(With(merge, "MASTER.CAT", kOldRun + kNewListing), "MASTER.CAT.bak", kOldRun);
   return {
       {"Append", run, [] { return AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
@@ -74,6 +76,8 @@ std::vector<CutCase> Cases() {
        {run}, {{"dirz.bak", kOldRun}}},
       // A backup made but the new master not yet in place leaves the old master whole.
       {"MergeReplace", merge, Merge, [] {}, {merge, With(merge, "MASTER.CAT.bak", kOldRun)}, merged},
+      {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>"); }, [] {},
+       {page}, {{"collection.html", "<p>new page</p>"}}},
   };
 }
 
@@ -125,7 +129,7 @@ TEST_P(PowerCutTest, EachFileIsOldOrNewAfterACutAtAnySync) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, PowerCutTest, ::testing::Range<std::size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(Operations, PowerCutTest, ::testing::Range<std::size_t>(0, Cases().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::string(Cases()[info.param].name);
                          });

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,28 @@ TEST(ConfinedChildTest, MemoryAndFileSizeAreBounded) {
   const std::array<int, 1> keep = {fd};
   const ChildOutcome big = RunConfined(limits, keep, [fd] { return WriteAll(fd, std::string(2 << 20, 'x')); });
   EXPECT_NE(big, ChildOutcome::kSucceeded);
+}
+
+// The bound is on what the child maps itself: a parent with much address space reserved (threads'
+// stacks and heaps) does not leave it without room.
+TEST(ConfinedChildTest, TheParentsReservedAddressSpaceDoesNotCountAgainstTheChild) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs the address space the limit takes away";
+#endif
+  const std::size_t reserved_bytes = 1ull << 30;
+  void* reserved = ::mmap(nullptr, reserved_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(reserved, MAP_FAILED);
+  ChildLimits limits = ShortLimits();
+  limits.address_space_bytes = 256ull << 20;
+  EXPECT_EQ(ChildOutcome::kSucceeded, RunConfined(limits, {}, [] {
+              std::vector<char> some(64ull << 20, 1);
+              return some[12345] == 1 ? 0 : 2;
+            }));
+  EXPECT_NE(ChildOutcome::kSucceeded, RunConfined(limits, {}, [] {
+              std::vector<char> huge(1ull << 30, 1);
+              return huge[12345] == 1 ? 0 : 2;
+            }));
+  ::munmap(reserved, reserved_bytes);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "posix/replace_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -57,6 +59,47 @@ TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileLeavesTheOldOneAlone) {
   EXPECT_EQ(EACCES, ReplaceFile("locked/file", "new"));
   ::chmod("locked", 0700);
   EXPECT_EQ("kept", testing::FileContent("locked/file"));
+}
+
+TEST_F(ReplaceFileTest, ALinkHasTheFileItNamesReplacedAndStaysALink) {
+  testing::MakeDirectory("pages");
+  testing::WriteFile("pages/report.html", "old");
+  ASSERT_EQ(0, ::symlink("pages/report.html", "latest.html"));
+  EXPECT_EQ(0, ReplaceFile("latest.html", "new"));
+  struct stat link;
+  ASSERT_EQ(0, ::lstat("latest.html", &link));
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ("new", testing::FileContent("pages/report.html"));
+  EXPECT_EQ(std::vector<std::string>{"report.html"}, testing::SortedNames("pages"));
+}
+
+TEST_F(ReplaceFileTest, WhatCannotBeReplacedIsWrittenThrough) {
+  testing::WriteFile("shell-output", "before\n");
+  ASSERT_EQ(0, ::symlink("/dev/null", "nowhere"));
+  struct Case {
+    std::string name;
+    bool write_through;
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/null", true},
+                                         {"nowhere", true},
+                                         {"/dev/stdout", true},
+                                         {"/proc/self/fd/1", true},
+                                         {"shell-output", false},
+                                         {"not-yet", false}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.write_through, ResolveReplaceTarget(c.name).write_through);
+  }
+  EXPECT_EQ(0, ReplaceFile("nowhere", "gone"));
+  struct stat null;
+  ASSERT_EQ(0, ::stat("/dev/null", &null));
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  // A descriptor's name for a regular file adds to it, as the shell that opened it expects.
+  const int fd = ::open("shell-output", O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(0, ReplaceFile("/proc/self/fd/" + std::to_string(fd), "after\n"));
+  ::close(fd);
+  EXPECT_EQ("before\nafter\n", testing::FileContent("shell-output"));
+  EXPECT_EQ((std::vector<std::string>{"nowhere", "shell-output"}), testing::SortedNames("."));
 }
 
 }  // namespace

@@ -79,6 +79,19 @@ class Page(unittest.TestCase):
         self.assertIn("cannot read this line; skipped", err)
         self.assertIn(b"MAIN.C", page)
 
+    def test_an_unfinished_append_is_not_read_and_the_catalogue_is_left_alone(self):
+        good = c.read(self.catalogue)
+        half = good.replace(b"[SOURCES]", b"[HALFDONE]")[:-9]
+        path = c.write(os.path.join(self.work, "dirz.udt"), good + half)
+        c.leave_unfinished_append(path, len(good))
+        status, page, err = report(path)
+        self.assertEqual(0, status, err)
+        self.assertIn("diskcat-report: %s: an append to it has not finished; only the %d bytes before it are read"
+                      % (path, len(good)), err)
+        self.assertIn(b"SOURCES", page)
+        self.assertNotIn(b"HALFDONE", page)
+        self.assertEqual(good + half, c.read(path))
+
     def test_an_output_that_cannot_be_written_is_an_error(self):
         os.mkdir(os.path.join(self.work, "taken"))
         status, _, err = report("-o", os.path.join(self.work, "taken"), self.catalogue)

@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "services/line_scanner.h"
 #include "services/system_error.h"
 #include "services/text_limit.h"
-#include "posix/write_all.h"
+#include "posix/read.h"
 
 namespace diskcat {
 namespace {
@@ -19,12 +20,8 @@ constexpr std::uint8_t kCarriageReturn = 13, kLineFeed = 10, kNul = 0, kCtrlZ = 
 }  // namespace
 
 TextFile::TextFile(int fd, Mode mode, dev_t device, ino_t inode)
-    : fd_(fd), mode_(mode), device_(device), inode_(inode) {
+    : fd_(fd), mode_(mode), device_(device), inode_(inode), output_(fd, kOutputBuffer) {
   if (mode == Mode::kInput) buffer_.resize(kInputBuffer);
-}
-
-TextFile::~TextFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void TextFile::ReadLine(std::string& target) {
@@ -103,10 +100,7 @@ int TextFile::PeekByte() {
 }
 
 bool TextFile::Refill() {
-  ssize_t got;
-  do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = posix::ReadSome(fd_.get(), buffer_.data(), buffer_.size());
   if (got < 0) throw SystemError(ErrorFromErrno(errno));
   position_ = 0;
   fill_ = static_cast<std::size_t>(got);
@@ -126,35 +120,34 @@ void TextFile::WriteLine(std::string_view text) {
 }
 
 void TextFile::Close() {
-  const int fd = fd_;
   if (mode_ == Mode::kOutput) WriteOut();
-  fd_ = -1;
-  if (::close(fd) != 0 && mode_ == Mode::kOutput) throw SystemError(ErrorFromErrno(errno));
+  const int err = fd_.Close();
+  if (err != 0 && mode_ == Mode::kOutput) throw SystemError(ErrorFromErrno(err));
 }
 
 void TextFile::Put(std::string_view bytes) {
-  for (char c : bytes) {
-    buffer_.push_back(static_cast<std::uint8_t>(c));
-    if (buffer_.size() == kOutputBuffer) WriteOut();
+  std::string& pending = output_.pending();
+  while (!bytes.empty()) {
+    const std::size_t piece = std::min(kOutputBuffer - pending.size(), bytes.size());
+    pending.append(bytes.substr(0, piece));
+    bytes.remove_prefix(piece);
+    if (pending.size() == kOutputBuffer) WriteOut();
   }
 }
 
 void TextFile::WriteOut() {
   if (truncate_pending_) {
-    if (::ftruncate(fd_, 0) != 0) Fail(errno);
+    if (::ftruncate(fd_.get(), 0) != 0) Fail(errno);
     truncate_pending_ = false;
   }
-  const int err = posix::WriteAll(fd_, std::string_view(reinterpret_cast<const char*>(buffer_.data()), buffer_.size()));
-  if (err != 0) Fail(err);
-  buffer_.clear();
+  if (const int err = output_.Flush(); err != 0) Fail(err);
 }
 
 // A write-out that fails loses the buffered bytes and closes the file.
 void TextFile::Fail(int err) {
-  buffer_.clear();
-  ::close(fd_);
-  fd_ = -1;
-  throw SystemError(err == ENOSPC || err == EFBIG ? kDiskFull : ErrorFromErrno(err));
+  output_.pending().clear();
+  fd_.reset();
+  throw SystemError(ErrorFromErrno(err));
 }
 
 }  // namespace diskcat

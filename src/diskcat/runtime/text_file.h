@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/buffered_writer.h"
+#include "posix/unique_fd.h"
+
 namespace diskcat {
 
 class TextFile {
@@ -16,7 +19,6 @@ class TextFile {
 
   // Takes over `fd`, opened for `mode`; `device` and `inode` tell the same file opened twice.
   TextFile(int fd, Mode mode, dev_t device, ino_t inode);
-  ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
@@ -45,11 +47,12 @@ class TextFile {
   void WriteOut();
   [[noreturn]] void Fail(int err);
 
-  int fd_;
+  posix::UniqueFd fd_;
   Mode mode_;
   dev_t device_;
   ino_t inode_;
-  std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> buffer_;  // what was read ahead
+  posix::BufferedWriter output_;
   std::string scratch_;
   std::size_t position_ = 0, fill_ = 0;
   bool end_met_ = false;

@@ -15,13 +15,8 @@ ResizeFlag::ResizeFlag() {
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
     throw std::system_error(errno, std::generic_category(), "resize pipe");
   }
-  read_fd_ = fds[0];
-  write_fd_ = fds[1];
-}
-
-ResizeFlag::~ResizeFlag() {
-  ::close(read_fd_);
-  ::close(write_fd_);
+  read_fd_.reset(fds[0]);
+  write_fd_.reset(fds[1]);
 }
 
 void ResizeFlag::Raise() {
@@ -29,7 +24,7 @@ void ResizeFlag::Raise() {
   raised_.store(true);
   char byte = 'r';
   // A full pipe already wakes the reader; the lost byte does not matter.
-  [[maybe_unused]] ssize_t ignored = ::write(write_fd_, &byte, 1);
+  [[maybe_unused]] ssize_t ignored = ::write(write_fd_.get(), &byte, 1);
   errno = saved_errno;
 }
 
@@ -37,7 +32,7 @@ bool ResizeFlag::TakeRaised() {
   // Empty the pipe before taking the flag: a raise in between then costs one extra wake-up,
   // never a lost redraw.
   char buffer[64];
-  while (::read(read_fd_, buffer, sizeof buffer) > 0) {
+  while (::read(read_fd_.get(), buffer, sizeof buffer) > 0) {
   }
   return raised_.exchange(false);
 }

@@ -4,13 +4,14 @@
 
 #include <atomic>
 
+#include "posix/unique_fd.h"
+
 namespace diskcat {
 
 class ResizeFlag {
  public:
   // Throws std::system_error when the wake pipe cannot be made.
   ResizeFlag();
-  ~ResizeFlag();
   ResizeFlag(const ResizeFlag&) = delete;
   ResizeFlag& operator=(const ResizeFlag&) = delete;
 
@@ -19,12 +20,12 @@ class ResizeFlag {
   // True once after each Raise (several raises in between count once); empties the wake pipe.
   bool TakeRaised();
   // Readable while a raise has not been taken.
-  int WakeFd() const { return read_fd_; }
+  int WakeFd() const { return read_fd_.get(); }
 
  private:
   std::atomic<bool> raised_{false};
-  int read_fd_ = -1;
-  int write_fd_ = -1;
+  posix::UniqueFd read_fd_;
+  posix::UniqueFd write_fd_;
 };
 
 }  // namespace diskcat

@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "posix/retry.h"
+
 namespace diskcat {
 namespace {
 
@@ -111,7 +113,7 @@ bool TerminalKeyboard::ReadInput(std::optional<Clock::Duration> timeout, std::sp
   ssize_t got = ::read(fd_, bytes, sizeof bytes);
   if (got > 0) {
     Decode(bytes, static_cast<std::size_t>(got));
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+  } else if (got == 0 || (!posix::Interrupted() && errno != EAGAIN)) {
     EndOfInput();
   }
   return ready;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "services/screen_model.h"
+#include "posix/retry.h"
 #include "posix/signals.h"
 #include "posix/write_all.h"
 
@@ -42,10 +43,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Async-signal-safe; 0 or -1 as tcsetattr, retried when a signal broke it off.
 int SetModes(int fd, const termios& modes) {
-  int result;
-  while ((result = ::tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
-  }
-  return result;
+  return posix::RetryInterrupted([&] { return ::tcsetattr(fd, TCSANOW, &modes); });
 }
 
 int TerminalRows(int fd) {

@@ -1,0 +1,1 @@
+// The source of the precompiled GoogleTest and GoogleMock headers that every test suite uses.
