@@ -1,8 +1,8 @@
 // libFuzzer target: the FAT reader and the listings it gives, of the root and of the whole tree, on
 // any bytes (a boot sector without a parameter block sends it to the media byte), the label
-// writer, and the image decoders that run in this process: gzip, ImageDisk and CFI, each listed
-// once decoded. A drive error is the expected answer to most inputs; a crash, a sanitizer report or
-// a hang is a fault.
+// writer, and the image decoders that run in this process: gzip, ImageDisk, CFI and Teledisk
+// (normal and advanced), each listed once decoded. A drive error is the expected answer to most
+// inputs; a crash, a sanitizer report or a hang is a fault.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "drive/gzip_image.h"
 #include "drive/image_kind.h"
 #include "drive/imagedisk_image.h"
+#include "drive/teledisk_image.h"
 #include "drive/medium.h"
 #include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
@@ -104,6 +105,12 @@ void ListDecoded(std::vector<std::uint8_t> bytes, int depth) {
       }
       case ImageKind::kCfi: {
         diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeCfi(bytes));
+        ListVolume(medium);
+        ListTree(medium);
+        return;
+      }
+      case ImageKind::kTeledisk: {
+        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeTeledisk(std::move(bytes)));
         ListVolume(medium);
         ListTree(medium);
         return;

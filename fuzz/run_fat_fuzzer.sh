@@ -72,10 +72,12 @@ seed "$images/f16.img" 65536
 seed "$images/f32.img" 700000
 cp "$images/f12-720.img" "$corpus/whole-720"
 
-# The decoders: an ImageDisk and a CFI image (made by libdsk's dsktrans), the same and a raw image under gzip,
-# and a DOS 1.x diskette of each media byte, its parameter block zeroed.
+# The decoders: an ImageDisk, a CFI and a Teledisk image (made by libdsk's dsktrans; the advanced
+# Teledisk form, which dsktrans does not write, is kept in regressions/), the same and a raw image
+# under gzip, and a DOS 1.x diskette of each media byte, its parameter block zeroed.
 dsktrans -otype imd "$images/f12-720.img" "$corpus/whole-720.imd" >/dev/null 2>&1
 dsktrans -otype cfi "$images/f12-720.img" "$corpus/whole-720.cfi" >/dev/null 2>&1
+dsktrans -otype tele "$images/f12-720.img" "$corpus/whole-720.td0" >/dev/null 2>&1
 gzip -9 -n -c "$corpus/whole-720.imd" >"$corpus/whole-720.imd.gz"
 gzip -9 -n -c "$images/f12-1440.img" >"$corpus/whole-1440.img.gz"
 for kilobytes in 160 180 320 360; do

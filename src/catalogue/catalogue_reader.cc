@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_reader.h"
 
 #include "catalogue/entry_shape.h"
+#include "catalogue/listing_numbers.h"
 
 #include <sys/stat.h>
 
@@ -29,42 +30,6 @@ std::string_view TrimRight(std::string_view text) {
 int TwoDigits(std::string_view text, std::size_t at) {
   if (!IsDigit(text[at]) || !IsDigit(text[at + 1])) return -1;
   return (text[at] - '0') * 10 + (text[at + 1] - '0');
-}
-
-// Digits with a comma every three, as the listing writes counts and sizes. Takes them off the
-// front of `text`; false when there is no such number there.
-bool TakeGroupedNumber(std::string_view& text, std::uint64_t* value) {
-  std::size_t length = 0;
-  std::uint64_t number = 0;
-  int digits_in_group = 0;
-  bool grouped = false;
-  for (; length < text.size(); ++length) {
-    const char c = text[length];
-    if (IsDigit(c)) {
-      if (number > (UINT64_MAX - 9) / 10) return false;
-      number = number * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits_in_group;
-    } else if (c == ',' && digits_in_group > 0 && (!grouped || digits_in_group == 3)) {
-      grouped = true;
-      digits_in_group = 0;
-    } else {
-      break;
-    }
-  }
-  if (digits_in_group == 0 || (grouped && digits_in_group != 3)) return false;
-  if (value != nullptr) *value = number;
-  text.remove_prefix(length);
-  return true;
-}
-
-bool TakeWord(std::string_view& text, std::string_view word) {
-  if (text.substr(0, word.size()) != word) return false;
-  text.remove_prefix(word.size());
-  return true;
-}
-
-void SkipBlanks(std::string_view& text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
 }
 
 bool ParseSizeField(std::string_view field, EntryFields& entry) {

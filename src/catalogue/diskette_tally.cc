@@ -1,55 +1,30 @@
 #include "catalogue/diskette_tally.h"
 
+#include "catalogue/listing_numbers.h"
+
 namespace diskcat {
 namespace {
 
-void SkipBlanks(std::string_view& text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-}
-
-// Digits with a comma every three, taken off the front of `text`.
-std::optional<std::uint64_t> TakeGroupedNumber(std::string_view& text) {
+// A number of the summary, or nothing when the line holds none there.
+std::optional<std::uint64_t> TakeNumber(std::string_view& text) {
   std::uint64_t number = 0;
-  std::size_t length = 0;
-  int digits_in_group = 0;
-  bool grouped = false;
-  for (; length < text.size(); ++length) {
-    const char c = text[length];
-    if (c >= '0' && c <= '9') {
-      if (number > (UINT64_MAX - 9) / 10) return std::nullopt;
-      number = number * 10 + static_cast<std::uint64_t>(c - '0');
-      ++digits_in_group;
-    } else if (c == ',' && digits_in_group > 0 && (!grouped || digits_in_group == 3)) {
-      grouped = true;
-      digits_in_group = 0;
-    } else {
-      break;
-    }
-  }
-  if (digits_in_group == 0 || (grouped && digits_in_group != 3)) return std::nullopt;
-  text.remove_prefix(length);
+  if (!TakeGroupedNumber(text, &number)) return std::nullopt;
   return number;
-}
-
-bool TakeWord(std::string_view& text, std::string_view word) {
-  if (text.substr(0, word.size()) != word) return false;
-  text.remove_prefix(word.size());
-  return true;
 }
 
 }  // namespace
 
 std::optional<std::uint64_t> SummaryBytesOf(std::string_view line) {
   SkipBlanks(line);
-  if (!TakeGroupedNumber(line) || !TakeWord(line, " file(s)")) return std::nullopt;
+  if (!TakeNumber(line) || !TakeWord(line, " file(s)")) return std::nullopt;
   SkipBlanks(line);
-  const std::optional<std::uint64_t> bytes = TakeGroupedNumber(line);
+  const std::optional<std::uint64_t> bytes = TakeNumber(line);
   return bytes && line == " bytes" ? bytes : std::nullopt;
 }
 
 std::optional<std::uint64_t> FreeBytesOf(std::string_view line) {
   SkipBlanks(line);
-  const std::optional<std::uint64_t> bytes = TakeGroupedNumber(line);
+  const std::optional<std::uint64_t> bytes = TakeNumber(line);
   return bytes && line == " bytes free" ? bytes : std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "drive/gzip_image.h"
 #include "drive/imagedisk_image.h"
 #include "drive/libdsk_image.h"
+#include "drive/teledisk_image.h"
 
 namespace diskcat::drive {
 
@@ -19,6 +20,7 @@ std::optional<DecodedImage> DecodeImage(ImageKind kind, std::vector<std::uint8_t
     case ImageKind::kRaw: return std::nullopt;
     case ImageKind::kImageDisk: return DecodeImageDisk(std::move(file));
     case ImageKind::kCfi: return DecodeCfi(file);
+    case ImageKind::kTeledisk: return DecodeTeledisk(std::move(file));
     default: break;
   }
   return DecodeWithLibdsk(kind, file);

@@ -22,7 +22,6 @@ namespace {
 
 const char* LibdskType(ImageKind kind) {
   switch (kind) {
-    case ImageKind::kTeledisk: return "tele";
     case ImageKind::kCopyQm: return "copyqm";
     case ImageKind::kCpcDsk: return "dsk";
     case ImageKind::kExtendedCpcDsk: return "edsk";
@@ -81,7 +80,7 @@ DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file
       "diskcat-image", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   posix::UniqueFd out = posix::CreateMemoryFile("diskcat-decoded");
   if (!in || !out) Failed();
-  // libdsk unpacks a compressed image (Teledisk's advanced form) into a temporary file, which a
+  // libdsk unpacks an image it finds compressed into a temporary file, which a
   // child killed before it cleans up would leave behind: its temporary files go in a directory of
   // their own, removed with whatever is in it.
   posix::ScratchDirectory scratch;

@@ -1,5 +1,5 @@
 #pragma once
-// Diskette images read through libdsk (Teledisk, CopyQM, CPC DSK and extended DSK). libdsk
+// Diskette images read through libdsk (CopyQM, CPC DSK and extended DSK). libdsk
 // is not safe on hostile files, so it runs in a confined child that writes the raw sectors into a
 // memory file; a child that crashes, runs out of a limit or finds nothing is a general failure.
 

@@ -1,9 +1,14 @@
-// ImageDisk images whose sectors are recorded as read with a data error or as unavailable: the
-// DOS error comes when, and only when, a command reads such a sector.
+// ImageDisk and Teledisk images whose sectors are recorded as read with a data error or as
+// unavailable (or, in Teledisk, whose data fails its check): the DOS error comes when, and only
+// when, a command reads such a sector.
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cmd_test_support.h"
 #include "fat_images.h"
@@ -33,6 +38,44 @@ std::string ImageDiskOf(const std::string& raw, const std::map<std::uint64_t, st
   return file;
 }
 
+std::uint16_t TelediskCrc(std::string_view bytes) {
+  unsigned crc = 0;
+  for (const char byte : bytes) {
+    crc ^= unsigned{static_cast<std::uint8_t>(byte)} << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = ((crc & 0x8000) != 0 ? (crc << 1) ^ 0xA097 : crc << 1) & 0xFFFF;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+constexpr std::uint8_t kBadCheck = 0xFF;  // not a flag: the sector's data check is made wrong
+
+// A Teledisk file (normal form) of a 1.44 MB raw image, each sector stored as it is, with the
+// flags `flags` names for its index.
+std::string TelediskOf(const std::string& raw, const std::map<std::uint64_t, std::uint8_t>& flags) {
+  std::string file = {'T', 'D', 0, 0, 21, 2, 4, 0, 0, 2};
+  const std::uint16_t header_crc = TelediskCrc(file);
+  file += {static_cast<char>(header_crc & 0xFF), static_cast<char>(header_crc >> 8)};
+  const std::uint64_t tracks = raw.size() / 512 / kSectorsPerTrack;
+  for (std::uint64_t track = 0; track < tracks; ++track) {
+    std::string header = {static_cast<char>(kSectorsPerTrack), static_cast<char>(track / kHeads),
+                          static_cast<char>(track % kHeads)};
+    file += header + static_cast<char>(TelediskCrc(header) & 0xFF);
+    for (unsigned n = 0; n < kSectorsPerTrack; ++n) {
+      const std::uint64_t index = track * kSectorsPerTrack + n;
+      const auto found = flags.find(index);
+      const std::uint8_t flag = found == flags.end() ? 0 : found->second;
+      const std::string data = raw.substr(index * 512, 512);
+      const std::uint8_t check = static_cast<std::uint8_t>(TelediskCrc(data) ^ (flag == kBadCheck ? 1 : 0));
+      file += {header[1], header[2], static_cast<char>(n + 1), 2, static_cast<char>(flag == kBadCheck ? 0 : flag),
+               static_cast<char>(check)};
+      if ((flag & 0x30) != 0 && flag != kBadCheck) continue;
+      file += {'\x01', '\x02', '\x00'};  // 513 bytes: the encoding, then the data as it is
+      file += data;
+    }
+  }
+  return file + std::string{'\xFF', 0, 0, 0};
+}
+
 TEST(BadSectorImageTest, TheErrorComesOnlyFromTheCommandThatReadsTheSector) {
   TempDir dir;
   const std::string image = MakeWithMkfs(dir, "a.img", 1440, {"-n", "BADSECTORS"});
@@ -50,28 +93,35 @@ TEST(BadSectorImageTest, TheErrorComesOnlyFromTheCommandThatReadsTheSector) {
   struct Case {
     const char* title;
     std::uint64_t sector;
-    std::uint8_t type;
+    std::optional<std::uint8_t> imagedisk_type;  // none: a fault ImageDisk cannot record
+    std::uint8_t teledisk_flags;
     const char* root_error;  // "" for the listing
     const char* tree_error;
   };
   const Case cases[] = {
-      {"a file's data sector with a data error", data_sector, 5, "", ""},
-      {"a file's data sector unavailable", data_sector, 0, "", ""},
-      {"the subdirectory's sector with a data error", sub_sector, 5, "", kDataError},
-      {"the subdirectory's sector unavailable", sub_sector, 0, "", kSectorNotFound},
-      {"a root directory sector with a data error", root_sector + 1, 7, kDataError, kDataError},
-      {"a FAT sector unavailable", layout.fat_offset / 512, 0, kSectorNotFound, kSectorNotFound},
-      {"the boot sector with a data error", 0, 5, kDataError, kDataError},
+      {"a file's data sector with a data error", data_sector, 5, 0x02, "", ""},
+      {"a file's data sector unavailable", data_sector, 0, 0x20, "", ""},
+      {"the subdirectory's sector with a data error", sub_sector, 5, 0x02, "", kDataError},
+      {"the subdirectory's sector unavailable", sub_sector, 0, 0x20, "", kSectorNotFound},
+      {"the subdirectory's sector skipped as unallocated", sub_sector, std::nullopt, 0x10, "", kSectorNotFound},
+      {"the subdirectory's sector failing its check", sub_sector, std::nullopt, kBadCheck, "", kDataError},
+      {"a root directory sector with a data error", root_sector + 1, 7, 0x06, kDataError, kDataError},
+      {"a FAT sector unavailable", layout.fat_offset / 512, 0, 0x20, kSectorNotFound, kSectorNotFound},
+      {"the boot sector with a data error", 0, 5, 0x02, kDataError, kDataError},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    WriteFile(dir.File("bad.imd"), ImageDiskOf(raw, {{c.sector, c.type}}));
-    const RunResult bad_root = Interpreter("dir A:", dir.File("bad.imd"));
-    const RunResult bad_tree = Interpreter("dir A: /s", dir.File("bad.imd"));
-    EXPECT_EQ(bad_root.err, c.root_error);
-    EXPECT_EQ(bad_root.out, *c.root_error ? "" : root.out);
-    EXPECT_EQ(bad_tree.err, c.tree_error);
-    EXPECT_EQ(bad_tree.out, *c.tree_error ? "" : tree.out);
+    std::vector<std::pair<const char*, std::string>> images = {{"Teledisk", TelediskOf(raw, {{c.sector, c.teledisk_flags}})}};
+    if (c.imagedisk_type) images.emplace_back("ImageDisk", ImageDiskOf(raw, {{c.sector, *c.imagedisk_type}}));
+    for (const auto& [format, bytes] : images) {
+      SCOPED_TRACE(std::string(format) + ": " + c.title);
+      WriteFile(dir.File("bad"), bytes);
+      const RunResult bad_root = Interpreter("dir A:", dir.File("bad"));
+      const RunResult bad_tree = Interpreter("dir A: /s", dir.File("bad"));
+      EXPECT_EQ(bad_root.err, c.root_error);
+      EXPECT_EQ(bad_root.out, *c.root_error ? "" : root.out);
+      EXPECT_EQ(bad_tree.err, c.tree_error);
+      EXPECT_EQ(bad_tree.out, *c.tree_error ? "" : tree.out);
+    }
   }
 }
 

@@ -19,6 +19,7 @@ struct Format {
   const char* name;
   std::vector<std::string> make;  // the command that makes OUT from IN, or {"gzip"}
   bool advanced = false;          // Teledisk's normal form then made advanced
+  bool literals_only = false;     // and coded without matches
 };
 
 const Format kFormats[] = {
@@ -26,6 +27,7 @@ const Format kFormats[] = {
     {"CopyQM", {"dsktrans", "-otype", "copyqm"}},   {"CFI", {"dsktrans", "-otype", "cfi"}},
     {"CPC DSK", {"dsktrans", "-otype", "dsk"}},     {"extended DSK", {"dsktrans", "-otype", "edsk"}},
     {"gzip", {"gzip"}},                             {"Teledisk, advanced compression", {"dsktrans", "-otype", "tele"}, true},
+    {"Teledisk, advanced compression of literals", {"dsktrans", "-otype", "tele"}, true, true},
 };
 
 // The diskette every format holds: a label, files, a directory tree.
@@ -50,7 +52,7 @@ std::string Convert(const TempDir& dir, const Format& format, const std::string&
   argv.push_back(out);
   const RunResult run = Run(argv);
   EXPECT_EQ(run.status, 0) << run.err;
-  if (format.advanced) WriteFile(out, AdvancedTeledisk(ReadFile(out)));
+  if (format.advanced) WriteFile(out, AdvancedTeledisk(ReadFile(out), !format.literals_only));
   return out;
 }
 
@@ -146,7 +148,7 @@ void ExpectListingOrOneLine(const RunResult& run) {
 TEST(ImageFormatsTest, CutAndDamagedFilesOfEveryFormatAnswerInOneLine) {
   TempDir dir;
   const std::string raw = RawDiskette(dir, 1440);
-  // The decoder's temporary files (of the advanced Teledisk form) must go even when it crashes.
+  // libdsk's temporary files (of a file it takes for compressed) must go even when it crashes.
   const std::string tmp = dir.File("tmp");
   std::filesystem::create_directory(tmp);
   for (const Format& format : kFormats) {
