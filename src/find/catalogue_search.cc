@@ -12,14 +12,13 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue/catalogue_door.h"
+#include "catalogue/named_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
 #include "find/duplicate_groups.h"
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
-#include "services/shown_file_name.h"
 
 namespace diskcat {
 namespace {
@@ -44,31 +43,20 @@ CatalogueSearch::CatalogueSearch(const FindOptions& options, const SplitPattern&
 }
 
 bool CatalogueSearch::Search(const std::string& file) {
-  const bool standard_input = file == "-";
-  file_ = standard_input ? "(standard input)" : ShownFileName(file);
   // Only read: an append cut short is left to its owner, and its bytes are not searched.
-  OpenedCatalogue opened;
-  if (!standard_input) {
-    opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
-    if (!opened.fd) {
-      std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.error.Reason().c_str());
-      return false;
-    }
-    if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s: %s\n", file_.c_str(), opened.notice.c_str());
-  }
+  const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-find", errors_);
+  if (!named) return false;
+  file_ = named->shown;
   volume_.clear();
   volume_seen_ = false;
   volume_wanted_ = true;
   EnterDirectory("");
   try {
-    // Standard input is read as the stream it is, from where it stands.
-    if (standard_input) {
-      SearchStream(0);
-    } else if (opened.regular) {
-      (void)::posix_fadvise(opened.fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-      SearchRanges(opened.fd.get(), opened.end);
+    if (named->regular()) {
+      (void)::posix_fadvise(named->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+      SearchRanges(named->fd(), named->end());
     } else {
-      SearchStream(opened.fd.get());  // a pipe or a device
+      SearchStream(named->fd());  // standard input, a pipe or a device, from where it stands
     }
   } catch (const CatalogueError& failure) {
     std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file_.c_str(),

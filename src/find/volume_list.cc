@@ -6,13 +6,12 @@
 #include <string>
 #include <system_error>
 
-#include "catalogue/catalogue_door.h"
+#include "catalogue/named_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/diskette_tally.h"
 #include "find/dos_wildcard.h"
 #include "find/hit.h"
 #include "find/hit_format.h"
-#include "services/shown_file_name.h"
 
 namespace diskcat {
 namespace {
@@ -82,21 +81,12 @@ class VolumeList {
 
   // Lists the diskettes of one catalogue. False when it could not be read to its end (reported).
   bool List(const std::string& file) {
-    const bool standard_input = file == "-";
-    const std::string shown = standard_input ? "(standard input)" : ShownFileName(file);
-    OpenedCatalogue opened;
-    if (!standard_input) {
-      opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
-      if (!opened.fd) {
-        std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.error.Reason().c_str());
-        return false;
-      }
-      if (!opened.notice.empty()) std::fprintf(errors_, "diskcat-find: %s: %s\n", shown.c_str(), opened.notice.c_str());
-    }
+    const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-find", errors_);
+    if (!named) return false;
+    const std::string& shown = named->shown;
     std::optional<Diskette> diskette;
     try {
-      const int fd = standard_input ? 0 : opened.fd.get();
-      CatalogueReader reader = opened.regular ? CatalogueReader(fd, opened.end) : CatalogueReader(fd);
+      CatalogueReader reader = named->regular() ? CatalogueReader(named->fd(), named->end()) : CatalogueReader(named->fd());
       for (CatalogueLine line; reader.Next(line);) {
         if (line.kind == LineKind::kVolume) {
           if (diskette) Write(*diskette);

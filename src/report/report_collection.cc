@@ -5,10 +5,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "catalogue/catalogue_door.h"
+#include "catalogue/named_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "posix/unique_fd.h"
-#include "services/shown_file_name.h"
 
 namespace diskcat {
 namespace {
@@ -74,24 +73,16 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
 bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors) {
   bool whole = true;
   for (const std::string& file : files) {
-    const bool standard_input = file == "-";
-    const std::string shown = standard_input ? "(standard input)" : ShownFileName(file);
-    OpenedCatalogue opened;
-    if (!standard_input) {
-      opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
-      if (!opened.fd) {
-        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.error.Reason().c_str());
-        whole = false;
-        continue;
-      }
-      if (!opened.notice.empty()) {
-        std::fprintf(errors, "diskcat-report: %s: %s\n", shown.c_str(), opened.notice.c_str());
-      }
+    const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-report", errors);
+    if (!named) {
+      whole = false;
+      continue;
     }
+    const std::string& shown = named->shown;
     const auto index = static_cast<std::uint32_t>(collection.catalogues.size());
     collection.catalogues.push_back(shown);
-    const std::optional<std::uint64_t> end = opened.regular ? std::optional<std::uint64_t>(opened.end) : std::nullopt;
-    whole &= ReadCatalogue(standard_input ? 0 : opened.fd.get(), end, shown, index, collection, errors);
+    const std::optional<std::uint64_t> end = named->regular() ? std::optional<std::uint64_t>(named->end()) : std::nullopt;
+    whole &= ReadCatalogue(named->fd(), end, shown, index, collection, errors);
   }
   return whole;
 }
