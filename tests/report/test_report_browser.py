@@ -155,6 +155,8 @@ class Report(unittest.TestCase):
         # A root listing lists no subdirectory's files, and says so.
         games = self.driver.find_element(By.ID, "diskette-1")
         games.find_element(By.TAG_NAME, "summary").click()
+        # The tree is built when the diskette is opened, after the click's toggle event.
+        WebDriverWait(self.driver, WAIT).until(lambda d: games.find_elements(By.CSS_SELECTOR, "details.dir"))
         saves = games.find_element(By.CSS_SELECTOR, "details.dir")
         saves.find_element(By.TAG_NAME, "summary").click()
         WebDriverWait(self.driver, WAIT).until(lambda d: "not catalogued" in saves.text)
