@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "diskcat/runtime/in_child.h"
 #include "services/temp_directory.h"
 
 namespace diskcat::posix {
@@ -52,12 +53,19 @@ TEST_F(ReplaceFileTest, AFailedReplaceKeepsTheOldFileAndRemovesItsTemporaryFile)
 }
 
 TEST_F(ReplaceFileTest, ADirectoryThatTakesNoNewFileLeavesTheOldOneAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root makes files in any directory";
   testing::MakeDirectory("locked");
   testing::WriteFile("locked/file", "kept");
+  // Root makes files in any directory: the replace is tried by a child that gives root up, in
+  // directories that user may search.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(0, ::chown(".", testing::NobodyUid(), static_cast<gid_t>(-1)));
+    ASSERT_EQ(0, ::chown("locked", testing::NobodyUid(), static_cast<gid_t>(-1)));
+  }
   ASSERT_EQ(0, ::chmod("locked", 0500));
-  EXPECT_EQ(EACCES, ReplaceFile("locked/file", "new"));
+  const std::string replaced =
+      testing::ReportFromUnprivilegedChild([] { return std::to_string(ReplaceFile("locked/file", "new")); });
   ::chmod("locked", 0700);
+  EXPECT_EQ(std::to_string(EACCES), replaced);
   EXPECT_EQ("kept", testing::FileContent("locked/file"));
 }
 
