@@ -1,19 +1,16 @@
 #include "drive/teledisk_inflate.h"
 
 #include <array>
-#include <cstring>
 #include <optional>
+
+#include "drive/teledisk_code_tree.h"
 
 namespace diskcat::drive {
 namespace {
 
 constexpr int kWindow = 4096;
-constexpr int kLookahead = 60;
-constexpr int kThreshold = 2;
-constexpr int kSymbols = 256 - kThreshold + kLookahead;  // literals, then match lengths 3..60
-constexpr int kTable = 2 * kSymbols - 1;                 // nodes of the code tree
-constexpr int kRoot = kTable - 1;
-constexpr unsigned kMaxFrequency = 0x8000;
+constexpr int kLookahead = TelediskCodeTree::kLookahead;
+constexpr int kThreshold = TelediskCodeTree::kThreshold;
 
 // Bits from the top of each byte; nothing once the input is used up.
 class BitReader {
@@ -44,95 +41,19 @@ class BitReader {
   int used_ = 0;
 };
 
-// The adaptive tree. Node i's children are son_[i] and son_[i] + 1; a son of kTable or more is
-// the leaf of symbol son_ - kTable. Frequencies stay sorted, which the update keeps by swapping a
-// node that outgrows its right-hand neighbours with the last of them.
-class AdaptiveTree {
- public:
-  AdaptiveTree() {
-    for (int i = 0; i < kSymbols; ++i) {
-      frequency_[i] = 1;
-      son_[i] = i + kTable;
-      parent_[i + kTable] = i;
-    }
-    for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
-      frequency_[j] = frequency_[i] + frequency_[i + 1];
-      son_[j] = i;
-      parent_[i] = parent_[i + 1] = j;
-    }
-    frequency_[kTable] = 0xFFFF;  // a guard the update's search stops at
-    parent_[kRoot] = 0;
+// Takes the next symbol's code off the input, walking the tree from its root; the tree then
+// counts the symbol, as the coder's did.
+std::optional<int> DecodeSymbol(TelediskCodeTree& tree, BitReader& in) {
+  int node = tree.Son(TelediskCodeTree::kRoot);
+  while (node < TelediskCodeTree::kTable) {
+    const std::optional<unsigned> bit = in.Bit();
+    if (!bit) return std::nullopt;
+    node = tree.Son(node + static_cast<int>(*bit));
   }
-
-  std::optional<int> Decode(BitReader& in) {
-    int node = son_[kRoot];
-    while (node < kTable) {
-      const std::optional<unsigned> bit = in.Bit();
-      if (!bit) return std::nullopt;
-      node = son_[node + static_cast<int>(*bit)];
-    }
-    const int symbol = node - kTable;
-    Update(symbol);
-    return symbol;
-  }
-
- private:
-  void Update(int symbol) {
-    if (frequency_[kRoot] == kMaxFrequency) Rebuild();
-    int c = parent_[symbol + kTable];
-    do {
-      const unsigned k = ++frequency_[c];
-      int l = c + 1;
-      if (k > frequency_[l]) {
-        while (k > frequency_[++l]) {
-        }
-        --l;
-        frequency_[c] = frequency_[l];
-        frequency_[l] = k;
-        const int i = son_[c];
-        parent_[i] = l;
-        if (i < kTable) parent_[i + 1] = l;
-        const int j = son_[l];
-        son_[l] = i;
-        parent_[j] = c;
-        if (j < kTable) parent_[j + 1] = c;
-        son_[c] = j;
-        c = l;
-      }
-    } while ((c = parent_[c]) != 0);
-  }
-
-  // Halves every leaf's frequency and builds the inner nodes anew, in sorted order.
-  void Rebuild() {
-    int j = 0;
-    for (int i = 0; i < kTable; ++i) {
-      if (son_[i] >= kTable) {
-        frequency_[j] = (frequency_[i] + 1) / 2;
-        son_[j] = son_[i];
-        ++j;
-      }
-    }
-    for (int i = 0, n = kSymbols; n < kTable; i += 2, ++n) {
-      const unsigned f = frequency_[i] + frequency_[i + 1];
-      int k = n - 1;
-      while (f < frequency_[k]) --k;
-      ++k;
-      std::memmove(&frequency_[k + 1], &frequency_[k], (n - k) * sizeof frequency_[0]);
-      frequency_[k] = f;
-      std::memmove(&son_[k + 1], &son_[k], (n - k) * sizeof son_[0]);
-      son_[k] = i;
-    }
-    for (int i = 0; i < kTable; ++i) {
-      const int k = son_[i];
-      parent_[k] = i;
-      if (k < kTable) parent_[k + 1] = i;
-    }
-  }
-
-  std::array<unsigned, kTable + 1> frequency_{};
-  std::array<int, kTable + kSymbols> parent_{};
-  std::array<int, kTable> son_{};
-};
+  const int symbol = node - TelediskCodeTree::kTable;
+  tree.Update(symbol);
+  return symbol;
+}
 
 // The fixed code of a distance's top six bits: value 0 takes 3 bits, 1-3 take 4, 4-11 take 5,
 // 12-23 take 6, 24-47 take 7 and 48-63 take 8, assigned in order. Indexed by the next 8 bits of
@@ -172,7 +93,7 @@ std::optional<unsigned> DecodeDistance(BitReader& in) {
 
 std::vector<std::uint8_t> InflateTeledisk(std::span<const std::uint8_t> packed, std::size_t limit) {
   BitReader in(packed);
-  AdaptiveTree tree;
+  TelediskCodeTree tree;
   std::array<std::uint8_t, kWindow> window;
   window.fill(' ');
   unsigned r = kWindow - kLookahead;
@@ -183,7 +104,7 @@ std::vector<std::uint8_t> InflateTeledisk(std::span<const std::uint8_t> packed, 
     r = (r + 1) & (kWindow - 1);
   };
   while (out.size() < limit) {
-    const std::optional<int> symbol = tree.Decode(in);
+    const std::optional<int> symbol = DecodeSymbol(tree, in);
     if (!symbol) break;
     if (*symbol < 256) {
       put(static_cast<std::uint8_t>(*symbol));

@@ -2,110 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "drive/teledisk_code_tree.h"
+
 namespace diskcat::cmd::testing {
 namespace {
 
-constexpr int kLookahead = 60;
-constexpr int kThreshold = 2;
-constexpr int kSymbols = 256 - kThreshold + kLookahead;  // literals, then match lengths
-constexpr int kTable = 2 * kSymbols - 1;                 // nodes of the code tree
-constexpr int kRoot = kTable - 1;
-constexpr unsigned kMaxFrequency = 0x8000;
-
-// The adaptive Huffman tree: leaves are kTable + symbol in `parent`; siblings sit side by side.
-class AdaptiveCode {
- public:
-  AdaptiveCode() {
-    for (int i = 0; i < kSymbols; ++i) {
-      frequency_[i] = 1;
-      son_[i] = i + kTable;
-      parent_[i + kTable] = i;
-    }
-    for (int i = 0, j = kSymbols; j <= kRoot; i += 2, ++j) {
-      frequency_[j] = frequency_[i] + frequency_[i + 1];
-      son_[j] = i;
-      parent_[i] = parent_[i + 1] = j;
-    }
-    frequency_[kTable] = 0xFFFF;
-    parent_[kRoot] = 0;
-  }
-
-  // The code of `symbol`, root first: its length and the bits from the top of `bits`.
-  void Code(int symbol, int& length, unsigned& bits) const {
-    length = 0;
-    bits = 0;
-    int node = parent_[symbol + kTable];
-    do {
-      bits >>= 1;
-      if (node & 1) bits |= 0x8000;
-      ++length;
-    } while ((node = parent_[node]) != kRoot);
-  }
-
-  void Update(int symbol) {
-    if (frequency_[kRoot] == kMaxFrequency) Rebuild();
-    int c = parent_[symbol + kTable];
-    do {
-      const unsigned k = ++frequency_[c];
-      int l = c + 1;
-      if (k > frequency_[l]) {
-        while (k > frequency_[++l]) {
-        }
-        --l;
-        frequency_[c] = frequency_[l];
-        frequency_[l] = k;
-        const int i = son_[c];
-        parent_[i] = l;
-        if (i < kTable) parent_[i + 1] = l;
-        const int j = son_[l];
-        son_[l] = i;
-        parent_[j] = c;
-        if (j < kTable) parent_[j + 1] = c;
-        son_[c] = j;
-        c = l;
-      }
-    } while ((c = parent_[c]) != 0);
-  }
-
- private:
-  void Rebuild() {
-    int j = 0;
-    for (int i = 0; i < kTable; ++i) {
-      if (son_[i] >= kTable) {
-        frequency_[j] = (frequency_[i] + 1) / 2;
-        son_[j] = son_[i];
-        ++j;
-      }
-    }
-    for (int i = 0, n = kSymbols; n < kTable; i += 2, ++n) {
-      const unsigned f = frequency_[i] + frequency_[i + 1];
-      frequency_[n] = f;
-      int k = n - 1;
-      while (f < frequency_[k]) --k;
-      ++k;
-      std::memmove(&frequency_[k + 1], &frequency_[k], (n - k) * sizeof frequency_[0]);
-      frequency_[k] = f;
-      std::memmove(&son_[k + 1], &son_[k], (n - k) * sizeof son_[0]);
-      son_[k] = i;
-    }
-    for (int i = 0; i < kTable; ++i) {
-      const int k = son_[i];
-      parent_[k] = i;
-      if (k < kTable) parent_[k + 1] = i;
-    }
-  }
-
-  std::array<unsigned, kTable + 1> frequency_{};
-  std::array<int, kTable + kSymbols> parent_{};
-  std::array<int, kTable> son_{};
-};
+constexpr int kLookahead = drive::TelediskCodeTree::kLookahead;
+constexpr int kThreshold = drive::TelediskCodeTree::kThreshold;
 
 class BitWriter {
  public:
@@ -215,7 +123,7 @@ std::string AdvancedTeledisk(const std::string& normal, bool with_matches) {
   const std::uint16_t crc = HeaderCrc(header, 10);
   header[10] = static_cast<char>(crc & 0xFF);
   header[11] = static_cast<char>(crc >> 8);
-  AdaptiveCode code;
+  drive::TelediskCodeTree code;
   BitWriter out;
   auto put_symbol = [&](int symbol) {
     int length = 0;
