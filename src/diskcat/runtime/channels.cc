@@ -11,7 +11,7 @@
 #include "services/dos_name_rules.h"
 #include "services/dos_path.h"
 #include "services/system_error.h"
-#include "diskcat/runtime/text_file.h"
+#include "services/text_file.h"
 
 namespace diskcat {
 namespace {

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/line_stream.h"
-#include "diskcat/runtime/text_file.h"
+#include "services/text_file.h"
 #include "posix/unique_fd.h"
 #include "posix/write_all.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 // One open channel's file: its buffer, the line reading and writing rules, and the write-out.
+// The reading rules are also those of a listing held in memory (a scan of images), read through
+// the same class.
 
 #include <sys/types.h>
 
@@ -19,6 +21,8 @@ class TextFile {
 
   // Takes over `fd`, opened for `mode`; `device` and `inode` tell the same file opened twice.
   TextFile(int fd, Mode mode, dev_t device, ino_t inode);
+  // Reads `bytes` as the whole of a file opened for input.
+  explicit TextFile(std::string_view bytes);
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 

@@ -1,4 +1,4 @@
-#include "diskcat/runtime/text_file.h"
+#include "services/text_file.h"
 
 #include <unistd.h>
 
@@ -23,6 +23,10 @@ TextFile::TextFile(int fd, Mode mode, dev_t device, ino_t inode)
     : fd_(fd), mode_(mode), device_(device), inode_(inode), output_(fd, kOutputBuffer) {
   if (mode == Mode::kInput) buffer_.resize(kInputBuffer);
 }
+
+TextFile::TextFile(std::string_view bytes)
+    : mode_(Mode::kInput), device_(0), inode_(0), buffer_(bytes.begin(), bytes.end()), output_(-1, kOutputBuffer),
+      fill_(bytes.size()) {}
 
 void TextFile::ReadLine(std::string& target) {
   // Once the end has been met nothing more is read, whatever the buffer still holds.
@@ -100,6 +104,10 @@ int TextFile::PeekByte() {
 }
 
 bool TextFile::Refill() {
+  if (!fd_) {  // bytes held in memory: they were all there from the start
+    end_met_ = true;
+    return false;
+  }
   const ssize_t got = posix::ReadSome(fd_.get(), buffer_.data(), buffer_.size());
   if (got < 0) throw SystemError(ErrorFromErrno(errno));
   position_ = 0;
