@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/append_rollback.h"
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "support/unfinished_append.h"
 
 namespace diskcat::testing {
 namespace {
@@ -185,16 +184,7 @@ TEST(CatalogueWriteFailureTest, AnAppendKilledPartWayIsUndoneBeforeTheRunGoesOn)
   run.interpreter.outcomes[kAppend] = {128 + SIGKILL, ""};
   run.interpreter.before_command = [](const std::string& command) {
     if (command != kAppend) return;
-    struct stat info;
-    ASSERT_EQ(::stat("dirz.udt", &info), 0);
-    int held = -1;
-    ASSERT_EQ(WriteRollbackRecord("dirz.udt", {info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size), false},
-                                  held),
-              0);
-    ::close(held);
-    const int fd = ::open("dirz.udt", O_WRONLY | O_APPEND);
-    ASSERT_EQ(::write(fd, "[HALF]\r\nGA", 11), 11);
-    ::close(fd);
+    ::close(LeaveUnfinishedAppend("dirz.udt", "[HALF]\r\nGA"));
   };
   std::string catalogue_at_failure_screen;
   bool record_at_failure_screen = true;

@@ -3,16 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "catalogue/append_rollback.h"
 #include "catalogue/catalogue_door.h"
 #include "services/temp_directory.h"
+#include "support/unfinished_append.h"
 
 namespace diskcat::testing {
 namespace {
@@ -23,27 +22,12 @@ const std::string kHalf = "[NEW]\r\nGAME     EXE    ";
 class CatalogueDoorTest : public InTemporaryDirectory {
  protected:
   // dirz.udt as an append left it when it was killed part-way: the record in place, half a
-  // listing after the old bytes. Returns the record's descriptor, still locked.
+  // listing after the old bytes (its first byte where a Ctrl-Z ended them). Returns the record's
+  // descriptor, still locked.
   int CutShortAppend(const std::string& old) {
     WriteFile("dirz.udt", old);
-    struct stat info;
-    EXPECT_EQ(::stat("dirz.udt", &info), 0);
     const bool marked = !old.empty() && old.back() == '\x1A';
-    const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                                old.size(), marked};
-    int held = -1;
-    EXPECT_EQ(WriteRollbackRecord("dirz.udt", record, held), 0);
-    std::string now = old;
-    if (marked) now.back() = '[';
-    WriteFileInPlace("dirz.udt", now + kHalf);
-    return held;
-  }
-
-  static void WriteFileInPlace(const std::string& name, const std::string& bytes) {
-    const int fd = ::open(name.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
+    return LeaveUnfinishedAppend("dirz.udt", (marked ? "[" : "") + kHalf);
   }
 };
 

@@ -19,6 +19,7 @@
 #include "directory_snapshot.h"
 #include "posix/directory_lock.h"
 #include "services/temp_directory.h"
+#include "support/unfinished_append.h"
 
 namespace diskcat::testing {
 namespace {
@@ -41,16 +42,7 @@ void EarlierRun() { WriteFile("dirz.udt", kEarlierRun); }
 void CutShortAppend(const std::string& directory) {
   MasterOnly(directory);
   EarlierRun();
-  struct stat info;
-  ASSERT_EQ(::stat("dirz.udt", &info), 0);
-  int held = -1;
-  ASSERT_EQ(WriteRollbackRecord("dirz.udt", {info.st_dev, info.st_ino, static_cast<std::uint64_t>(info.st_size), false},
-                                held),
-            0);
-  ::close(held);
-  const int fd = ::open("dirz.udt", O_WRONLY | O_APPEND);
-  ASSERT_EQ(::write(fd, "[HALF]\r\n", 8), 8);
-  ::close(fd);
+  ::close(LeaveUnfinishedAppend("dirz.udt", "[HALF]\r\n"));
 }
 
 const RefusalCase kCases[] = {
