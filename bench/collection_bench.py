@@ -3,8 +3,9 @@
 
 - `diskcat-find 'NOSUCH.*' BIG` against `LC_ALL=C grep -c NOSUCH BIG` (target: no slower, and
   under 16 MiB of peak memory);
-- `diskcat-merge BIG RUN` with a 1 MiB RUN (a tenth of its diskettes already in BIG) against
-  `cp BIG COPY && sync COPY` (target: at most 1.5 times as long).
+- `diskcat-merge MASTER RUN`, MASTER a fresh copy of BIG each time, with a 1 MiB RUN (a tenth of
+  its diskettes already in BIG, replaced) against `cp BIG COPY && sync COPY` (target: at most 1.2
+  times as long).
 
 BIG is a catalogue of listings like diskcat's: a bracketed name, file lines (some with long
 names), a directory line and the summary lines, CR LF. It is read once into the page cache
@@ -116,14 +117,18 @@ def bench_merge(build, big, work, first_new):
         out.write(new.read())
     os.remove(tail)
     copy = os.path.join(work, "copy.cat")
+    master = os.path.join(work, "MASTER.CAT")
     best = {"merge": 1e9, "cp": 1e9}
     for _ in range(RUNS):
+        # Each merge starts from the same master, fresh: a new file, its pages cached and on disk.
+        shutil.copyfile(big, master)
         subprocess.run(["sync"], check=True)
-        seconds, _, status = timed([merge, big, run])
+        seconds, _, status = timed([merge, master, run])
         if status != 0:
             sys.exit("diskcat-merge failed (status %d)" % status)
         best["merge"] = min(best["merge"], seconds)
-        os.replace(big + ".bak", big)  # the old master back, for the next round
+        for name in (master, master + ".bak"):
+            os.remove(name)
         subprocess.run(["sync"], check=True)
         start = time.perf_counter()
         subprocess.run(["cp", big, copy], check=True)
@@ -133,7 +138,7 @@ def bench_merge(build, big, work, first_new):
     ratio = best["merge"] / best["cp"]
     print("merge 1 MiB run into 1 GiB master: diskcat-merge %.3f s, cp + sync %.3f s, ratio %.2f" % (
         best["merge"], best["cp"], ratio))
-    return ratio <= 1.5
+    return ratio <= 1.2
 
 
 def main():
@@ -149,7 +154,7 @@ def main():
         find_met = bench_find(build, big)
         merge_met = bench_merge(build, big, work, next_number)
         print("targets: find (<= grep -c, under 16 MiB):", "met" if find_met else "MISSED",
-              "| merge (<= 1.5 x cp + sync):", "met" if merge_met else "MISSED")
+              "| merge (<= 1.2 x cp + sync):", "met" if merge_met else "MISSED")
     finally:
         shutil.rmtree(work, True)
 

@@ -97,6 +97,20 @@ MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListing
   }
 }
 
+// A merge killed between putting its new master in place and naming the backup left the old
+// master under a hidden name: it becomes the backup now.
+void NameBackupLeftBehind(const MergeOptions& options, const MasterLock& master, std::FILE* errors) {
+  if (options.dry_run || !master.status()) return;
+  try {
+    const std::string kept = KeepOldMasterLeftBehind(options.master, *master.status());
+    if (kept.empty()) return;
+    std::fprintf(errors, "diskcat-merge: note: the old master that an interrupted merge left behind is kept as %s\n",
+                 kept.c_str());
+  } catch (const std::system_error& failure) {
+    throw RefusalOf(posix::ErrorOf(failure.code().value(), options.master));
+  }
+}
+
 // Writes the new master; returns the backup's name ("" when there was no master).
 std::string Replace(const MergeOptions& options, const MasterLock& master, const MergePlan& plan,
                     NewListings& listings) {
@@ -147,6 +161,7 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   try {
     const std::unique_ptr<MasterLock> master = LockMaster(options);
     CheckMasterMayBeReplaced(options, master->status());
+    NameBackupLeftBehind(options, *master, errors);
     NewListings listings = ReadRuns(options, master->status(), errors);
     const MergePlan plan = Plan(options, *master, listings);
     const MergeOutcome& outcome = plan.outcome;

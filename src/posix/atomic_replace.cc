@@ -129,18 +129,36 @@ int AtomicReplace::Commit() {
   return SyncDirectory(directory_);
 }
 
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // No no-replace rename here: a hard link cannot replace either.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
 int AtomicReplace::CommitNew(const std::string& name) {
   if (const int err = Sync()) return err;
   if (unnamed_) {
     if (const int err = LinkUnnamed(fd_.get(), name)) return err;
-  } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // No no-replace rename here: a hard link cannot replace either.
-    if (::link(temporary_.c_str(), name.c_str()) != 0) return errno;
-    ::unlink(temporary_.c_str());
+  } else if (const int err = RenameNoReplace(temporary_, name)) {
+    return err;
   }
   committed_ = true;
   return SyncDirectory(DirectoryOf(name));
+}
+
+int AtomicReplace::CommitByExchange() {
+  if (const int err = Sync()) return err;
+  if (unnamed_) {
+    if (const int err = Name()) return err;
+  }
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+    return errno == ENOSYS || errno == EOPNOTSUPP ? EINVAL : errno;
+  }
+  committed_ = true;
+  return 0;
 }
 
 }  // namespace diskcat::posix

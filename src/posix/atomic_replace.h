@@ -38,6 +38,13 @@ class AtomicReplace {
   // The same under `name` (in the target's directory), but only where no file of that name
   // exists: EEXIST then, and the temporary stays, so that another name can be tried.
   int CommitNew(const std::string& name);
+  // Syncs the temporary and swaps it with the target in one step: the old target's file lives on,
+  // whole and untouched, under temporary(), for the caller to name; the caller syncs the
+  // directory. Returns 0 or the errno; EINVAL where the file system cannot swap two names (the
+  // target is then unchanged).
+  int CommitByExchange();
+  // The temporary's name: after CommitByExchange, the old target's file.
+  const std::string& temporary() const { return temporary_; }
 
   // The descriptor, kept open past the commit (for a lock held on the file).
   UniqueFd Release() { return std::move(fd_); }
@@ -53,6 +60,8 @@ class AtomicReplace {
 
 // The temporary ".TARGET.tmp-INODE" of `target` for a file with inode `inode`.
 std::string ReplaceTemporaryName(const std::string& target, ino_t inode);
+// Renames `from` to `to` only where no file is named `to` (EEXIST then). Returns 0 or the errno.
+int RenameNoReplace(const std::string& from, const std::string& to);
 // Removes the temporaries an earlier replace of `target` left (killed between naming and
 // renaming, or on a file system without unnamed files). Returns how many went.
 int RemoveReplaceLeftovers(const std::string& target);

@@ -4,6 +4,7 @@
 // operation has reported success, the new bytes are there.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "catalogue/working_files.h"
 #include "cmd/file_copy.h"
 #include "durability/power_cut_file_system.h"
+#include "merge/master_replacement.h"
 #include "merge/merge_run.h"
 #include "posix/durability.h"
 #include "posix/replace_file.h"
@@ -44,6 +46,13 @@ Files With(Files files, const std::string& name, const std::string& bytes) {
 }
 
 void SettleRunCatalogue() { ASSERT_FALSE(SettleCatalogue("dirz.udt")); }
+
+// The next merge names as the backup an old master that a cut left under a hidden name.
+void KeepOldMaster() {
+  struct stat status;
+  ASSERT_EQ(::stat("MASTER.CAT", &status), 0);
+  KeepOldMasterLeftBehind("MASTER.CAT", status);
+}
 
 int Merge() {
   MergeOptions options;
@@ -74,8 +83,9 @@ std::vector<CutCase> Cases() {
        With(copy, "diry.txt", kNewListing)},
       {"BackupAtStart", run, [] { return BackUpOutputCatalogue().outcome == BackupOutcome::kKept ? 0 : 1; }, [] {},
        {run}, {{"dirz.bak", kOldRun}}},
-      // A backup made but the new master not yet in place leaves the old master whole.
-      {"MergeReplace", merge, Merge, [] {}, {merge, With(merge, "MASTER.CAT.bak", kOldRun)}, merged},
+      // Before the swap of names MASTER is the old one and there is no backup; after it, the old
+      // master is the backup, named at once or by the next merge.
+      {"MergeReplace", merge, Merge, KeepOldMaster, {merge}, merged},
       {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>"); }, [] {},
        {page}, {{"collection.html", "<p>new page</p>"}}},
   };
