@@ -3,8 +3,8 @@
 
 - `diskcat-find 'NOSUCH.*' BIG` against `LC_ALL=C grep -c NOSUCH BIG` (target: no slower, and
   under 16 MiB of peak memory);
-- `diskcat-merge MASTER RUN`, MASTER a fresh copy of BIG each time, with a 1 MiB RUN (a tenth of
-  its diskettes already in BIG, replaced) against `cp BIG COPY && sync COPY` (target: at most 1.2
+- `diskcat-merge MASTER RUN`, MASTER a fresh copy of BIG each time, with a 1 MiB RUN (300
+  diskettes of BIG listed again with other files, the rest new) against `cp BIG COPY && sync COPY` (target: at most 1.2
   times as long).
 
 BIG is a catalogue of listings like diskcat's: a bracketed name, file lines (some with long
@@ -105,17 +105,27 @@ def bench_find(build, big):
     return ours <= grep and peak < 16 * 1024
 
 
+REPLACED = 300
+
+
+def write_run(path, first_new):
+    """A run of RUN_SIZE: REPLACED diskettes of BIG listed again with other files, spread over
+    BIG, then new diskettes."""
+    rng = random.Random(-1)
+    parts = [listing(rng, b"DISK%08d" % (k * (first_new // REPLACED))) for k in range(REPLACED)]
+    number, size = first_new, sum(len(part) for part in parts)
+    while size < RUN_SIZE:
+        parts.append(listing(rng, b"DISK%08d" % number))
+        size += len(parts[-1])
+        number += 1
+    with open(path, "wb") as out:
+        out.write(b"".join(parts))
+
+
 def bench_merge(build, big, work, first_new):
     merge = os.path.join(build, "diskcat-merge")
     run = os.path.join(work, "dirz.udt")
-    # A tenth of the run's diskettes are listed again (replaced in place), the rest are new.
-    with open(run, "wb") as out:
-        out.write(open(big, "rb").read(RUN_SIZE // 10).rsplit(b"\r\n[", 1)[0] + b"\r\n")
-    tail = os.path.join(work, "new.udt")
-    make_catalogue(tail, RUN_SIZE - os.path.getsize(run), first_new)
-    with open(run, "ab") as out, open(tail, "rb") as new:
-        out.write(new.read())
-    os.remove(tail)
+    write_run(run, first_new)
     copy = os.path.join(work, "copy.cat")
     master = os.path.join(work, "MASTER.CAT")
     best = {"merge": 1e9, "cp": 1e9}
@@ -136,7 +146,7 @@ def bench_merge(build, big, work, first_new):
         best["cp"] = min(best["cp"], time.perf_counter() - start)
         os.remove(copy)
     ratio = best["merge"] / best["cp"]
-    print("merge 1 MiB run into 1 GiB master: diskcat-merge %.3f s, cp + sync %.3f s, ratio %.2f" % (
+    print("merge 1 MiB run (300 replaced) into 1 GiB master: diskcat-merge %.3f s, cp + sync %.3f s, ratio %.2f" % (
         best["merge"], best["cp"], ratio))
     return ratio <= 1.2
 
@@ -151,10 +161,14 @@ def main():
         next_number = make_catalogue(big, SIZE, 0)
         subprocess.run(["sync"], check=True)  # no writeback of the new file during the timings
         cache(big)
-        find_met = bench_find(build, big)
-        merge_met = bench_merge(build, big, work, next_number)
-        print("targets: find (<= grep -c, under 16 MiB):", "met" if find_met else "MISSED",
-              "| merge (<= 1.2 x cp + sync):", "met" if merge_met else "MISSED")
+        # COLLECTION_BENCH=find,merge runs only those (all by default).
+        only = os.environ.get("COLLECTION_BENCH", "find,merge").split(",")
+        targets = []
+        if "find" in only:
+            targets.append(("find (<= grep -c, under 16 MiB)", bench_find(build, big)))
+        if "merge" in only:
+            targets.append(("merge (<= 1.2 x cp + sync)", bench_merge(build, big, work, next_number)))
+        print("targets:", " | ".join("%s: %s" % (name, "met" if met else "MISSED") for name, met in targets))
     finally:
         shutil.rmtree(work, True)
 

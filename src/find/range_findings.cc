@@ -57,9 +57,25 @@ class Recorder {
   std::string volume_;
 };
 
-// The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
-// Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
-// too little is buffered to tell at once; the line reader then takes it by the general rules.
+// Entry lines taken straight from the stream's buffer while they come one after another, as
+// nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
+void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
+  for (;;) {
+    const std::string_view ahead = stream.Buffered();
+    const std::size_t length = PlainEntryLength(ahead);
+    if (length == 0) return;
+    stream.TakePlainLine(length);
+    const std::string_view text = ahead.substr(0, length);
+    if (!MayMatch(pattern, text)) continue;
+    EntryFields entry;
+    if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
+      recorder.Add(RangeFindings::Kind::kHit, stream.number(), text);
+    }
+  }
+}
+
+}  // namespace
+
 std::size_t PlainEntryLength(std::string_view ahead) {
   if (ahead.size() < kLineControlWindow) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
@@ -79,25 +95,6 @@ std::size_t PlainEntryLength(std::string_view ahead) {
   bool is_directory = false;
   return HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
 }
-
-// Entry lines taken straight from the stream's buffer while they come one after another, as
-// nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
-void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
-  for (;;) {
-    const std::string_view ahead = stream.Buffered();
-    const std::size_t length = PlainEntryLength(ahead);
-    if (length == 0) return;
-    stream.TakePlainLine(length);
-    const std::string_view text = ahead.substr(0, length);
-    if (!MayMatch(pattern, text)) continue;
-    EntryFields entry;
-    if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
-      recorder.Add(RangeFindings::Kind::kHit, stream.number(), text);
-    }
-  }
-}
-
-}  // namespace
 
 bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
   if (entry.IsDotEntry()) return false;

@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "merge/listing_change.h"
 #include "merge/master_scan.h"
+#include "merge/writeback_ahead.h"
 #include "posix/copy_contents.h"
 #include "posix/read.h"
 #include "posix/retry.h"
@@ -31,31 +32,29 @@ Fate FateOf(std::string_view volume_line, NewListings& listings, NewListing** re
   return Fate::kReplaced;
 }
 
-constexpr std::uint64_t kWritebackStep = 64 << 20;
-
-// Starts writing back to the disk what was copied so far, so that the sync at the end has little
-// left to wait for. Only a hint: the sync at the end is what makes the new master durable.
-void StartWriteback(int out_fd) {
-  const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
-  if (written > 0) (void)::sync_file_range(out_fd, 0, written, SYNC_FILE_RANGE_WRITE);
-}
+// How much is copied between two hints to start writing back.
+constexpr std::uint64_t kWritebackStep = 16 << 20;
 
 // Copies MASTER's bytes [start, end) to the output, inside the kernel where it can.
-void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out) {
+void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out, WritebackAhead& writeback) {
   out.Flush();
   const int out_fd = out.fd();
-  const auto written_back = [out_fd] { StartWriteback(out_fd); };
+  const auto written_back = [out_fd, &writeback] {
+    const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
+    if (written > 0) writeback.Written(static_cast<std::uint64_t>(written));
+  };
   if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
 }
 
 void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {
+  WritebackAhead writeback(out.fd());
   std::uint64_t kept_from = 0;
   for (const Substitution& substitution : plan.substitutions) {
-    CopySpan(master_fd, kept_from, substitution.start, out);
+    CopySpan(master_fd, kept_from, substitution.start, out, writeback);
     if (substitution.replacement != nullptr) out.Put(substitution.replacement->lines);
     kept_from = substitution.end;
   }
-  CopySpan(master_fd, kept_from, plan.data_end, out);
+  CopySpan(master_fd, kept_from, plan.data_end, out, writeback);
 }
 
 // A MASTER whose bytes are not its lines exactly (a lone LF, NUL bytes, a last line without its
