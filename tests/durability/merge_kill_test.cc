@@ -17,7 +17,7 @@
 #include "merge/master_replacement.h"
 #include "merge/merge_run.h"
 #include "posix/durability.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {
