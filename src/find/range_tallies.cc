@@ -1,5 +1,6 @@
 #include "find/range_tallies.h"
 
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -29,7 +30,18 @@ class Tallier {
  public:
   explicit Tallier(const VolumeLineStyle& style) : style_(style) {}
 
-  void Line(const CatalogueLine& line) { (volume_seen_ ? tallies_.last : tallies_.lead).Take(line); }
+  void Line(const CatalogueLine& line) { Part().Take(line); }
+  void ShapedEntry(std::string_view line) { Part().tally.TakeShapedEntry(line); }
+  void Summary(LineKind kind, std::uint64_t number) {
+    TallyPart& part = Part();
+    if (kind == LineKind::kSummary) {
+      part.tally.summary_bytes = number;
+      part.summary_seen = true;
+    } else {
+      part.tally.free_bytes = number;
+      part.free_seen = true;
+    }
+  }
   void Volume(std::string_view text) {
     if (volume_seen_) {
       DisketteTally whole;
@@ -46,22 +58,33 @@ class Tallier {
   RangeTallies& tallies() { return tallies_; }
 
  private:
+  TallyPart& Part() { return volume_seen_ ? tallies_.last : tallies_.lead; }
+
   const VolumeLineStyle& style_;
   RangeTallies tallies_;
   bool volume_seen_ = false;
 };
 
+// The number of a summary or free-bytes line, whose kind goes to `kind`; nothing for other lines.
+std::optional<std::uint64_t> SummaryNumberOf(std::string_view text, LineKind* kind) {
+  if (text.empty() || text.front() != ' ') return std::nullopt;
+  if (const std::optional<std::uint64_t> bytes = SummaryBytesOf(text)) {
+    *kind = LineKind::kSummary;
+    return bytes;
+  }
+  const std::optional<std::uint64_t> free = FreeBytesOf(text);
+  if (free) *kind = LineKind::kFreeBytes;
+  return free;
+}
+
 // Entry lines taken straight from the stream's buffer while they come one after another.
 void TakeEntries(LineStream& stream, Tallier& tallier) {
-  CatalogueLine line;
-  line.kind = LineKind::kEntry;
   for (;;) {
     const std::string_view ahead = stream.Buffered();
     const std::size_t length = PlainEntryLength(ahead);
     if (length == 0) return;
     stream.TakePlainLine(length);
-    line.text = ahead.substr(0, length);
-    if (ClassifyLine(line.text, &line.entry) == LineKind::kEntry) tallier.Line(line);
+    tallier.ShapedEntry(ahead.substr(0, length));
   }
 }
 
@@ -82,11 +105,16 @@ RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const Vo
         tallier.Add(Kind::kBinary, number);
         break;
       }
-      line.kind = stream.too_long() ? LineKind::kUnreadable : ClassifyLine(line.text, &line.entry);
+      // A summary line (one of every diskette's last lines) is told by the same grammar that
+      // reads its number, so it is read once.
+      const std::optional<std::uint64_t> summary = stream.too_long() ? std::nullopt : SummaryNumberOf(line.text, &line.kind);
+      if (!summary) line.kind = stream.too_long() ? LineKind::kUnreadable : ClassifyLine(line.text, &line.entry);
       if (line.kind == LineKind::kEmpty) continue;
       if (line.kind != LineKind::kVolume && !content_seen && !tallier.volume_seen()) tallier.Add(Kind::kOrphan, number);
       content_seen = true;
-      if (line.kind == LineKind::kVolume) {
+      if (summary) {
+        tallier.Summary(line.kind, *summary);
+      } else if (line.kind == LineKind::kVolume) {
         tallier.Volume(line.text);
       } else if (line.kind == LineKind::kUnreadable) {
         tallier.Add(Kind::kUnreadable, number);
