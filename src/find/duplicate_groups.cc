@@ -2,18 +2,15 @@
 
 #include <cstring>
 
+#include "find/duplicate_key.h"
 #include "find/hit_format.h"
 
 namespace diskcat {
 namespace {
 
 std::string KeyOf(const EntryFields& entry) {
-  std::string key(entry.name);
-  key += '.';
-  key.append(entry.extension);
-  const int numbers[] = {entry.year, entry.month, entry.day, entry.hour, entry.minute};
-  key.append(reinterpret_cast<const char*>(&entry.size), sizeof entry.size);
-  key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  std::string key;
+  AppendDuplicateKey(entry, key);
   return key;
 }
 
