@@ -21,7 +21,7 @@ std::optional<std::string> FirstFreeBackupName() {
   for (const std::string& name : BackupNames()) {
     // lstat: a dangling symbolic link still holds the name.
     struct stat info;
-    if (::lstat(ResolveDosPath(name).path.c_str(), &info) != 0 && errno == ENOENT) return name;
+    if (::lstat(dos::ResolveDosPath(name).path.c_str(), &info) != 0 && errno == ENOENT) return name;
   }
   return std::nullopt;
 }

@@ -7,7 +7,7 @@ namespace diskcat {
 std::optional<NamedCatalogue> OpenNamedCatalogue(const std::string& file, const char* program, std::FILE* errors) {
   NamedCatalogue named;
   named.standard_input = file == "-";
-  named.shown = named.standard_input ? "(standard input)" : ShownFileName(file);
+  named.shown = named.standard_input ? "(standard input)" : text::ShownFileName(file);
   if (named.standard_input) return named;
   named.opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
   if (!named.opened.fd) {

@@ -29,7 +29,7 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
 }  // namespace
 
 Backup BackUpOutputCatalogue() {
-  const std::string catalogue = ResolveDosPath(kOutputCatalogue).path;
+  const std::string catalogue = dos::ResolveDosPath(kOutputCatalogue).path;
   struct stat info;
   if (::stat(catalogue.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};

@@ -72,7 +72,7 @@ std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sour
 std::vector<std::string> ResolveSources(const std::vector<std::string>& names, std::string& missing) {
   std::vector<std::string> paths;
   for (const std::string& name : names) {
-    paths.push_back(ResolveDosPath(name).path);
+    paths.push_back(dos::ResolveDosPath(name).path);
     struct stat info;
     if (missing.empty() && ::stat(paths.back().c_str(), &info) != 0) missing = name;
   }
@@ -105,8 +105,8 @@ int RunCopy(const std::vector<std::string>& args, const CommandIo& io) {
   if (!missing.empty()) return Fail(io, "File not found - " + missing);
   // Without a destination, the sources are joined onto the first, as DOS does.
   const std::string dest_name = request->dest.value_or(request->sources.front());
-  const std::string dest = request->dest ? ResolveDosPath(*request->dest).path : sources.front();
-  if (ResolveDosPath(dest_name).directory_missing) return Fail(io, "Path not found");
+  const std::string dest = request->dest ? dos::ResolveDosPath(*request->dest).path : sources.front();
+  if (dos::ResolveDosPath(dest_name).directory_missing) return Fail(io, "Path not found");
   return CopyResolved(sources, dest, dest_name, io);
 }
 

@@ -20,7 +20,7 @@ int RunDel(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.out, "Too many parameters - " + args[1]);
     return 1;
   }
-  const ResolvedPath resolved = ResolveDosPath(args[0]);
+  const dos::ResolvedPath resolved = dos::ResolveDosPath(args[0]);
   struct stat info;
   if (::lstat(resolved.path.c_str(), &info) != 0) {
     SayLine(io.out, resolved.directory_missing ? "Path not found" : "File not found");

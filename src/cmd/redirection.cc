@@ -28,11 +28,11 @@ int OpenFlags(Redirection::Kind kind) {
 }  // namespace
 
 bool IsNullDevice(const std::string& name) {
-  const std::vector<std::string> components = SplitDosPath(name);
+  const std::vector<std::string> components = dos::SplitDosPath(name);
   if (components.empty()) return false;
   std::string last = components.back();
   if (!last.empty() && last.back() == ':') last.pop_back();
-  return EqualIgnoringAsciiCase(last, "nul");
+  return dos::EqualIgnoringAsciiCase(last, "nul");
 }
 
 RedirectedIo::~RedirectedIo() { (void)Close(); }
@@ -60,7 +60,7 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
   for (const Redirection& redirection : redirections) {
     const bool input = redirection.kind == Redirection::Kind::kInput;
     const bool null_device = IsNullDevice(redirection.name);
-    const std::string path = null_device ? "/dev/null" : ResolveDosPath(redirection.name).path;
+    const std::string path = null_device ? "/dev/null" : dos::ResolveDosPath(redirection.name).path;
     if (!null_device) {
       if (auto problem = SettleCatalogue(path)) return problem;
     }

@@ -13,7 +13,7 @@ Cataloguer::Cataloguer(Console& console, CommandBridge& shell, std::string comma
 void Cataloguer::EndProgram() {
   try {
     channels_.CloseAll();
-  } catch (const SystemError&) {
+  } catch (const dos::SystemError&) {
     // The program ends either way; what could not be written out is gone.
   }
   throw ProgramEnded{};

@@ -10,7 +10,7 @@ void Cataloguer::ExtractVolumeName() {
   std::size_t cut = 0, marker = 0;
   RunSteps(trap_, kExtractVolumeNameId, {
     Do([&] {
-      if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
+      if (line.size() >= text::kLongestText) throw dos::SystemError(dos::kOutOfStringSpace);
       line += kNameMarker;
     }),
     Do([&] { cut = CutPosition(line); }),

@@ -22,10 +22,10 @@ bool Cataloguer::DefaultDriveMissing() const {
 }
 
 std::string Cataloguer::ReadFailureCause() {
-  const std::optional<SystemError>& failure = trap_.Failure();
+  const std::optional<dos::SystemError>& failure = trap_.Failure();
   if (!failure) return "";
   // Reading a channel that an earlier failure closed names no file: it follows from that failure.
-  const bool follows_earlier = failure->file().empty() && failure->number() == kBadFileNameOrNumber;
+  const bool follows_earlier = failure->file().empty() && failure->number() == dos::kBadFileNameOrNumber;
   if (listing_failure_ && (follows_earlier || failure->file() == kListingFile)) {
     if (DefaultDriveMissing()) {
       return std::string("There is no ") + drive::kDefaultDriveA + ": set DISKCAT_DRIVE_A to the drive or disk image.";

@@ -12,7 +12,7 @@ namespace {
 
 std::optional<std::uint64_t> SizeOf(std::string_view name) {
   struct stat info;
-  if (::stat(ResolveDosPath(name).path.c_str(), &info) != 0) return std::nullopt;
+  if (::stat(dos::ResolveDosPath(name).path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -44,7 +44,7 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
     // An interpreter that failed (or was killed) may have left its append unfinished, or may
     // have finished it before it ended: the append is settled now, and the catalogue then says
     // whether the diskette is in it.
-    Do([this] { unsettled_append_ = SettleCatalogue(ResolveDosPath(kOutputCatalogue).path); }),
+    Do([this] { unsettled_append_ = SettleCatalogue(dos::ResolveDosPath(kOutputCatalogue).path); }),
     If([this] { return !unsettled_append_ && SizeOf(kOutputCatalogue) > catalogue_size_before_; }, GoTo(after)),
     Do([this] { unwritten_file_ = kOutputCatalogue; }),
     // The previous listing now names this diskette, which the catalogue does not hold: offered

@@ -11,7 +11,7 @@ std::string MakeCommandTail(std::string_view raw) {
   std::string tail;
   for (char c : raw.substr(start)) {
     if (c == '\r' || c == '\0' || tail.size() == kLongestTail) break;
-    tail.push_back(AsciiUpper(c));
+    tail.push_back(text::AsciiUpper(c));
   }
   return tail;
 }

@@ -17,7 +17,7 @@ std::string Address(StepLocation where) {
 
 std::string FatalReportText(const FatalError& fatal) {
   // Every untrappable failure happens outside any numbered program line, hence line 0.
-  return "\r\n" + ErrorMessage(fatal.error.number()) + " in line 0 of module " + kModuleName + " at address " +
+  return "\r\n" + dos::ErrorMessage(fatal.error.number()) + " in line 0 of module " + kModuleName + " at address " +
          Address(fatal.where) + "\r\n";
 }
 

@@ -39,9 +39,9 @@ std::string CatalogueNote() {
 }
 
 int RunCataloguer(const std::string& tail) {
-  std::unique_ptr<diskcat::TerminalPlatform> platform;
+  std::unique_ptr<diskcat::terminal::TerminalPlatform> platform;
   try {
-    platform = std::make_unique<diskcat::TerminalPlatform>();
+    platform = std::make_unique<diskcat::terminal::TerminalPlatform>();
   } catch (const std::system_error& failure) {
     std::fprintf(stderr, "diskcat: cannot take the terminal over: %s\n", failure.what());
     return kCannotStart;
@@ -71,18 +71,18 @@ int RunCataloguer(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const diskcat::PlainArguments parsed = diskcat::ParsePlainArguments(argc, argv);
+  const diskcat::cli::PlainArguments parsed = diskcat::cli::ParsePlainArguments(argc, argv);
   switch (parsed.action) {
-    case diskcat::PlainArguments::Action::kHelp:
+    case diskcat::cli::PlainArguments::Action::kHelp:
       std::fputs(diskcat::Usage().data(), stdout);
       return 0;
-    case diskcat::PlainArguments::Action::kVersion:
-      std::printf("diskcat %s\n", diskcat::kVersion);
+    case diskcat::cli::PlainArguments::Action::kVersion:
+      std::printf("diskcat %s\n", diskcat::cli::kVersion);
       return 0;
-    case diskcat::PlainArguments::Action::kUsageError:
+    case diskcat::cli::PlainArguments::Action::kUsageError:
       std::fprintf(stderr, "diskcat: %s (diskcat --help tells more)\n", parsed.error.c_str());
       return kCannotStart;
-    case diskcat::PlainArguments::Action::kRun:
+    case diskcat::cli::PlainArguments::Action::kRun:
       break;
   }
   const std::vector<std::string>& arguments = parsed.operands;
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
       [&] { return diskcat::LockCurrentDirectory(lock); },
       [&] { return diskcat::CheckWorkingFilesAreFiles(); },
       [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
-      [&] { return diskcat::CheckTerminal(); },
+      [&] { return diskcat::terminal::CheckTerminal(); },
       [&] { return diskcat::SettleStartCatalogues(tail); },
       [&] { return diskcat::KeepEarlierCatalogue(); },
   };

@@ -90,7 +90,7 @@ std::string HowToGoOn(const WorkingFile& file) {
 
 bool IsWorkingFileName(const std::string& name) {
   for (const WorkingFile& file : kWorkingFiles) {
-    if (Capitalised(name) == Capitalised(std::string(file.name))) return true;
+    if (text::Capitalised(name) == text::Capitalised(std::string(file.name))) return true;
   }
   return false;
 }
@@ -99,7 +99,7 @@ bool IsWorkingFileName(const std::string& name) {
 Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master) {
   for (const WorkingFile& file : kWorkingFiles) {
     struct stat info;
-    if (::stat(ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
+    if (::stat(dos::ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
     if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
     return Refuse(typed + " is this run's working file " + std::string(file.name) + ", not a master catalogue; " +
                   HowToGoOn(file));
@@ -140,12 +140,12 @@ Refusal CheckArgumentCount(const std::vector<std::string>& arguments) {
 
 Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) {
   if (tail.empty()) return CannotOpenMaster(typed, "no name given");
-  if (IsBadDosName(tail)) {
-    return Refuse("cannot open master catalogue " + typed + ": " + ErrorMessage(kBadFileName) +
+  if (dos::IsBadDosName(tail)) {
+    return Refuse("cannot open master catalogue " + typed + ": " + dos::ErrorMessage(dos::kBadFileName) +
                   " (a name holds no control characters and none of * ? \" + , : ; < = > [ ] |; rename it)");
   }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
-  const int fd = ::open(ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(dos::ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return CannotOpenMaster(typed, std::strerror(errno));
   struct stat info;
   const bool known = ::fstat(fd, &info) == 0;
@@ -177,7 +177,7 @@ Refusal CheckWorkingFilesAreFiles() {
   const std::size_t working_files = names.size();
   for (const std::string& backup : BackupNames()) names.push_back(backup);
   for (std::size_t at = 0; at < names.size(); ++at) {
-    const std::string path = ResolveDosPath(names[at]).path;
+    const std::string path = dos::ResolveDosPath(names[at]).path;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
       if (errno == ENOENT) continue;
@@ -222,13 +222,13 @@ Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
 
 
 void CreateEmptyOutputCatalogue() {
-  const posix::UniqueFd fd(::open(ResolveDosPath(kOutputCatalogue).path.c_str(),
+  const posix::UniqueFd fd(::open(dos::ResolveDosPath(kOutputCatalogue).path.c_str(),
                                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
   if (fd) (void)posix::SyncDirectory(".");
 }
 
 Refusal SettleStartCatalogues(const std::string& tail) {
-  for (const std::string& path : {ResolveDosPath(kOutputCatalogue).path, ResolveDosPath(tail).path}) {
+  for (const std::string& path : {dos::ResolveDosPath(kOutputCatalogue).path, dos::ResolveDosPath(tail).path}) {
     if (const std::optional<std::string> problem = SettleCatalogue(path)) return Refuse(*problem);
   }
   return std::nullopt;

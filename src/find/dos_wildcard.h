@@ -20,7 +20,7 @@ class DosWildcard {
   bool MatchesShortName(std::string_view name, std::string_view extension) const;
   bool MatchesEverything() const { return everything_; }
   // False when no name that starts with `first` can match: a quick test before the full one.
-  bool MayStartWith(char first) const { return first_ == '\0' || AsciiUpper(first) == first_; }
+  bool MayStartWith(char first) const { return first_ == '\0' || text::AsciiUpper(first) == first_; }
 
  private:
   bool MatchesExactly(std::string_view name) const;

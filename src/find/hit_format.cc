@@ -34,7 +34,7 @@ void AppendAligned(const Hit& hit, std::string& out) {
   Pad(out, size.size(), kSizeColumn);
   out += size + "  " + DateText(hit.entry) + " " + TimeText(hit.entry) + "  ";
   if (hit.with_catalogue) {
-    AppendShownFileName(hit.catalogue, out);
+    text::AppendShownFileName(hit.catalogue, out);
     out += ": ";
   }
   out += '[';
@@ -56,7 +56,7 @@ struct HitFields {
 
 HitFields FieldsOf(const Hit& hit) {
   HitFields fields;
-  AppendShownFileName(hit.catalogue, fields.catalogue);
+  text::AppendShownFileName(hit.catalogue, fields.catalogue);
   AppendUtf8(hit.volume, fields.volume);
   AppendUtf8(ShownName(hit, false), fields.name);
   AppendUtf8(hit.entry.long_name, fields.long_name);
@@ -152,7 +152,7 @@ void AppendUtf8(std::string_view cp437, std::string& out) {
     if (code < 0x80 && code >= 0x20 && code != 0x7F) {
       out += c;
     } else {
-      out.append(Cp437Glyph(code));
+      out.append(text::Cp437Glyph(code));
     }
   }
 }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       std::fputs(diskcat::kFindUsage, stdout);
       return 0;
     case diskcat::FindCommand::Action::kVersion:
-      std::printf("diskcat-find %s\n", diskcat::kVersion);
+      std::printf("diskcat-find %s\n", diskcat::cli::kVersion);
       return 0;
     case diskcat::FindCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-find: %s\n(diskcat-find --help tells more)\n", command.error.c_str());

@@ -61,19 +61,19 @@ class Recorder {
 // Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
 // too little is buffered to tell at once; the line reader then takes it by the general rules.
 std::size_t PlainEntryLength(std::string_view ahead) {
-  if (ahead.size() < kLineControlWindow) return 0;
+  if (ahead.size() < text::kLineControlWindow) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
   // No control byte in the entry's fixed columns, and the blank or the CR after them; the first
   // control byte after them must be the CR of CR LF.
-  const std::uint64_t controls = ControlCandidateBits(bytes);
+  const std::uint64_t controls = text::ControlCandidateBits(bytes);
   if ((controls & ((std::uint64_t{1} << kEntryLineWidth) - 1)) != 0) return 0;
   std::size_t length;
   if (controls != 0) {
     length = static_cast<std::size_t>(__builtin_ctzll(controls));
   } else {
-    length = kLineControlWindow + FindLineControl(bytes + kLineControlWindow, ahead.size() - kLineControlWindow);
+    length = text::kLineControlWindow + text::FindLineControl(bytes + text::kLineControlWindow, ahead.size() - text::kLineControlWindow);
   }
-  if (length + 1 >= ahead.size() || length > kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
+  if (length + 1 >= ahead.size() || length > text::kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
     return 0;
   }
   bool is_directory = false;

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
       std::fputs(diskcat::kMergeUsage, stdout);
       return 0;
     case diskcat::MergeCommand::Action::kVersion:
-      std::printf("diskcat-merge %s\n", diskcat::kVersion);
+      std::printf("diskcat-merge %s\n", diskcat::cli::kVersion);
       return 0;
     case diskcat::MergeCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-merge: %s\n(diskcat-merge --help tells more)\n", command.error.c_str());

@@ -49,7 +49,7 @@ RangeScan ScanRange(int fd, std::uint64_t start, std::uint64_t end, const NewLis
       if (stream.held_nul() || stream.too_long()) {
         scan.bad_line = stream.number();
         scan.bad_reason = stream.held_nul() ? "binary data, not a catalogue"
-                                            : "a line longer than " + std::to_string(kLongestText) + " bytes";
+                                            : "a line longer than " + std::to_string(text::kLongestText) + " bytes";
         break;
       }
       const bool bracketed = !text.empty() && text.front() == '[' && text.back() == ']';

@@ -32,11 +32,11 @@ int main(int argc, char** argv) {
       std::fputs(diskcat::kReportUsage, stdout);
       return 0;
     case diskcat::ReportCommand::Action::kVersion:
-      std::printf("diskcat-report %s\n", diskcat::kVersion);
+      std::printf("diskcat-report %s\n", diskcat::cli::kVersion);
       return 0;
     case diskcat::ReportCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-report: %s\n(diskcat-report --help tells more)\n",
-                   diskcat::ShownFileName(command.error).c_str());
+                   diskcat::text::ShownFileName(command.error).c_str());
       return 2;
     case diskcat::ReportCommand::Action::kReport:
       break;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   const std::string page = diskcat::ReportPage(collection);
   if (command.output) {
     if (const int err = diskcat::posix::ReplaceFile(*command.output, page); err != 0) {
-      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::ShownFileName(*command.output)));
+      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::text::ShownFileName(*command.output)));
     }
     return 0;
   }

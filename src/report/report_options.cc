@@ -60,9 +60,9 @@ ReportCommand ParseReportCommand(int argc, char** argv) {
         command.action = ReportCommand::Action::kVersion;
         return command;
       case ':':
-        return UsageError(MissingValueMessage(optopt, argv, optind));
+        return UsageError(cli::MissingValueMessage(optopt, argv, optind));
       default:
-        return UsageError(UnknownOptionMessage(optopt, argv, optind));
+        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
     }
   }
   if (optind >= argc) return UsageError("at least one CATALOGUE is needed");

@@ -104,7 +104,7 @@ std::string ReportData(const ReportCollection& collection) {
 std::string ReportPage(const ReportCollection& collection) {
   std::string page = kPageHead;
   page += "<meta name=\"generator\" content=\"diskcat-report ";
-  page += kVersion;
+  page += cli::kVersion;
   page += "\">\n";
   page += kPageStyle;
   page += kPageBodyStart;

@@ -102,7 +102,7 @@ void StepTable::Run(Trap& trap, int routine_id) const {
     Flow flow;
     try {
       flow = step.action();
-    } catch (const SystemError& failure) {
+    } catch (const dos::SystemError& failure) {
       trap.Take(failure, StepLocation{routine_id, static_cast<int>(at + 1)});
       if (step.return_after_failure) return;
       flow = Next();

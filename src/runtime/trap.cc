@@ -2,14 +2,14 @@
 
 namespace diskcat {
 
-void Trap::Take(const SystemError& failure, StepLocation where) {
+void Trap::Take(const dos::SystemError& failure, StepLocation where) {
   if (!routine_ || active_) throw FatalError{failure, where};
   active_ = true;
   ++times_taken_;
   failure_ = failure;
   try {
     routine_();
-  } catch (const SystemError& failure_in_trap) {
+  } catch (const dos::SystemError& failure_in_trap) {
     // Not trappable either, also when the routine does not run its own steps.
     active_ = false;
     throw FatalError{failure_in_trap, where};

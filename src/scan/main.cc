@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       std::fputs(diskcat::scan::kScanUsage, stdout);
       return 0;
     case diskcat::scan::ScanCommand::Action::kVersion:
-      std::printf("diskcat-scan %s\n", diskcat::kVersion);
+      std::printf("diskcat-scan %s\n", diskcat::cli::kVersion);
       return 0;
     case diskcat::scan::ScanCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-scan: %s\n(diskcat-scan --help tells more)\n", command.error.c_str());

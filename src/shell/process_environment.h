@@ -8,7 +8,7 @@
 
 namespace diskcat {
 
-class ProcessEnvironment : public Environment {
+class ProcessEnvironment : public console::Environment {
  public:
   // Names are exact: COMSPEC is not comspec.
   std::optional<std::string> Get(const std::string& name) override;

@@ -47,7 +47,7 @@ void PtyChildProcess::NoteEnd(int wait_status) {
   exit_status_ = WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
 }
 
-ChildProcess::Activity PtyChildProcess::Wait(Keyboard& keyboard) {
+console::ChildProcess::Activity PtyChildProcess::Wait(console::Keyboard& keyboard) {
   Activity activity;
   if (!exited_) {
     // A negative descriptor is skipped by poll: whatever has ended is no longer watched.

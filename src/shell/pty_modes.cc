@@ -25,8 +25,8 @@ termios InterpreterTerminalModes() {
 
 winsize InterpreterWindowSize() {
   winsize size{};
-  size.ws_row = ScreenModel::kRows;
-  size.ws_col = ScreenModel::kColumns;
+  size.ws_row = console::ScreenModel::kRows;
+  size.ws_col = console::ScreenModel::kColumns;
   return size;
 }
 

@@ -15,9 +15,9 @@ namespace diskcat {
 // key it reads; DISKCAT_CONSOLE=cp437 tells it that its output goes to a code page 437 console.
 // Nothing else of the cataloguer's leaks into it. argv[0] is executed directly as a path: no shell
 // and no PATH search.
-class PtyProcessStarter : public ProcessStarter {
+class PtyProcessStarter : public console::ProcessStarter {
  public:
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
+  std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
 };
 
 }  // namespace diskcat

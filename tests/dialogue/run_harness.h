@@ -27,7 +27,7 @@ class RunHarness {
   std::string File(const std::string& name) const;
   bool Exists(const std::string& name) const;
   void WriteFile(const std::string& name, const std::string& bytes) const;
-  const ScreenModel& Screen() const { return console.screen(); }
+  const console::ScreenModel& Screen() const { return console.screen(); }
   std::string Row(int row) const { return Screen().TrimmedRow(row); }
   // The interpreter's command lines that were run, in order.
   const std::vector<std::string>& Commands() const { return interpreter.commands; }
@@ -47,7 +47,7 @@ class RunHarness {
   // Drive A: is left at its default device, and that device does not exist.
   bool default_drive_missing = false;
   // What the display showed as each key was typed, in order.
-  std::vector<ScreenModel> screens_at_keys;
+  std::vector<console::ScreenModel> screens_at_keys;
 
  private:
   std::string previous_directory_;

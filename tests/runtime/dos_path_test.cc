@@ -6,6 +6,8 @@
 #include "channels_fixture.h"
 #include "dos/dos_path.h"
 
+using namespace diskcat::dos;
+
 namespace diskcat::testing {
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "channels_fixture.h"
 
+using namespace diskcat::dos;
+
 namespace diskcat::testing {
 namespace {
 

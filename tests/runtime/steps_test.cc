@@ -49,7 +49,7 @@ TEST_F(StepsTest, AFailingStepThatWouldRepeatGoesOnWithTheNextStep) {
   RunSteps(trap, 1, {
     Go([&]() -> Flow {
       Note("key");
-      throw SystemError(kIllegalFunctionCall);
+      throw dos::SystemError(dos::kIllegalFunctionCall);
     }),
     Noting("next"),
   });

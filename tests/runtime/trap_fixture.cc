@@ -9,7 +9,7 @@ Step TrapTest::Noting(std::string_view word) {
 Step TrapTest::Failing(std::string_view word, int error) {
   return Do([this, word, error] {
     Note(word);
-    throw SystemError(error);
+    throw dos::SystemError(error);
   });
 }
 

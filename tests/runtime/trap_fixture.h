@@ -18,7 +18,7 @@ class TrapTest : public InTemporaryDirectory {
   // A step that notes `word`.
   Step Noting(std::string_view word);
   // A step that notes `word` and then fails with `error`.
-  Step Failing(std::string_view word, int error = kFileNotFound);
+  Step Failing(std::string_view word, int error = dos::kFileNotFound);
   // Installs a trap routine that notes "trap".
   void InstallNotingTrap();
   const std::string& log() const { return log_; }

@@ -6,6 +6,8 @@
 #include "runtime/channels.h"
 #include "trap_fixture.h"
 
+using namespace diskcat::dos;
+
 namespace diskcat::testing {
 namespace {
 

@@ -23,7 +23,7 @@ using testing::ProcessGone;
 using testing::ReadUntilContains;
 using testing::ReadUntilFinished;
 
-std::unique_ptr<ChildProcess> StartProbe(const std::string& mode) {
+std::unique_ptr<console::ChildProcess> StartProbe(const std::string& mode) {
   PtyProcessStarter starter;
   int error = 0;
   auto child = starter.Start({PTY_PROBE_PATH, mode}, error);

@@ -31,7 +31,7 @@ class FrameRecorder : public fakes::FakeDisplay {
     int row, column;
     std::string row_text;
   };
-  void Show(const ScreenModel& screen) override {
+  void Show(const console::ScreenModel& screen) override {
     FakeDisplay::Show(screen);
     const int row = screen.CursorRow();
     frames.push_back({screen.CursorVisible(), row, screen.CursorColumn(), screen.TrimmedRow(row)});
@@ -69,7 +69,7 @@ class RunCommandInterpreterTest : public ::testing::Test {
     return arguments;
   }
 
-  const ScreenModel& Screen() { return console_.screen(); }
+  const console::ScreenModel& Screen() { return console_.screen(); }
 
   fs::path directory_;
   fs::path args_file_;
@@ -238,8 +238,8 @@ TEST_F(RunCommandInterpreterTest, AMissingInterpreterFailsWithIllegalFunctionCal
   try {
     Bridge().RunCommand("dir A:>dirx.txt");
     FAIL() << "no error";
-  } catch (const SystemError& e) {
-    EXPECT_EQ(e.number(), kIllegalFunctionCall);
+  } catch (const dos::SystemError& e) {
+    EXPECT_EQ(e.number(), dos::kIllegalFunctionCall);
   }
   EXPECT_FALSE(Screen().CursorVisible());
 }
@@ -249,7 +249,7 @@ TEST_F(RunCommandInterpreterTest, AnInterpreterThatCannotStartCountsAsAFailureWi
   environment_.values["COMSPEC"] = PTY_PROBE_PATH;
   bridge.RunCommand("exit:0");
   environment_.values["COMSPEC"] = (directory_ / "no-such-cmd").string();
-  EXPECT_THROW(bridge.RunCommand("exit:0"), SystemError);
+  EXPECT_THROW(bridge.RunCommand("exit:0"), dos::SystemError);
   EXPECT_NE(bridge.LastExitStatus(), 0);
   EXPECT_EQ(bridge.LastMessage(), "");
 }
