@@ -13,7 +13,7 @@
 namespace {
 
 int Scan(const char* file, const std::string& name) {
-  diskcat::Channels channels;
+  diskcat::runtime::Channels channels;
   std::string line;
   channels.OpenForInput(3, file);
   return channels.FindLine(3, name, line) ? 0 : 1;

@@ -6,7 +6,7 @@
 
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 std::vector<std::string> BackupNames() {
   constexpr int kNumberedBackups = 99;
@@ -26,4 +26,4 @@ std::optional<std::string> FirstFreeBackupName() {
   return std::nullopt;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

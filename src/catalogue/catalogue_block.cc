@@ -7,7 +7,7 @@
 #include "dos/text_file.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // The volume name of a volume line: the text after the cut position, up to the end-of-text
@@ -63,4 +63,4 @@ CatalogueBlock CatalogueBlockOf(std::string_view raw_listing) {
   return block;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -11,7 +11,7 @@
 #include "text/line_scanner.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Large enough that a read costs little per byte, small enough that the block stays in the
@@ -149,4 +149,4 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
   return size;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

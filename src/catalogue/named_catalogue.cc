@@ -2,7 +2,7 @@
 
 #include "text/shown_file_name.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 std::optional<NamedCatalogue> OpenNamedCatalogue(const std::string& file, const char* program, std::FILE* errors) {
   NamedCatalogue named;
@@ -20,4 +20,4 @@ std::optional<NamedCatalogue> OpenNamedCatalogue(const std::string& file, const 
   return named;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -11,7 +11,7 @@
 #include "posix/directory_sync.h"
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Renames `from` to `to` unless `to` exists; 0 or the errno of the failure. File systems without
@@ -43,4 +43,4 @@ Backup BackUpOutputCatalogue() {
   return {BackupOutcome::kKept, *name, 0};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -61,9 +61,9 @@ std::string FailureMessage(int err, const std::string& dest_name) {
 
 // An append to any of these files that was cut short is undone before they are read or written.
 std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sources, const std::string& dest) {
-  if (auto problem = SettleCatalogue(dest)) return problem;
+  if (auto problem = catalogue::SettleCatalogue(dest)) return problem;
   for (const std::string& source : sources) {
-    if (auto problem = SettleCatalogue(source)) return problem;
+    if (auto problem = catalogue::SettleCatalogue(source)) return problem;
   }
   return std::nullopt;
 }
@@ -84,7 +84,7 @@ int CopyResolved(const std::vector<std::string>& sources, const std::string& des
   if (const auto problem = SettleCatalogues(sources, dest)) return Fail(io, *problem);
   const bool onto_first = SameFile(sources.front(), dest);
   if (onto_first && sources.size() == 1) return Fail(io, "File cannot be copied onto itself");
-  const int err = onto_first ? AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
+  const int err = onto_first ? catalogue::AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
                              : CopyInto(dest, sources);
   if (err != 0) return Fail(io, FailureMessage(err, dest_name));
   ReportCopied(io, 1);

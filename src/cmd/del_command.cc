@@ -28,7 +28,7 @@ int RunDel(const std::vector<std::string>& args, const CommandIo& io) {
   }
   // A file whose append was cut short is made whole before it goes, so that no record is left
   // behind for a file that is gone.
-  if (const auto problem = SettleCatalogue(resolved.path)) {
+  if (const auto problem = catalogue::SettleCatalogue(resolved.path)) {
     SayLine(io.err, *problem);
     return 1;
   }

@@ -7,7 +7,12 @@
 
 namespace diskcat {
 
-Step AnswerStep(Console& console, std::vector<Answer> answers) {
+using runtime::Go;
+using runtime::GoTo;
+using runtime::Repeat;
+using runtime::Step;
+
+Step AnswerStep(runtime::Console& console, std::vector<Answer> answers) {
   std::vector<std::string_view> targets;
   for (const Answer& answer : answers) targets.push_back(answer.target);
   return Go(std::move(targets), [&console, answers = std::move(answers)] {

@@ -17,6 +17,6 @@ struct Answer {
 
 // One step: reads a key, takes a to z as capitals and goes to the target of that key. Any other
 // key is read over and nothing is shown.
-Step AnswerStep(Console& console, std::vector<Answer> answers);
+runtime::Step AnswerStep(runtime::Console& console, std::vector<Answer> answers);
 
 }  // namespace diskcat

@@ -4,6 +4,10 @@
 
 namespace diskcat {
 
+using runtime::Do;
+using runtime::Group;
+using runtime::Step;
+
 Step Cataloguer::LabelDiskette() {
   return Group({
     Do([this] { shell_.RunCommand(kLabelDiskette); }),

@@ -6,8 +6,15 @@
 
 namespace diskcat {
 
+using runtime::Do;
+using runtime::Group;
+using runtime::Jump;
+using runtime::Label;
+using runtime::Leave;
+using runtime::Step;
+
 Step Cataloguer::DrawMasterCatalogueDialog() {
-  Console& c = console_;
+  runtime::Console& c = console_;
   return Group({
     Do([this] { SetColour(kWarningColour); }),
     Do([&c] { c.MoveCursor(15, 15); }),

@@ -5,11 +5,13 @@
 
 namespace diskcat {
 
+using runtime::Do;
+
 void Cataloguer::OnReadFailure() {
-  RunSteps(trap_, kOnReadFailureId, {
+  runtime::RunSteps(trap_, kOnReadFailureId, {
     Do([&] { console_.Beep(); }),
     Do([&] { channels_.CloseAll(); }),
-    Do([&] { channels_.OpenForOutput(1, kListingFile); }),
+    Do([&] { channels_.OpenForOutput(1, catalogue::kListingFile); }),
     Do([&] { channels_.CloseAll(); }),
     Do([&] { state_.ReadFailed = 1; }),
     Do([&] { console_.ClearScreen(); }),

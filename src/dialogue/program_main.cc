@@ -4,8 +4,10 @@
 
 namespace diskcat {
 
+using runtime::Do;
+
 void Cataloguer::ProgramMain() {
-  RunSteps(trap_, kProgramMainId, {
+  runtime::RunSteps(trap_, kProgramMainId, {
     Do([&] { console_.SelectTextScreen(); }),
     Do([&] { SetColour(kNormalColour); }),
     Do([&] { trap_.Install([this] { OnReadFailure(); }); }),

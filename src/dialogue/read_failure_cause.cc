@@ -7,6 +7,9 @@
 
 namespace diskcat {
 
+using runtime::Do;
+using runtime::Step;
+
 Step Cataloguer::ListDiskette() {
   return Do([this] {
     listing_failure_.reset();
@@ -26,7 +29,7 @@ std::string Cataloguer::ReadFailureCause() {
   if (!failure) return "";
   // Reading a channel that an earlier failure closed names no file: it follows from that failure.
   const bool follows_earlier = failure->file().empty() && failure->number() == dos::kBadFileNameOrNumber;
-  if (listing_failure_ && (follows_earlier || failure->file() == kListingFile)) {
+  if (listing_failure_ && (follows_earlier || failure->file() == catalogue::kListingFile)) {
     if (DefaultDriveMissing()) {
       return std::string("There is no ") + drive::kDefaultDriveA + ": set DISKCAT_DRIVE_A to the drive or disk image.";
     }

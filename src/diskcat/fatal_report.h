@@ -9,9 +9,9 @@
 namespace diskcat {
 
 // "\r\n" + message + " in line 0 of module DISKCAT  at address RRRR:SSSS" + "\r\n".
-std::string FatalReportText(const FatalError& fatal);
+std::string FatalReportText(const runtime::FatalError& fatal);
 
 // Writes the report on the console's screen, then asks for a key before the program ends.
-void ShowFatalReport(Console& console, const FatalError& fatal);
+void ShowFatalReport(runtime::Console& console, const runtime::FatalError& fatal);
 
 }  // namespace diskcat

@@ -34,7 +34,7 @@ constexpr int kFatalFailure = 1;
 std::string CatalogueNote() {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  const std::string name(diskcat::kOutputCatalogue);
+  const std::string name(diskcat::catalogue::kOutputCatalogue);
   return "the catalogue so far is in " + (error ? name : (here / name).string());
 }
 
@@ -47,21 +47,21 @@ int RunCataloguer(const std::string& tail) {
     return kCannotStart;
   }
   platform->SetEndingNote(CatalogueNote());
-  diskcat::Console console(platform->display(), platform->keyboard(), platform->clock());
-  diskcat::PtyProcessStarter starter;
-  diskcat::ProcessEnvironment environment;
-  diskcat::CommandBridge shell(console, starter, environment, diskcat::OwnDirectory());
+  diskcat::runtime::Console console(platform->display(), platform->keyboard(), platform->clock());
+  diskcat::shell::PtyProcessStarter starter;
+  diskcat::shell::ProcessEnvironment environment;
+  diskcat::shell::CommandBridge shell(console, starter, environment, diskcat::shell::OwnDirectory());
   diskcat::Cataloguer cataloguer(console, shell, tail);
   int status = 0;
   try {
     cataloguer.ProgramMain();
-  } catch (const diskcat::ProgramEnded&) {
-  } catch (const diskcat::FatalError& fatal) {
+  } catch (const diskcat::runtime::ProgramEnded&) {
+  } catch (const diskcat::runtime::FatalError& fatal) {
     diskcat::ShowFatalReport(console, fatal);
     status = kFatalFailure;
     try {
       cataloguer.EndProgram();
-    } catch (const diskcat::ProgramEnded&) {
+    } catch (const diskcat::runtime::ProgramEnded&) {
     }
   }
   platform->Restore();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string>& arguments = parsed.operands;
   const std::string typed = arguments.empty() ? "" : arguments[0];
   const std::string tail = diskcat::MakeCommandTail(typed);
-  diskcat::ProcessEnvironment environment;
+  diskcat::shell::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
   // Each check may rely on the ones before it. They only look, but for the last two, which come
   // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
       [&] { return diskcat::CheckCurrentDirectoryWritable(); },
       [&] { return diskcat::LockCurrentDirectory(lock); },
       [&] { return diskcat::CheckWorkingFilesAreFiles(); },
-      [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
+      [&] { return diskcat::CheckInterpreter(diskcat::shell::InterpreterPath(environment, diskcat::shell::OwnDirectory())); },
       [&] { return diskcat::terminal::CheckTerminal(); },
       [&] { return diskcat::SettleStartCatalogues(tail); },
       [&] { return diskcat::KeepEarlierCatalogue(); },

@@ -7,7 +7,7 @@
 namespace diskcat {
 namespace {
 
-std::string KeyOf(const EntryFields& entry) {
+std::string KeyOf(const catalogue::EntryFields& entry) {
   std::string key(entry.name);
   key += '.';
   key.append(entry.extension);

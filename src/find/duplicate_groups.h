@@ -26,7 +26,7 @@ class DuplicateGroups : public HitSink {
   };
   struct Group {
     std::string name, extension;
-    EntryFields entry;  // size, date and time; its views are not used
+    catalogue::EntryFields entry;  // size, date and time; its views are not used
     std::vector<Place> places;
     bool on_several = false;
   };

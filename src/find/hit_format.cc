@@ -11,13 +11,13 @@ namespace {
 
 constexpr std::size_t kSizeColumn = 14;  // the widest size a listing's size field holds
 
-std::string DateText(const EntryFields& entry) {
+std::string DateText(const catalogue::EntryFields& entry) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", entry.year, entry.month, entry.day);
   return text;
 }
 
-std::string TimeText(const EntryFields& entry) {
+std::string TimeText(const catalogue::EntryFields& entry) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", entry.hour, entry.minute);
   return text;

@@ -39,7 +39,7 @@ struct RangeFindings {
 };
 
 // Whether an entry is a hit: its NAME.EXT or its long name matches; "." and ".." never are.
-bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry);
+bool EntryMatches(const DosWildcard& pattern, const catalogue::EntryFields& entry);
 
 // Searches bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern);

@@ -31,7 +31,7 @@ class NewListings {
   // Reads one run catalogue through the catalogue door and returns its notice ("" or what to say
   // on standard error). Throws CatalogueError (line and reason) when it is none, or RunUnreadable
   // when it cannot be opened.
-  std::string ReadRun(const std::string& file, CatalogueAccess access);
+  std::string ReadRun(const std::string& file, catalogue::CatalogueAccess access);
 
   // The listing that takes the place of a MASTER diskette with this volume line, or null.
   NewListing* ReplacementFor(std::string_view volume_line);

@@ -25,7 +25,7 @@ struct ReportDiskette {
   std::string volume;                    // the name inside the brackets
   std::vector<std::string> directories;  // paths as in the headings; the root, "", first
   std::vector<ReportEntry> entries;      // in the listing's order, without "." and ".."
-  DisketteTally tally;
+  catalogue::DisketteTally tally;
 };
 
 struct ReportCollection {

@@ -27,7 +27,7 @@ void AppendEntry(const ReportEntry& entry, std::string& out) {
 }
 
 void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
-  const DisketteTally& tally = diskette.tally;
+  const catalogue::DisketteTally& tally = diskette.tally;
   out += "{\"c\":" + std::to_string(diskette.catalogue) + ",\"v\":";
   AppendScriptJsonString(Cp437ToUtf8(diskette.volume), out);
   out += ",\"files\":" + std::to_string(tally.files) + ",\"dirs\":" + std::to_string(tally.directories) +

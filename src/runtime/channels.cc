@@ -13,7 +13,7 @@
 #include "dos/system_error.h"
 #include "dos/text_file.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 namespace {
 
 constexpr int kLowestChannel = 1, kHighestChannel = 255;
@@ -167,4 +167,4 @@ void Channels::WriteLine(int channel, std::string_view text) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -17,7 +17,7 @@ namespace diskcat::dos {
 class TextFile;
 }  // namespace diskcat::dos
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 class Channels {
  public:
@@ -62,4 +62,4 @@ class Channels {
   std::vector<std::string> own_names_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

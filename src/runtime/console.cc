@@ -4,7 +4,7 @@
 
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 namespace {
 
 constexpr std::uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kHome = 11, kFormFeed = 12, kReturn = 13;
@@ -146,4 +146,4 @@ void Console::NewLineIfOnLastRow() {
 
 void Console::Refresh() { display_.Show(screen_); }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

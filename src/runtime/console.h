@@ -11,7 +11,7 @@
 #include "console/platform.h"
 #include "console/screen_model.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 class Console {
  public:
@@ -68,4 +68,4 @@ class Console {
   int background_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace diskcat {
+namespace diskcat::runtime {
 namespace {
 
 Step Statement(std::function<Flow()> action, std::vector<std::string_view> targets = {}) {
@@ -120,4 +120,4 @@ void RunSteps(Trap& trap, int routine_id, const std::vector<Step>& steps) {
   StepTable(steps).Run(trap, routine_id);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -1,6 +1,6 @@
 #include "runtime/trap.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 void Trap::Take(const dos::SystemError& failure, StepLocation where) {
   if (!routine_ || active_) throw FatalError{failure, where};
@@ -20,4 +20,4 @@ void Trap::Take(const dos::SystemError& failure, StepLocation where) {
   active_ = false;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

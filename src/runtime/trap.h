@@ -8,7 +8,7 @@
 
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 // Where a failure happened: the routine and its step, printed as the fatal report's address.
 struct StepLocation {
@@ -43,4 +43,4 @@ class Trap {
   int times_taken_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -67,7 +67,7 @@ struct OpenMasterCatalogue {
 // Read only: the master is another program's file, and an append to it that has not finished is
 // left to that program and not read.
 OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
-  OpenedCatalogue opened = OpenCatalogue(master, CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
+  catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(master, catalogue::CatalogueAccess::kReadOnly, catalogue::CatalogueKind::kRegularFile);
   if (!opened.fd) throw ScanFatal("cannot open master catalogue " + opened.error.Message());
   OpenMasterCatalogue open;
   if (::fstat(opened.fd.get(), &open.status) != 0) {

@@ -1,6 +1,6 @@
 #include "shell/interpreter_path.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 constexpr char kDefaultInterpreter[] = "diskcat-cmd";
@@ -14,4 +14,4 @@ std::string InterpreterPath(console::Environment& environment, const std::string
   return own_directory + "/" + kDefaultInterpreter;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -6,7 +6,7 @@
 
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 class ProcessEnvironment : public console::Environment {
  public:
@@ -14,4 +14,4 @@ class ProcessEnvironment : public console::Environment {
   std::optional<std::string> Get(const std::string& name) override;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -11,7 +11,7 @@
 #include "posix/retry.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
@@ -119,4 +119,4 @@ void PtyChildProcess::Interrupt() {
   if (!exited_) kill(-pid_, SIGINT);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -8,7 +8,7 @@
 #include "console/console_requests.h"
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 class PtyChildProcess : public console::ChildProcess {
  public:
@@ -47,4 +47,4 @@ class PtyChildProcess : public console::ChildProcess {
   console::ConsoleRequestReader requests_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

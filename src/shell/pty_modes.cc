@@ -4,7 +4,7 @@
 
 #include "console/screen_model.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 termios InterpreterTerminalModes() {
   termios modes{};
@@ -30,4 +30,4 @@ winsize InterpreterWindowSize() {
   return size;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

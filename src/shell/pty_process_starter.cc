@@ -23,7 +23,7 @@
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 // The signals a terminal program expects in their default state, whatever the cataloguer did
@@ -141,4 +141,4 @@ std::unique_ptr<console::ChildProcess> PtyProcessStarter::Start(const std::vecto
   return std::make_unique<PtyChildProcess>(pid, master.release(), key_read.release(), pidfd.release());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -7,7 +7,7 @@
 
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 // The child leads a new session whose controlling terminal is the pty; its standard input, output
 // and error are the pty's slave side, set up by InterpreterTerminalModes and InterpreterWindowSize.
@@ -20,4 +20,4 @@ class PtyProcessStarter : public console::ProcessStarter {
   std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -6,7 +6,7 @@
 #include "dos/system_error.h"
 #include "shell/interpreter_path.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 constexpr std::size_t kLongestCommand = 124;
@@ -21,11 +21,11 @@ int StartFailure(int error) {
 
 }  // namespace
 
-CommandBridge::CommandBridge(Console& console, console::ProcessStarter& starter, console::Environment& environment,
+CommandBridge::CommandBridge(runtime::Console& console, console::ProcessStarter& starter, console::Environment& environment,
                              std::string own_directory)
     : console_(console), starter_(starter), environment_(environment), own_directory_(std::move(own_directory)) {}
 
-std::string CommandBridge::InterpreterPath() { return diskcat::InterpreterPath(environment_, own_directory_); }
+std::string CommandBridge::InterpreterPath() { return diskcat::shell::InterpreterPath(environment_, own_directory_); }
 
 void CommandBridge::RunCommand(std::string_view text) {
   last_exit_status_ = kNotRun;
@@ -72,4 +72,4 @@ void CommandBridge::Converse(console::ChildProcess& child) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

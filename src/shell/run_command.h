@@ -9,12 +9,12 @@
 #include "console/platform.h"
 #include "shell/last_line.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 class CommandBridge {
  public:
   // `own_directory` is where the running diskcat lives; the default interpreter sits beside it.
-  CommandBridge(Console& console, console::ProcessStarter& starter, console::Environment& environment, std::string own_directory);
+  CommandBridge(runtime::Console& console, console::ProcessStarter& starter, console::Environment& environment, std::string own_directory);
 
   // Runs "/C text" through the interpreter. Fails with error 5 for a text longer than 124
   // characters or an interpreter that cannot be started (error 7 when memory or processes ran out).
@@ -39,7 +39,7 @@ class CommandBridge {
  private:
   void Converse(console::ChildProcess& child);
 
-  Console& console_;
+  runtime::Console& console_;
   console::ProcessStarter& starter_;
   console::Environment& environment_;
   std::string own_directory_;
@@ -48,4 +48,4 @@ class CommandBridge {
   std::optional<std::string> last_label_tried_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

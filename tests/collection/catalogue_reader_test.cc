@@ -12,6 +12,8 @@
 
 #include "text/text_limit.h"
 
+using namespace diskcat::catalogue;
+
 namespace diskcat {
 namespace {
 

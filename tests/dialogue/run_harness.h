@@ -41,8 +41,8 @@ class RunHarness {
   fakes::FakeDisplay display{clock};
   fakes::FakeEnvironment environment;
   FakeInterpreter interpreter;
-  Console console{display, keyboard, clock};
-  CommandBridge shell{console, interpreter, environment, "/nonexistent"};
+  runtime::Console console{display, keyboard, clock};
+  shell::CommandBridge shell{console, interpreter, environment, "/nonexistent"};
   Cataloguer cataloguer;
   // Drive A: is left at its default device, and that device does not exist.
   bool default_drive_missing = false;

@@ -10,6 +10,7 @@
 #include "in_child.h"
 
 using namespace diskcat::dos;
+using namespace diskcat::runtime;
 
 namespace diskcat::testing {
 namespace {

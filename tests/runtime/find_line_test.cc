@@ -35,7 +35,7 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
-bool LineByLine(Channels& channels, int channel, const std::string& text, std::string& line) {
+bool LineByLine(runtime::Channels& channels, int channel, const std::string& text, std::string& line) {
   while (!channels.AtEnd(channel)) {
     channels.ReadLine(channel, line);
     if (line == text) return true;
@@ -54,7 +54,7 @@ std::string FailureOf(const std::function<void()>& operation) {
 }
 
 // What a search and the next AtEnd leave; "error N ..." for a failure.
-std::string Search(Channels& channels, bool fast, const std::string& text, std::string& line, bool& hit) {
+std::string Search(runtime::Channels& channels, bool fast, const std::string& text, std::string& line, bool& hit) {
   hit = false;
   std::string step = FailureOf([&] {
     hit = fast ? channels.FindLine(3, text, line) : LineByLine(channels, 3, text, line);
@@ -71,7 +71,7 @@ std::string Search(Channels& channels, bool fast, const std::string& text, std::
 std::vector<std::string> Transcript(const std::string& bytes, const std::string& text, bool fast,
                                     std::size_t most = 100000) {
   WriteFile("search.cat", bytes);
-  Channels channels;
+  runtime::Channels channels;
   channels.OpenForInput(3, "search.cat");
   std::vector<std::string> steps;
   std::string line = "before";

@@ -7,6 +7,8 @@
 
 #include "trap_fixture.h"
 
+using namespace diskcat::runtime;
+
 namespace diskcat::testing {
 namespace {
 

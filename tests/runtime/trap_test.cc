@@ -7,6 +7,7 @@
 #include "trap_fixture.h"
 
 using namespace diskcat::dos;
+using namespace diskcat::runtime;
 
 namespace diskcat::testing {
 namespace {

@@ -58,10 +58,10 @@ class BridgeKeysTest : public ::testing::Test {
   fakes::FakeClock clock;
   fakes::FakeDisplay display{clock};
   fakes::FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
+  runtime::Console console{display, keyboard, clock};
   fakes::FakeEnvironment environment;
   PreparedStarter starter;
-  CommandBridge bridge{console, starter, environment, "/opt/diskcat/bin"};
+  shell::CommandBridge bridge{console, starter, environment, "/opt/diskcat/bin"};
 };
 
 TEST_F(BridgeKeysTest, KeysTypedAheadWaitForACommandThatReadsNoneAndAreReadAfterIt) {

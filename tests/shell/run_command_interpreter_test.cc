@@ -14,6 +14,8 @@
 #include "shell/pty_process_starter.h"
 #include "shell/run_command.h"
 
+using namespace diskcat::shell;
+
 namespace diskcat {
 namespace {
 
@@ -76,7 +78,7 @@ class RunCommandInterpreterTest : public ::testing::Test {
   FakeClock clock_;
   FrameRecorder display_{clock_};
   FakeKeyboard keyboard_{clock_};
-  Console console_{display_, keyboard_, clock_};
+  runtime::Console console_{display_, keyboard_, clock_};
   FakeEnvironment environment_;
   PtyProcessStarter starter_;
 };
@@ -176,7 +178,7 @@ class CountingKeyboard : public FakeKeyboard {
 TEST_F(RunCommandInterpreterTest, AQuietCommandIsWaitedForWithoutWakingUpOnATimer) {
   // The probe writes two lines, closes its terminal and stays quiet for a third of a second.
   CountingKeyboard counting(clock_);
-  Console console(display_, counting, clock_);
+  runtime::Console console(display_, counting, clock_);
   environment_.values["COMSPEC"] = PTY_PROBE_PATH;
   CommandBridge(console, starter_, environment_, directory_.string()).RunCommand("close-and-linger");
   EXPECT_LE(counting.waits, 6);

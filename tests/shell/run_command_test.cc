@@ -12,6 +12,7 @@
 #include "dos/system_error.h"
 
 using namespace diskcat::dos;
+using namespace diskcat::shell;
 
 namespace diskcat {
 namespace {
@@ -62,7 +63,7 @@ class RunCommandTest : public ::testing::Test {
   FakeClock clock;
   FakeDisplay display{clock};
   FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
+  runtime::Console console{display, keyboard, clock};
   FakeEnvironment environment;
 };
 

@@ -10,6 +10,8 @@
 #include "diskcat/start_checks.h"
 #include "support/temp_directory.h"
 
+using namespace diskcat::catalogue;
+
 namespace diskcat::testing {
 namespace {
 
