@@ -5,7 +5,7 @@
 
 #include "text/ascii.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Go;
 using runtime::GoTo;
@@ -23,4 +23,4 @@ Step AnswerStep(runtime::Console& console, std::vector<Answer> answers) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

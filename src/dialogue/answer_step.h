@@ -7,7 +7,7 @@
 #include "runtime/console.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 // A key the dialog listens for, as a capital, and the label its answer starts at.
 struct Answer {
@@ -19,4 +19,4 @@ struct Answer {
 // key is read over and nothing is shown.
 runtime::Step AnswerStep(runtime::Console& console, std::vector<Answer> answers);
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -2,7 +2,7 @@
 
 #include "catalogue/working_files.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 Cataloguer::Cataloguer(runtime::Console& console, shell::CommandBridge& shell, std::string command_tail)
     : console_(console),
@@ -19,4 +19,4 @@ void Cataloguer::EndProgram() {
   throw runtime::ProgramEnded{};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

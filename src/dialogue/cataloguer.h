@@ -16,7 +16,7 @@
 #include "runtime/trap.h"
 #include "shell/run_command.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 // Where the answers to the master-catalogue dialog lead in the routine that shows it.
 struct MasterCatalogueAnswers {
@@ -117,4 +117,4 @@ enum RoutineId {
   kCheckNextDiskId,
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -5,7 +5,7 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 using runtime::EndsOnFailure;
@@ -108,4 +108,4 @@ void Cataloguer::CheckNextDisk() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

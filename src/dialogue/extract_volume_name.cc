@@ -4,7 +4,7 @@
 #include "dos/system_error.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 
@@ -28,4 +28,4 @@ void Cataloguer::ExtractVolumeName() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -4,7 +4,7 @@
 #include "dialogue/cataloguer.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 using runtime::Group;
@@ -60,4 +60,4 @@ Step Cataloguer::MasterCatalogueDialog(const MasterCatalogueAnswers& answers) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -3,7 +3,7 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 
@@ -25,4 +25,4 @@ void Cataloguer::OnReadFailure() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -3,7 +3,7 @@
 #include "dialogue/cataloguer.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 using runtime::EndsOnFailure;
@@ -98,4 +98,4 @@ void Cataloguer::PrepareListing() {
   }))});
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

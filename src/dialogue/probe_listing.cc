@@ -2,7 +2,7 @@
 #include "dialogue/cataloguer.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 
@@ -19,4 +19,4 @@ void Cataloguer::ProbeListing() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

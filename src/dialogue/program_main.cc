@@ -2,7 +2,7 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 
@@ -20,4 +20,4 @@ void Cataloguer::ProgramMain() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -5,7 +5,7 @@
 #include "dialogue/texts.h"
 #include "drive/drive_a.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 using runtime::Step;
@@ -40,4 +40,4 @@ std::string Cataloguer::ReadFailureCause() {
   return failure->file() + ": " + failure->what();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

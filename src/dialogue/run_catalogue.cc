@@ -5,7 +5,7 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 using runtime::Go;
@@ -131,4 +131,4 @@ void Cataloguer::RunCatalogue() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -7,7 +7,7 @@
 #include "runtime/steps.h"
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 using runtime::Do;
 using runtime::GoTo;
@@ -81,4 +81,4 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -2,7 +2,7 @@
 
 #include "text/ascii.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 std::string MakeCommandTail(std::string_view raw) {
   constexpr std::size_t kLongestTail = 126;
@@ -16,4 +16,4 @@ std::string MakeCommandTail(std::string_view raw) {
   return tail;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 namespace {
 
 constexpr const char* kModuleName = "DISKCAT ";  // blank-padded to eight characters
@@ -30,4 +30,4 @@ void ShowFatalReport(runtime::Console& console, const runtime::FatalError& fatal
   console.Refresh();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

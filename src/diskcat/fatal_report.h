@@ -6,7 +6,7 @@
 #include "runtime/console.h"
 #include "runtime/trap.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 // "\r\n" + message + " in line 0 of module DISKCAT  at address RRRR:SSSS" + "\r\n".
 std::string FatalReportText(const runtime::FatalError& fatal);
@@ -14,4 +14,4 @@ std::string FatalReportText(const runtime::FatalError& fatal);
 // Writes the report on the console's screen, then asks for a key before the program ends.
 void ShowFatalReport(runtime::Console& console, const runtime::FatalError& fatal);
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -51,13 +51,13 @@ int RunCataloguer(const std::string& tail) {
   diskcat::shell::PtyProcessStarter starter;
   diskcat::shell::ProcessEnvironment environment;
   diskcat::shell::CommandBridge shell(console, starter, environment, diskcat::shell::OwnDirectory());
-  diskcat::Cataloguer cataloguer(console, shell, tail);
+  diskcat::dialogue::Cataloguer cataloguer(console, shell, tail);
   int status = 0;
   try {
     cataloguer.ProgramMain();
   } catch (const diskcat::runtime::ProgramEnded&) {
   } catch (const diskcat::runtime::FatalError& fatal) {
-    diskcat::ShowFatalReport(console, fatal);
+    diskcat::cataloguer::ShowFatalReport(console, fatal);
     status = kFatalFailure;
     try {
       cataloguer.EndProgram();
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const diskcat::cli::PlainArguments parsed = diskcat::cli::ParsePlainArguments(argc, argv);
   switch (parsed.action) {
     case diskcat::cli::PlainArguments::Action::kHelp:
-      std::fputs(diskcat::Usage().data(), stdout);
+      std::fputs(diskcat::cataloguer::Usage().data(), stdout);
       return 0;
     case diskcat::cli::PlainArguments::Action::kVersion:
       std::printf("diskcat %s\n", diskcat::cli::kVersion);
@@ -87,25 +87,25 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string>& arguments = parsed.operands;
   const std::string typed = arguments.empty() ? "" : arguments[0];
-  const std::string tail = diskcat::MakeCommandTail(typed);
+  const std::string tail = diskcat::cataloguer::MakeCommandTail(typed);
   diskcat::shell::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
   // Each check may rely on the ones before it. They only look, but for the last two, which come
   // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
   // append that a kill cut short, and the backup.
-  const std::function<diskcat::Refusal()> start_checks[] = {
-      [&] { return diskcat::CheckArgumentCount(arguments); },
-      [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
-      [&] { return diskcat::CheckCurrentDirectoryWritable(); },
-      [&] { return diskcat::LockCurrentDirectory(lock); },
-      [&] { return diskcat::CheckWorkingFilesAreFiles(); },
-      [&] { return diskcat::CheckInterpreter(diskcat::shell::InterpreterPath(environment, diskcat::shell::OwnDirectory())); },
+  const std::function<diskcat::cataloguer::Refusal()> start_checks[] = {
+      [&] { return diskcat::cataloguer::CheckArgumentCount(arguments); },
+      [&] { return diskcat::cataloguer::CheckMasterCatalogue(typed, tail); },
+      [&] { return diskcat::cataloguer::CheckCurrentDirectoryWritable(); },
+      [&] { return diskcat::cataloguer::LockCurrentDirectory(lock); },
+      [&] { return diskcat::cataloguer::CheckWorkingFilesAreFiles(); },
+      [&] { return diskcat::cataloguer::CheckInterpreter(diskcat::shell::InterpreterPath(environment, diskcat::shell::OwnDirectory())); },
       [&] { return diskcat::terminal::CheckTerminal(); },
-      [&] { return diskcat::SettleStartCatalogues(tail); },
-      [&] { return diskcat::KeepEarlierCatalogue(); },
+      [&] { return diskcat::cataloguer::SettleStartCatalogues(tail); },
+      [&] { return diskcat::cataloguer::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {
-    if (diskcat::Refusal refusal = check()) {
+    if (diskcat::cataloguer::Refusal refusal = check()) {
       std::fprintf(stderr, "%s\n", refusal->c_str());
       return kCannotStart;
     }

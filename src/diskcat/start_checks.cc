@@ -18,7 +18,7 @@
 #include "dos/dos_path.h"
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -258,4 +258,4 @@ Refusal KeepEarlierCatalogue() {
                 "; it is left as it was (rename it yourself, or start in a directory of your own)");
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -20,7 +20,7 @@
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
@@ -189,4 +189,4 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -6,7 +6,7 @@
 #include "text/ascii.h"
 #include "text/code_page_437.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 }  // namespace
@@ -81,4 +81,4 @@ std::string PatternToCp437(std::string_view utf8) {
   return pattern;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

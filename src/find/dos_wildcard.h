@@ -8,7 +8,7 @@
 
 #include "text/ascii.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class DosWildcard {
  public:
@@ -34,4 +34,4 @@ class DosWildcard {
 // becomes NUL, which no catalogued name holds; bytes that are not UTF-8 are taken as they are.
 std::string PatternToCp437(std::string_view utf8);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

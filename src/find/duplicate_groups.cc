@@ -4,7 +4,7 @@
 
 #include "find/hit_format.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 std::string KeyOf(const catalogue::EntryFields& entry) {
@@ -85,4 +85,4 @@ bool DuplicateGroups::Finish() {
   return written > 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -10,7 +10,7 @@
 #include "find/find_options.h"
 #include "find/hit_sink.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class DuplicateGroups : public HitSink {
  public:
@@ -46,4 +46,4 @@ class DuplicateGroups : public HitSink {
   bool with_catalogue_ = false;  // several catalogues: each place names its own
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

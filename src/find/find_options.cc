@@ -7,7 +7,7 @@
 #include "cli/option_rules.h"
 #include "text/utf8.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 enum OptionCode {
@@ -139,4 +139,4 @@ FindCommand ParseFindCommand(int argc, char** argv) {
   return TakeOperands(std::move(command), std::move(operands));
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -7,7 +7,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "posix/buffered_writer.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 struct Hit {
   std::string_view catalogue;  // the file name as given on the command line, as shown
@@ -33,4 +33,4 @@ class Output {
   posix::BufferedWriter writer_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

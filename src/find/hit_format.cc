@@ -6,7 +6,7 @@
 #include "text/code_page_437.h"
 #include "text/shown_file_name.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr std::size_t kSizeColumn = 14;  // the widest size a listing's size field holds
@@ -196,4 +196,4 @@ void AppendHit(HitFormat format, const Hit& hit, std::string& out, std::string_v
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -9,7 +9,7 @@
 #include "text/line_scanner.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 // Whether the short name or the long name of an entry line may match, by first characters.
@@ -163,4 +163,4 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
   return std::move(recorder.Finish());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

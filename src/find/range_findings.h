@@ -12,7 +12,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "find/dos_wildcard.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 struct RangeFindings {
   enum class Kind : std::uint8_t {
@@ -44,4 +44,4 @@ bool EntryMatches(const DosWildcard& pattern, const catalogue::EntryFields& entr
 // Searches bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -13,7 +13,7 @@
 #include "find/hit.h"
 #include "find/hit_format.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
@@ -142,4 +142,4 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue_reader.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 // The files of an entry, each as its path and name, in listing order.
@@ -44,4 +44,4 @@ ListingChange CompareListings(std::string_view old_entry, std::string_view new_e
   return {NotIn(old_files, new_files), NotIn(new_files, old_files)};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

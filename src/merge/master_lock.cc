@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 [[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
@@ -66,4 +66,4 @@ bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
   return true;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

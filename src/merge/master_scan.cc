@@ -15,7 +15,7 @@
 #include "posix/read.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 constexpr std::uint64_t kRangeBytes = 8 << 20;
@@ -176,4 +176,4 @@ MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, 
   return builder.Finish();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -4,7 +4,7 @@
 
 #include "cli/option_rules.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 enum OptionCode { kDryRunOption = 1000, kCreateOption, kForceOption, kHelpOption, kVersionOption };
@@ -86,4 +86,4 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
   return command;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

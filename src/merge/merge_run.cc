@@ -18,7 +18,7 @@
 #include "merge/new_listings.h"
 #include "posix/error.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 constexpr int kMerged = 0, kRefused = 2;
@@ -167,4 +167,4 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

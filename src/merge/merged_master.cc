@@ -16,7 +16,7 @@
 #include "posix/retry.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 enum class Fate { kKept, kReplaced, kLeftOut };
@@ -124,4 +124,4 @@ void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, 
   out.Flush();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

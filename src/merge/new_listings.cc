@@ -11,7 +11,7 @@
 #include "merge/master_scan.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 constexpr std::string_view kNoName = "[]";
@@ -66,4 +66,4 @@ NewListing* NewListings::ReplacementFor(std::string_view volume_line) {
   return at == index_of_name_.end() ? nullptr : &listings_[at->second];
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

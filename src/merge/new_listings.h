@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue_door.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 // "RUN: why" a run cannot be read.
 class RunUnreadable : public std::runtime_error {
@@ -48,4 +48,4 @@ class NewListings {
   std::size_t current_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

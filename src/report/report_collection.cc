@@ -9,7 +9,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 class DisketteBuilder {
@@ -87,4 +87,4 @@ bool ReadCollection(const std::vector<std::string>& files, ReportCollection& col
   return whole;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -9,7 +9,7 @@
 
 #include "catalogue/diskette_tally.h"
 
-namespace diskcat {
+namespace diskcat::report {
 
 struct ReportEntry {
   std::uint32_t directory;  // index into the diskette's directories
@@ -38,4 +38,4 @@ struct ReportCollection {
 // catalogue (reported): the report is then not written.
 bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors);
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -4,7 +4,7 @@
 
 #include "cli/option_rules.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 enum OptionCode { kHelpOption = 1000, kVersionOption };
@@ -70,4 +70,4 @@ ReportCommand ParseReportCommand(int argc, char** argv) {
   return command;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

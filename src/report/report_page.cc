@@ -7,7 +7,7 @@
 #include "report/web_text.h"
 #include "cli/version.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 std::string DateTimeText(const ReportEntry& entry) {
@@ -118,4 +118,4 @@ std::string ReportPage(const ReportCollection& collection) {
   return page;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

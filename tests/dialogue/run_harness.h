@@ -34,7 +34,7 @@ class RunHarness {
   // How many times the trap routine has run.
   int ReadFailureReports();
   const std::vector<fakes::BellEvent>& Bells() const { return display.bells(); }
-  SharedState& State() { return cataloguer.state(); }
+  dialogue::SharedState& State() { return cataloguer.state(); }
 
   fakes::FakeClock clock;
   fakes::FakeKeyboard keyboard{clock};
@@ -43,7 +43,7 @@ class RunHarness {
   FakeInterpreter interpreter;
   runtime::Console console{display, keyboard, clock};
   shell::CommandBridge shell{console, interpreter, environment, "/nonexistent"};
-  Cataloguer cataloguer;
+  dialogue::Cataloguer cataloguer;
   // Drive A: is left at its default device, and that device does not exist.
   bool default_drive_missing = false;
   // What the display showed as each key was typed, in order.

@@ -46,11 +46,11 @@ Files With(Files files, const std::string& name, const std::string& bytes) {
 void SettleRunCatalogue() { ASSERT_FALSE(catalogue::SettleCatalogue("dirz.udt")); }
 
 int Merge() {
-  MergeOptions options;
+  merge::MergeOptions options;
   options.master = "MASTER.CAT";
   options.runs = {"RUN.UDT"};
   std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = RunMerge(options, sink, sink);
+  const int status = merge::RunMerge(options, sink, sink);
   std::fclose(sink);
   return status;
 }
