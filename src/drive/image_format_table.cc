@@ -4,9 +4,10 @@
 #include <array>
 
 #include "drive/cfi_image.h"
+#include "drive/copyqm_image.h"
+#include "drive/cpc_dsk_image.h"
 #include "drive/gzip_image.h"
 #include "drive/imagedisk_image.h"
-#include "drive/libdsk_formats.h"
 #include "drive/raw_image.h"
 #include "drive/teledisk_image.h"
 
