@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 
 #include "drive/drive_error.h"
 
@@ -27,7 +28,24 @@ class Inflater {
   z_stream stream_{};
 };
 
+// What follows a member's end: another member, or zeros to the end of the file (the padding a
+// tape or a block device leaves) and nothing more.
+bool AnotherMemberFollows(const z_stream& stream) {
+  const std::span<const std::uint8_t> rest(stream.next_in, stream.avail_in);
+  if (std::all_of(rest.begin(), rest.end(), [](std::uint8_t byte) { return byte == 0; })) return false;
+  if (rest.size() < 2 || rest[0] != 0x1F || rest[1] != 0x8B) Corrupt();
+  return true;
+}
+
+bool IsGzip(std::span<const std::uint8_t> head, std::uint64_t) {
+  return head.size() >= 2 && head[0] == 0x1F && head[1] == 0x8B;
+}
+
+DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return Gunzip(file, kMaxImageBytes); }
+
 }  // namespace
+
+const ImageFormat kGzipImage = {"gzip", IsGzip, DecodeEntry};
 
 std::vector<std::uint8_t> Gunzip(std::span<const std::uint8_t> packed, std::uint64_t max_bytes) {
   if (packed.size() > UINT_MAX) Corrupt();
@@ -47,17 +65,16 @@ std::vector<std::uint8_t> Gunzip(std::span<const std::uint8_t> packed, std::uint
     const int result = inflate(&stream, Z_NO_FLUSH);
     if (stream.total_out > max_bytes) Corrupt();
     if (result == Z_STREAM_END) {
-      // Another member may follow; anything else after the first is not gzip.
-      if (stream.avail_in == 0) break;
-      if (stream.avail_in < 2 || stream.next_in[0] != 0x1F || stream.next_in[1] != 0x8B) Corrupt();
+      if (!AnotherMemberFollows(stream)) break;
       const uLong total_out = stream.total_out;
       if (inflateReset(&stream) != Z_OK) Corrupt();
       stream.total_out = total_out;
       continue;
     }
-    // Z_BUF_ERROR with room left to write: the input ran out before the stream's end.
-    if (result != Z_OK && !(result == Z_BUF_ERROR && stream.avail_out == 0)) Corrupt();
-    if (stream.avail_in == 0 && stream.avail_out != 0) Corrupt();
+    if (result != Z_OK && result != Z_BUF_ERROR) Corrupt();
+    if (result == Z_BUF_ERROR && stream.avail_in != 0 && stream.avail_out != 0) Corrupt();
+    // Room left to write and nothing left to read: the file is cut, and what it held is kept.
+    if (stream.avail_in == 0 && stream.avail_out != 0) break;
   }
   out.resize(stream.total_out);
   return out;

@@ -20,16 +20,6 @@ namespace {
 
 [[noreturn]] void Failed() { throw DriveError(DriveFault::kGeneralFailure); }
 
-const char* LibdskType(ImageKind kind) {
-  switch (kind) {
-    case ImageKind::kCopyQm: return "copyqm";
-    case ImageKind::kCpcDsk: return "dsk";
-    case ImageKind::kExtendedCpcDsk: return "edsk";
-    default: break;
-  }
-  Failed();
-}
-
 // A diskette's worth of sectors is decoded in well under a second; the limits only bound a
 // decoder gone wrong.
 posix::ChildLimits DecoderLimits() {
@@ -74,8 +64,7 @@ DecodedImage ReadRecord(int fd) {
 
 }  // namespace
 
-DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file) {
-  const char* type = LibdskType(kind);
+DecodedImage DecodeWithLibdsk(const char* type, std::span<const std::uint8_t> file) {
   posix::UniqueFd in = posix::SealedMemoryFile(
       "diskcat-image", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   posix::UniqueFd out = posix::CreateMemoryFile("diskcat-decoded");
