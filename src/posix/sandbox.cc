@@ -218,6 +218,7 @@ SandboxOutcome SandboxProcess::Reap() {
   const pid_t got = RetryInterrupted([&] { return ::waitpid(pid_, &status, 0); });
   pid_ = -1;
   pidfd_.reset();
+  if (got > 0 && WIFSIGNALED(status)) ending_signal_ = WTERMSIG(status);
   if (got < 0 || WIFSIGNALED(status)) return SandboxOutcome::kKilled;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? SandboxOutcome::kSucceeded : SandboxOutcome::kFailed;
 }

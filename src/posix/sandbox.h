@@ -60,8 +60,13 @@ class SandboxProcess {
   SandboxProcess(const SandboxProcess&) = delete;
   SandboxProcess& operator=(const SandboxProcess&) = delete;
 
-  // 0 once the role runs; otherwise the errno of what failed, and the role never ran.
+  // 0 once the role runs; otherwise the errno of what failed, and the role never ran (ECANCELED:
+  // every sandbox is stopped).
   int start_error() const { return start_error_; }
+  // The role's process while it runs, for a signal from its starter.
+  pid_t pid() const { return pid_; }
+  // Once it has ended: the signal that ended it, or 0.
+  int ending_signal() const { return ending_signal_; }
 
   enum class Wait { kReady, kTimedOut, kStopped };
   // Waits until `fd`, the reading end of a pipe the role writes, has bytes to read or has lost its
@@ -76,6 +81,7 @@ class SandboxProcess {
   pid_t pid_ = -1;
   UniqueFd pidfd_;
   int start_error_ = 0;
+  int ending_signal_ = 0;
 };
 
 // Runs the role to its end, within its wall-clock limit.

@@ -28,8 +28,8 @@ ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcom
 
 }  // namespace
 
-ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs)
-    : sources_(std::move(sources)), rules_(rules), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
+ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives)
+    : sources_(std::move(sources)), rules_(rules), archives_(archives), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
   expected_total_ = sources_.size();
   for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
   producer_ = std::thread([this] { Produce(); });
@@ -63,7 +63,7 @@ void ImagePipeline::Push(ImageWork work) {
 }
 
 void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image) {
-  ArchiveMembers members(fd);
+  ArchiveMembers members(fd, archives_);
   std::uint64_t count = 0;
   for (;;) {
     ArchiveMembers::Record record = members.Next();

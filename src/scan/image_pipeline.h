@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "scan/archive_budget.h"
 #include "scan/image_job.h"
 #include "scan/source_list.h"
 
@@ -21,7 +22,7 @@ namespace diskcat::scan {
 
 class ImagePipeline {
  public:
-  ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs);
+  ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives = {});
   ~ImagePipeline();
   ImagePipeline(const ImagePipeline&) = delete;
   ImagePipeline& operator=(const ImagePipeline&) = delete;
@@ -41,6 +42,7 @@ class ImagePipeline {
 
   std::vector<Source> sources_;
   ListingRules rules_;
+  ArchiveBudget archives_;
   std::size_t window_;
 
   std::mutex mutex_;

@@ -556,7 +556,7 @@ class ReaderCrash(unittest.TestCase):
                 command = f.read()
         except OSError:
             return False
-        return int(fields[1]) == parent and command == b"diskcat-scan-archive-reader\0"
+        return int(fields[1]) == parent and command.startswith(b"diskcat-role:libarchive\0")
 
 
 class Collection(unittest.TestCase):
