@@ -67,8 +67,11 @@ struct ChildPlan {
   const SandboxLimits* limits;
 };
 
+// Never more than the starter itself may have (a role that starts a role of its own).
 int Limit(int resource, std::uint64_t value) {
-  const rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  rlimit limit{};
+  if (::getrlimit(resource, &limit) != 0) return errno;
+  limit.rlim_cur = limit.rlim_max = std::min(static_cast<rlim_t>(value), limit.rlim_max);
   return ::setrlimit(resource, &limit) == 0 ? 0 : errno;
 }
 

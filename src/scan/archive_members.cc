@@ -77,7 +77,7 @@ std::string ArchiveMembers::Stopped() {
   const auto deadline = output_ended_ ? now + budget_.waiting - waited_ : now;
   switch (reader_->Finish(deadline)) {
     case posix::SandboxOutcome::kTimedOut:
-      return "reading it takes more than " + std::to_string(budget_.waiting.count() / 1000) + " seconds";
+      return "reading it takes longer than " + std::to_string((budget_.waiting.count() + 999) / 1000) + " s";
     case posix::SandboxOutcome::kStopped:
       return "the scan was interrupted";
     case posix::SandboxOutcome::kKilled:
