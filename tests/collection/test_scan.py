@@ -367,7 +367,7 @@ class Archives(unittest.TestCase):
         # member a gzip stream of its own, one after another, so that it is made in a moment.
         box = Box(self)
         good = box.image("good.img", "GOOD")
-        zeros = gzip.compress(bytes(32 << 20), compresslevel=1)
+        zeros = gzip.compress(bytes(32 << 20), compresslevel=9)
         with open(box.path("bomb.tar.gz"), "wb") as f:
             for n in range(300):
                 info = tarfile.TarInfo("zeros%03d.img" % n)
