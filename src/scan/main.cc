@@ -7,7 +7,7 @@
 #include "posix/sandbox_role.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
-#include "services/version.h"
+#include "cli/version.h"
 
 int main(int argc, char** argv) {
   // First of all: the scan starts itself again, in a sandbox, to read archives and images.

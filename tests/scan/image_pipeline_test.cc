@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "posix/write_all.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::scan {
 namespace {

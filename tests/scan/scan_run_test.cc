@@ -17,7 +17,7 @@
 #include "posix/read.h"
 #include "posix/sandbox.h"
 #include "posix/write_all.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::scan {
 namespace {
