@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,34 +136,38 @@ TEST(SandboxTest, ProcessorTimeAndMemoryLimitsEndARunaway) {
   EXPECT_NE(RunInSandbox(hog), SandboxOutcome::kSucceeded);
 }
 
-TEST(SandboxTest, AWaitForOutputEndsAtItsDeadline) {
-  Pipe output;
+// The role that never ends, started and heard from on `output`; nothing when it was not.
+std::unique_ptr<SandboxProcess> StartNeverEnding(Pipe& output) {
   SandboxRequest request = Request(kNeverEndRole);
   request.output = output.write_end.get();
-  SandboxProcess process(request);
-  ASSERT_EQ(process.start_error(), 0);
-  const auto soon = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  ASSERT_EQ(process.AwaitReadable(output.read_end.get(), soon), SandboxProcess::Wait::kReady);
+  auto process = std::make_unique<SandboxProcess>(request);
+  const auto soon = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   char started[7];
-  ASSERT_EQ(ReadFull(output.read_end.get(), started, sizeof started), 7);
+  if (process->start_error() != 0 || process->AwaitReadable(output.read_end.get(), soon) != SandboxProcess::Wait::kReady ||
+      ReadFull(output.read_end.get(), started, sizeof started) != 7) {
+    return nullptr;
+  }
+  return process;
+}
+
+TEST(SandboxTest, AWaitForOutputEndsAtItsDeadline) {
+  Pipe output;
+  const std::unique_ptr<SandboxProcess> process = StartNeverEnding(output);
+  ASSERT_NE(process, nullptr);
   const auto now = std::chrono::steady_clock::now();
-  EXPECT_EQ(process.AwaitReadable(output.read_end.get(), now + std::chrono::milliseconds(100)),
+  EXPECT_EQ(process->AwaitReadable(output.read_end.get(), now + std::chrono::milliseconds(100)),
             SandboxProcess::Wait::kTimedOut);
-  EXPECT_EQ(process.Finish(now), SandboxOutcome::kTimedOut);
+  EXPECT_EQ(process->Finish(now), SandboxOutcome::kTimedOut);
 }
 
 // As on Ctrl-C: a role that never ends is killed as soon as the sandboxes are stopped, whatever
 // its deadline, and none starts until they resume.
 TEST(SandboxTest, StoppingEverySandboxKillsARunningRoleAndStartsNoOther) {
   Pipe output;
-  SandboxRequest request = Request(kNeverEndRole);
-  request.output = output.write_end.get();
-  SandboxProcess process(request);
-  ASSERT_EQ(process.start_error(), 0);
-  const auto never = std::chrono::steady_clock::now() + std::chrono::hours(1);
-  ASSERT_EQ(process.AwaitReadable(output.read_end.get(), never), SandboxProcess::Wait::kReady);
+  const std::unique_ptr<SandboxProcess> process = StartNeverEnding(output);
+  ASSERT_NE(process, nullptr);
   StopEverySandbox();
-  EXPECT_EQ(process.Finish(never), SandboxOutcome::kStopped);
+  EXPECT_EQ(process->Finish(std::chrono::steady_clock::now() + std::chrono::hours(1)), SandboxOutcome::kStopped);
   EXPECT_EQ(RunInSandbox(Request(kExitRole, {"0"})), SandboxOutcome::kStopped);
   ResumeSandboxes();
   EXPECT_EQ(RunInSandbox(Request(kExitRole, {"0"})), SandboxOutcome::kSucceeded);
