@@ -3,7 +3,7 @@
 #include "catalogue/entry_shape.h"
 #include "catalogue/listing_numbers.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // A number of the summary, or nothing when the line holds none there.
@@ -70,4 +70,4 @@ void DisketteTally::Take(const CatalogueLine& line) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

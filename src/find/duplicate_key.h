@@ -5,10 +5,10 @@
 
 #include "catalogue/catalogue_reader.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 // Appends the key of `entry` to `key`: NAME.EXT, then the size and the date and time as bytes.
-inline void AppendDuplicateKey(const EntryFields& entry, std::string& key) {
+inline void AppendDuplicateKey(const catalogue::EntryFields& entry, std::string& key) {
   key.append(entry.name);
   key += '.';
   key.append(entry.extension);
@@ -20,4 +20,4 @@ inline void AppendDuplicateKey(const EntryFields& entry, std::string& key) {
 // The bytes after NAME.EXT in a key.
 inline constexpr std::size_t kDuplicateKeyNumbers = sizeof(std::uint64_t) + 5 * sizeof(int);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -7,7 +7,7 @@
 #include "find/duplicate_groups.h"
 #include "find/spilled_duplicates.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 // Held in memory, the groups take several times the bytes of the catalogues they come from.
@@ -31,4 +31,4 @@ std::unique_ptr<HitSink> MakeDuplicateSink(const FindOptions& options, Output& o
   return std::make_unique<SpilledDuplicates>(options.format, output);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

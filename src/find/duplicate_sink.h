@@ -7,8 +7,8 @@
 #include "find/find_options.h"
 #include "find/hit_sink.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 std::unique_ptr<HitSink> MakeDuplicateSink(const FindOptions& options, Output& output);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -12,7 +12,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "find/dos_wildcard.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 struct RangeFindings {
   enum class Kind : std::uint8_t {
@@ -39,7 +39,7 @@ struct RangeFindings {
 };
 
 // Whether an entry is a hit: its NAME.EXT or its long name matches; "." and ".." never are.
-bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry);
+bool EntryMatches(const DosWildcard& pattern, const catalogue::EntryFields& entry);
 
 // The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
 // Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
@@ -49,4 +49,4 @@ std::size_t PlainEntryLength(std::string_view ahead);
 // Searches bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -8,15 +8,15 @@
 #include "catalogue/line_stream.h"
 #include "find/range_findings.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
-void TallyPart::Take(const CatalogueLine& line) {
+void TallyPart::Take(const catalogue::CatalogueLine& line) {
   tally.Take(line);
-  summary_seen |= line.kind == LineKind::kSummary;
-  free_seen |= line.kind == LineKind::kFreeBytes;
+  summary_seen |= line.kind == catalogue::LineKind::kSummary;
+  free_seen |= line.kind == catalogue::LineKind::kFreeBytes;
 }
 
-void TallyPart::AddTo(DisketteTally& whole) const {
+void TallyPart::AddTo(catalogue::DisketteTally& whole) const {
   whole.files += tally.files;
   whole.directories += tally.directories;
   whole.bytes_of_entries += tally.bytes_of_entries;
@@ -30,11 +30,11 @@ class Tallier {
  public:
   explicit Tallier(const VolumeLineStyle& style) : style_(style) {}
 
-  void Line(const CatalogueLine& line) { Part().Take(line); }
+  void Line(const catalogue::CatalogueLine& line) { Part().Take(line); }
   void ShapedEntry(std::string_view line) { Part().tally.TakeShapedEntry(line); }
-  void Summary(LineKind kind, std::uint64_t number) {
+  void Summary(catalogue::LineKind kind, std::uint64_t number) {
     TallyPart& part = Part();
-    if (kind == LineKind::kSummary) {
+    if (kind == catalogue::LineKind::kSummary) {
       part.tally.summary_bytes = number;
       part.summary_seen = true;
     } else {
@@ -44,13 +44,13 @@ class Tallier {
   }
   void Volume(std::string_view text) {
     if (volume_seen_) {
-      DisketteTally whole;
+      catalogue::DisketteTally whole;
       tallies_.last.AddTo(whole);
       tallies_.wrote_any |= AppendVolumeLine(style_, tallies_.last_volume, whole, tallies_.written);
     }
     volume_seen_ = true;
     ++tallies_.volumes;
-    tallies_.last_volume.assign(VolumeNameOf(text));
+    tallies_.last_volume.assign(catalogue::VolumeNameOf(text));
     tallies_.last = TallyPart();
   }
   void Add(RangeTallies::Kind kind, std::uint64_t line) { tallies_.events.push_back({kind, line, tallies_.volumes}); }
@@ -66,19 +66,19 @@ class Tallier {
 };
 
 // The number of a summary or free-bytes line, whose kind goes to `kind`; nothing for other lines.
-std::optional<std::uint64_t> SummaryNumberOf(std::string_view text, LineKind* kind) {
+std::optional<std::uint64_t> SummaryNumberOf(std::string_view text, catalogue::LineKind* kind) {
   if (text.empty() || text.front() != ' ') return std::nullopt;
-  if (const std::optional<std::uint64_t> bytes = SummaryBytesOf(text)) {
-    *kind = LineKind::kSummary;
+  if (const std::optional<std::uint64_t> bytes = catalogue::SummaryBytesOf(text)) {
+    *kind = catalogue::LineKind::kSummary;
     return bytes;
   }
-  const std::optional<std::uint64_t> free = FreeBytesOf(text);
-  if (free) *kind = LineKind::kFreeBytes;
+  const std::optional<std::uint64_t> free = catalogue::FreeBytesOf(text);
+  if (free) *kind = catalogue::LineKind::kFreeBytes;
   return free;
 }
 
 // Entry lines taken straight from the stream's buffer while they come one after another.
-void TakeEntries(LineStream& stream, Tallier& tallier) {
+void TakeEntries(catalogue::LineStream& stream, Tallier& tallier) {
   for (;;) {
     const std::string_view ahead = stream.Buffered();
     const std::size_t length = PlainEntryLength(ahead);
@@ -93,8 +93,8 @@ void TakeEntries(LineStream& stream, Tallier& tallier) {
 RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const VolumeLineStyle& style) {
   using Kind = RangeTallies::Kind;
   Tallier tallier(style);
-  LineStream stream(fd, start, end);
-  CatalogueLine line;
+  catalogue::LineStream stream(fd, start, end);
+  catalogue::CatalogueLine line;
   bool content_seen = false;  // a line other than an empty one
   try {
     for (;;) {
@@ -108,15 +108,15 @@ RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const Vo
       // A summary line (one of every diskette's last lines) is told by the same grammar that
       // reads its number, so it is read once.
       const std::optional<std::uint64_t> summary = stream.too_long() ? std::nullopt : SummaryNumberOf(line.text, &line.kind);
-      if (!summary) line.kind = stream.too_long() ? LineKind::kUnreadable : ClassifyLine(line.text, &line.entry);
-      if (line.kind == LineKind::kEmpty) continue;
-      if (line.kind != LineKind::kVolume && !content_seen && !tallier.volume_seen()) tallier.Add(Kind::kOrphan, number);
+      if (!summary) line.kind = stream.too_long() ? catalogue::LineKind::kUnreadable : catalogue::ClassifyLine(line.text, &line.entry);
+      if (line.kind == catalogue::LineKind::kEmpty) continue;
+      if (line.kind != catalogue::LineKind::kVolume && !content_seen && !tallier.volume_seen()) tallier.Add(Kind::kOrphan, number);
       content_seen = true;
       if (summary) {
         tallier.Summary(line.kind, *summary);
-      } else if (line.kind == LineKind::kVolume) {
+      } else if (line.kind == catalogue::LineKind::kVolume) {
         tallier.Volume(line.text);
-      } else if (line.kind == LineKind::kUnreadable) {
+      } else if (line.kind == catalogue::LineKind::kUnreadable) {
         tallier.Add(Kind::kUnreadable, number);
       } else {
         tallier.Line(line);
@@ -131,4 +131,4 @@ RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const Vo
   return std::move(tallier.tallies());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

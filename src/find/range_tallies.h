@@ -12,16 +12,16 @@
 #include "catalogue/diskette_tally.h"
 #include "find/volume_line.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 // Part of one diskette's tally; its summary and free-bytes lines override what came before them.
 struct TallyPart {
-  DisketteTally tally;
+  catalogue::DisketteTally tally;
   bool summary_seen = false, free_seen = false;
 
-  void Take(const CatalogueLine& line);
+  void Take(const catalogue::CatalogueLine& line);
   // Adds this part to the tally of the lines before it.
-  void AddTo(DisketteTally& whole) const;
+  void AddTo(catalogue::DisketteTally& whole) const;
 };
 
 struct RangeTallies {
@@ -52,4 +52,4 @@ struct RangeTallies {
 // Tallies bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const VolumeLineStyle& style);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

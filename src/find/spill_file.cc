@@ -11,7 +11,7 @@
 #include "posix/read.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 [[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category(), "a temporary file"); }
@@ -101,4 +101,4 @@ void SpillReader::Skip(std::uint64_t length) {
   position_ = 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

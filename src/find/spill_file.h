@@ -10,7 +10,7 @@
 
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class SpillFile {
  public:
@@ -60,4 +60,4 @@ class SpillReader {
   std::size_t position_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -8,8 +8,9 @@
 
 #include "find/duplicate_key.h"
 #include "find/hit_format.h"
+#include "text/code_page_437.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 // What a group costs in memory besides its key and places: its node in the table, roughly.
@@ -301,7 +302,7 @@ void SpilledDuplicates::WriteGroup(const Kept& kept, std::size_t number) {
   if (format_ == HitFormat::kAligned) {
     std::string& out = output_.text();
     if (number > 1) out += '\n';
-    AppendUtf8(ShownName(hit, false), out);
+    text::AppendCp437ToUtf8(ShownName(hit, false), out);
     out += " on " + std::to_string(count) + " places:\n";
   }
   const std::string group = std::to_string(number);
@@ -340,4 +341,4 @@ bool SpilledDuplicates::Finish() {
   return written > 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -17,7 +17,7 @@
 #include "find/hit_sink.h"
 #include "find/spill_file.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class SpilledDuplicates : public HitSink {
  public:
@@ -77,4 +77,4 @@ class SpilledDuplicates : public HitSink {
   std::vector<std::uint64_t> kept_bounds_{0};
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

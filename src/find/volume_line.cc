@@ -3,8 +3,11 @@
 #include <cstdint>
 
 #include "find/hit_format.h"
+#include "text/code_page_437.h"
+#include "text/csv_field.h"
+#include "text/json_string.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 // Numbers are written into a buffer on the stack: one line per diskette of catalogues of any size.
@@ -43,7 +46,7 @@ std::string VolumeListHeader(HitFormat format) {
   return "";
 }
 
-bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp437, const DisketteTally& tally,
+bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp437, const catalogue::DisketteTally& tally,
                       std::string& out) {
   if (style.volume_pattern != nullptr && !style.volume_pattern->Matches(volume_cp437)) return false;
   const Number files(tally.files), directories(tally.directories), bytes(tally.bytes());
@@ -59,15 +62,15 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
         out += ": ";
       }
       out += '[';
-      AppendUtf8(volume_cp437, out);
+      text::AppendCp437ToUtf8(volume_cp437, out);
       out += "]\n";
       break;
     case HitFormat::kCsv: {
       std::string volume;
-      AppendUtf8(volume_cp437, volume);
-      AppendCsvField(style.catalogue, out);
+      text::AppendCp437ToUtf8(volume_cp437, volume);
+      text::AppendCsvField(style.catalogue, out);
       out += ',';
-      AppendCsvField(volume, out);
+      text::AppendCsvField(volume, out);
       for (const std::string_view number : {files.text(), directories.text(), bytes.text()}) {
         out += ',';
         out += number;
@@ -79,11 +82,11 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
     }
     case HitFormat::kJson: {
       std::string volume;
-      AppendUtf8(volume_cp437, volume);
+      text::AppendCp437ToUtf8(volume_cp437, volume);
       out += "{\"catalogue\":";
-      AppendJsonString(style.catalogue, out);
+      text::AppendJsonString(style.catalogue, out);
       out += ",\"volume\":";
-      AppendJsonString(volume, out);
+      text::AppendJsonString(volume, out);
       out += ",\"files\":";
       out += files.text();
       out += ",\"directories\":";
@@ -100,4 +103,4 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
   return true;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -9,7 +9,7 @@
 #include "find/dos_wildcard.h"
 #include "find/find_options.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 // How the lines of one catalogue are written, and which of its diskettes are.
 struct VolumeLineStyle {
@@ -24,7 +24,7 @@ std::string VolumeListHeader(HitFormat format);
 
 // Appends the line of the diskette named `volume` (code page 437) unless the pattern leaves it
 // out; returns whether it was written.
-bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume, const DisketteTally& tally,
+bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume, const catalogue::DisketteTally& tally,
                       std::string& out);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

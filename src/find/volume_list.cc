@@ -17,7 +17,7 @@
 #include "find/range_tallies.h"
 #include "find/volume_line.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
@@ -26,7 +26,7 @@ constexpr std::uint64_t kRangeBytes = 4 << 20;
 
 struct Diskette {
   std::string volume;  // code page 437
-  DisketteTally tally;
+  catalogue::DisketteTally tally;
 };
 
 class VolumeList {
@@ -38,7 +38,7 @@ class VolumeList {
 
   // Lists the diskettes of one catalogue. False when it could not be read to its end (reported).
   bool List(const std::string& file) {
-    const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-find", errors_);
+    const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-find", errors_);
     if (!named) return false;
     shown_ = named->shown;
     diskette_.reset();
@@ -49,7 +49,7 @@ class VolumeList {
       } else {
         ListStream(named->fd());
       }
-    } catch (const CatalogueError& failure) {
+    } catch (const catalogue::CatalogueError& failure) {
       std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", shown_.c_str(),
                    static_cast<unsigned long long>(failure.line()), failure.what());
       return false;
@@ -68,17 +68,17 @@ class VolumeList {
   void ListRanges(int fd, std::uint64_t size) {
     std::vector<std::uint64_t> bounds;
     try {
-      bounds = RangeBounds(fd, size, kRangeBytes);
+      bounds = catalogue::RangeBounds(fd, size, kRangeBytes);
     } catch (const std::system_error& failure) {
-      throw CatalogueError(1, std::strerror(failure.code().value()));
+      throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
     }
     const VolumeLineStyle style = Style();
-    RangePool<RangeTallies> pool(
+    catalogue::RangePool<RangeTallies> pool(
         std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return TallyRange(fd, start, end, style); },
         [](const RangeTallies& tallies) {
           return tallies.written.capacity() + tallies.events.capacity() * sizeof(RangeTallies::Event);
         },
-        ThreadsForRanges(size, kRangeBytes));
+        catalogue::ThreadsForRanges(size, kRangeBytes));
     std::uint64_t first_line = 1;
     for (std::size_t index = 0; index < pool.ranges(); ++index) {
       const RangeTallies tallies = pool.Take(index);
@@ -92,7 +92,7 @@ class VolumeList {
     using Kind = RangeTallies::Kind;
     for (const RangeTallies::Event& event : tallies.events) {
       if (event.kind == Kind::kOrphan && !diskette_) {
-        throw CatalogueError(first_line + event.line - 1, "not a catalogue: no bracketed volume name before this line");
+        throw catalogue::CatalogueError(first_line + event.line - 1, "not a catalogue: no bracketed volume name before this line");
       }
     }
     if (diskette_) tallies.lead.AddTo(diskette_->tally);
@@ -105,20 +105,20 @@ class VolumeList {
     for (const RangeTallies::Event& event : tallies.events) {
       const std::uint64_t line = first_line + event.line - 1;
       if (event.kind == Kind::kUnreadable) ReportUnreadable(line);
-      if (event.kind == Kind::kBinary) throw CatalogueError(line, "binary data, not a catalogue");
+      if (event.kind == Kind::kBinary) throw catalogue::CatalogueError(line, "binary data, not a catalogue");
     }
-    if (tallies.read_error != 0) throw CatalogueError(first_line + tallies.lines, std::strerror(tallies.read_error));
+    if (tallies.read_error != 0) throw catalogue::CatalogueError(first_line + tallies.lines, std::strerror(tallies.read_error));
     return !tallies.ctrl_z;
   }
 
   // The same, one line after another, for what cannot be read in ranges.
   void ListStream(int fd) {
-    CatalogueReader reader(fd);
-    for (CatalogueLine line; reader.Next(line);) {
-      if (line.kind == LineKind::kVolume) {
+    catalogue::CatalogueReader reader(fd);
+    for (catalogue::CatalogueLine line; reader.Next(line);) {
+      if (line.kind == catalogue::LineKind::kVolume) {
         if (diskette_) Write(*diskette_);
-        diskette_ = Diskette{std::string(VolumeNameOf(line.text)), {}};
-      } else if (line.kind == LineKind::kUnreadable) {
+        diskette_ = Diskette{std::string(catalogue::VolumeNameOf(line.text)), {}};
+      } else if (line.kind == catalogue::LineKind::kUnreadable) {
         ReportUnreadable(line.number);
       } else if (diskette_) {
         diskette_->tally.Take(line);
@@ -169,4 +169,4 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

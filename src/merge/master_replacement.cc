@@ -15,7 +15,7 @@
 #include "posix/directory_sync.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 [[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
@@ -147,4 +147,4 @@ std::string KeepOldMasterLeftBehind(const std::string& master, const struct stat
   return backup;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -17,7 +17,7 @@
 
 #include "posix/atomic_replace.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 class MasterReplacement {
  public:
@@ -51,4 +51,4 @@ class MasterReplacement {
 // master's lock. Throws std::system_error.
 std::string KeepOldMasterLeftBehind(const std::string& master, const struct stat& status);
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

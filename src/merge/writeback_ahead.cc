@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 
-namespace diskcat {
+namespace diskcat::merge {
 
 WritebackAhead::WritebackAhead(int fd) : fd_(fd), thread_([this] { Work(); }) {}
 
@@ -38,4 +38,4 @@ void WritebackAhead::Work() {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

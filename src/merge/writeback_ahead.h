@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-namespace diskcat {
+namespace diskcat::merge {
 
 class WritebackAhead {
  public:
@@ -31,4 +31,4 @@ class WritebackAhead {
   std::thread thread_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

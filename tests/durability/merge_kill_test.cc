@@ -53,11 +53,11 @@ class KillingDurability : public posix::Durability {
 };
 
 int Merge() {
-  MergeOptions options;
+  merge::MergeOptions options;
   options.master = "MASTER.CAT";
   options.runs = {"RUN.UDT"};
   std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = RunMerge(options, sink, sink);
+  const int status = merge::RunMerge(options, sink, sink);
   std::fclose(sink);
   return status;
 }

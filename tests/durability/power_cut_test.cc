@@ -45,21 +45,21 @@ Files With(Files files, const std::string& name, const std::string& bytes) {
   return files;
 }
 
-void SettleRunCatalogue() { ASSERT_FALSE(SettleCatalogue("dirz.udt")); }
+void SettleRunCatalogue() { ASSERT_FALSE(catalogue::SettleCatalogue("dirz.udt")); }
 
 // The next merge names as the backup an old master that a cut left under a hidden name.
 void KeepOldMaster() {
   struct stat status;
   ASSERT_EQ(::stat("MASTER.CAT", &status), 0);
-  KeepOldMasterLeftBehind("MASTER.CAT", status);
+  merge::KeepOldMasterLeftBehind("MASTER.CAT", status);
 }
 
 int Merge() {
-  MergeOptions options;
+  merge::MergeOptions options;
   options.master = "MASTER.CAT";
   options.runs = {"RUN.UDT"};
   std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = RunMerge(options, sink, sink);
+  const int status = merge::RunMerge(options, sink, sink);
   std::fclose(sink);
   return status;
 }
@@ -72,16 +72,16 @@ std::vector<CutCase> Cases() {
   const Files page{{"collection.html", "<p>old page</p>"}};
   const Files merged = With(With(merge, "MASTER.CAT", kOldRun + kNewListing), "MASTER.CAT.bak", kOldRun);
   return {
-      {"Append", run, [] { return AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
+      {"Append", run, [] { return catalogue::AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
        {run}, {{"dirz.udt", kOldRun + kNewListing}}},
-      {"AppendOverEndMark", marked, [] { return AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
+      {"AppendOverEndMark", marked, [] { return catalogue::AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
        {marked}, {{"dirz.udt", kOldRun + kNewListing}}},
-      {"AppendOfFiles", With(run, "dirx.txt", kNewListing), [] { return AppendInPlace("dirz.udt", {"dirx.txt"}); },
+      {"AppendOfFiles", With(run, "dirx.txt", kNewListing), [] { return catalogue::AppendInPlace("dirz.udt", {"dirx.txt"}); },
        SettleRunCatalogue, {With(run, "dirx.txt", kNewListing)},
        {{"dirz.udt", kOldRun + kNewListing}, {"dirx.txt", kNewListing}}},
       {"Copy", copy, [] { return cmd::CopyInto("diry.txt", {"dirx.txt"}); }, [] {}, {copy},
        With(copy, "diry.txt", kNewListing)},
-      {"BackupAtStart", run, [] { return BackUpOutputCatalogue().outcome == BackupOutcome::kKept ? 0 : 1; }, [] {},
+      {"BackupAtStart", run, [] { return catalogue::BackUpOutputCatalogue().outcome == catalogue::BackupOutcome::kKept ? 0 : 1; }, [] {},
        {run}, {{"dirz.bak", kOldRun}}},
       // Before the swap of names MASTER is the old one and there is no backup; after it, the old
       // master is the backup, named at once or by the next merge.

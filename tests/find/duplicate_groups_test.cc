@@ -9,6 +9,8 @@
 
 #include "find/written_output.h"
 
+using namespace diskcat::find;
+
 namespace diskcat {
 namespace {
 

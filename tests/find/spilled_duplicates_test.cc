@@ -10,7 +10,7 @@
 #include "find/duplicate_groups.h"
 #include "find/written_output.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 // What a search hands to a sink: diskettes started, entries taken.
@@ -114,4 +114,4 @@ TEST(SpilledDuplicates, NoEntriesWriteNothingButTheHeader) {
 }
 
 }  // namespace
-}  // namespace diskcat
+}  // namespace diskcat::find

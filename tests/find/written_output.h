@@ -9,7 +9,7 @@
 
 #include "find/hit.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class Written {
  public:
@@ -32,4 +32,4 @@ class Written {
   Output output_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find
