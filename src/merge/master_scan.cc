@@ -99,6 +99,8 @@ class PlanBuilder {
   }
 
   std::uint64_t data_end() const { return plan_.data_end; }
+  const MasterPlan& plan() const { return plan_; }
+  std::uint64_t settled() const { return open_ ? plan_.substitutions.back().start : plan_.data_end; }
   std::uint64_t next_line() const { return first_line_; }
 
   MasterPlan Finish() {
@@ -155,7 +157,8 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
   }
 }
 
-MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome) {
+MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome,
+                      const ScanProgress& progress) {
   std::vector<std::uint64_t> bounds;
   try {
     bounds = catalogue::RangeBounds(master_fd, size, kRangeBytes);
@@ -169,7 +172,9 @@ MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, 
       catalogue::ThreadsForRanges(size, kRangeBytes));
   PlanBuilder builder(listings, outcome);
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
-    if (builder.Take(pool.Take(index))) continue;
+    const bool goes_on = builder.Take(pool.Take(index));
+    if (progress) progress(builder.plan(), builder.settled());
+    if (goes_on) continue;
     RefuseBytesAfterEndMark(master_fd, builder.data_end(), size, builder.next_line());
     break;
   }

@@ -35,28 +35,6 @@ Fate FateOf(std::string_view volume_line, NewListings& listings, NewListing** re
 // How much is copied between two hints to start writing back.
 constexpr std::uint64_t kWritebackStep = 16 << 20;
 
-// Copies MASTER's bytes [start, end) to the output, inside the kernel where it can.
-void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out, WritebackAhead& writeback) {
-  out.Flush();
-  const int out_fd = out.fd();
-  const auto written_back = [out_fd, &writeback] {
-    const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
-    if (written > 0) writeback.Written(static_cast<std::uint64_t>(written));
-  };
-  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
-}
-
-void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {
-  WritebackAhead writeback(out.fd());
-  std::uint64_t kept_from = 0;
-  for (const Substitution& substitution : plan.substitutions) {
-    CopySpan(master_fd, kept_from, substitution.start, out, writeback);
-    if (substitution.replacement != nullptr) out.Put(substitution.replacement->lines);
-    kept_from = substitution.end;
-  }
-  CopySpan(master_fd, kept_from, plan.data_end, out, writeback);
-}
-
 // A MASTER whose bytes are not its lines exactly (a lone LF, NUL bytes, a last line without its
 // line end) is written line by line, each with CR LF, as diskcat reads it.
 void RewriteMaster(int master_fd, std::uint64_t end, NewListings& listings, BlockWriter& out) {
@@ -88,10 +66,34 @@ std::string EntryBytes(int master_fd, const Substitution& substitution) {
 
 }  // namespace
 
-MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings) {
+MasterCopy::MasterCopy(int master_fd, BlockWriter& out) : master_fd_(master_fd), out_(out), writeback_(out.fd()) {}
+
+void MasterCopy::CopySpan(std::uint64_t start, std::uint64_t end) {
+  out_.Flush();
+  const int out_fd = out_.fd();
+  const auto written_back = [this, out_fd] {
+    const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
+    if (written > 0) writeback_.Written(static_cast<std::uint64_t>(written));
+  };
+  if (const int err = posix::CopyRange(master_fd_, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
+}
+
+void MasterCopy::Advance(const MasterPlan& plan, std::uint64_t settled) {
+  for (; next_ < plan.substitutions.size() && plan.substitutions[next_].start < settled; ++next_) {
+    const Substitution& substitution = plan.substitutions[next_];
+    CopySpan(kept_from_, substitution.start);
+    if (substitution.replacement != nullptr) out_.Put(substitution.replacement->lines);
+    kept_from_ = substitution.end;
+  }
+  if (kept_from_ >= settled) return;
+  CopySpan(kept_from_, settled);
+  kept_from_ = settled;
+}
+
+MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings, const ScanProgress& progress) {
   MergePlan plan;
   if (master_fd >= 0) {
-    plan.master = ScanMaster(master_fd, end, listings, plan.outcome);
+    plan.master = ScanMaster(master_fd, end, listings, plan.outcome, progress);
     for (const Substitution& substitution : plan.master.substitutions) {
       if (substitution.replacement == nullptr) continue;
       const std::string old_entry = EntryBytes(master_fd, substitution);
@@ -114,8 +116,15 @@ MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings) {
 }
 
 void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, NewListings& listings,
-                       BlockWriter& out) {
-  if (master_fd >= 0 && plan.master.plain) CopyPlainMaster(master_fd, plan.master, out);
+                       BlockWriter& out, MasterCopy* started) {
+  if (master_fd >= 0 && plan.master.plain) {
+    if (started != nullptr) {
+      started->Advance(plan.master, plan.master.data_end);
+    } else {
+      MasterCopy copy(master_fd, out);
+      copy.Advance(plan.master, plan.master.data_end);
+    }
+  }
   if (master_fd >= 0 && !plan.master.plain) RewriteMaster(master_fd, end, listings, out);
   for (const NewListing& listing : listings.all()) {
     if (!listing.placed) out.Put(listing.lines);
