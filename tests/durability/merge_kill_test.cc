@@ -10,12 +10,10 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "merge/master_replacement.h"
-#include "merge/merge_run.h"
+#include "durability/quiet_merge.h"
 #include "posix/durability.h"
 #include "support/temp_directory.h"
 
@@ -52,16 +50,6 @@ class KillingDurability : public posix::Durability {
   std::size_t syncs_ = 0;
 };
 
-int Merge() {
-  merge::MergeOptions options;
-  options.master = "MASTER.CAT";
-  options.runs = {"RUN.UDT"};
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = merge::RunMerge(options, sink, sink);
-  std::fclose(sink);
-  return status;
-}
-
 ino_t InodeOf(const std::string& name) {
   struct stat info;
   return ::stat(name.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -81,7 +69,7 @@ class MergeKillTest : public InTemporaryDirectory {
     if (child == 0) {
       KillingDurability durability(kill_at, after);
       const posix::DurabilityOverride override(durability);
-      ::_exit(Merge());
+      ::_exit(MergeRunIntoMaster());
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -95,7 +83,7 @@ TEST_F(MergeKillTest, TheBackupIsTheOldMasterWhateverStepTheMergeIsKilledAt) {
   {
     KillingDurability counting(SIZE_MAX, false);
     const posix::DurabilityOverride override(counting);
-    ASSERT_EQ(Merge(), 0);
+    ASSERT_EQ(MergeRunIntoMaster(), 0);
     syncs = counting.syncs();
   }
   ASSERT_GE(syncs, 3u);  // the new master, the swap of names, the backup's name
@@ -107,7 +95,7 @@ TEST_F(MergeKillTest, TheBackupIsTheOldMasterWhateverStepTheMergeIsKilledAt) {
       const std::string master = FileContent("MASTER.CAT");
       ASSERT_TRUE(master == kOldMaster || master == kNewMaster) << master;
       // The next merge names what the kill left; merging the same run again changes nothing more.
-      ASSERT_EQ(Merge(), 0);
+      ASSERT_EQ(MergeRunIntoMaster(), 0);
       EXPECT_EQ(FileContent("MASTER.CAT"), kNewMaster);
       EXPECT_EQ(FileContent("MASTER.CAT.bak"), kOldMaster);
       EXPECT_EQ(DirectoryListing(), "MASTER.CAT MASTER.CAT.bak RUN.UDT");
@@ -127,7 +115,7 @@ TEST_F(MergeKillTest, AnOldMasterLeftHiddenAfterTheSwapIsNamedByTheNextMerge) {
   ASSERT_EQ(::rename("MASTER.CAT", hidden.c_str()), 0);
   ASSERT_EQ(::rename("new", "MASTER.CAT"), 0);
   WriteFile("MASTER.CAT.bak", "an older backup");
-  ASSERT_EQ(Merge(), 0);
+  ASSERT_EQ(MergeRunIntoMaster(), 0);
   EXPECT_EQ(FileContent("MASTER.CAT.bak.2"), kOldMaster);
   EXPECT_EQ(FileContent("MASTER.CAT.bak"), "an older backup");
   EXPECT_EQ(DirectoryListing(), "MASTER.CAT MASTER.CAT.bak MASTER.CAT.bak.2 RUN.UDT");

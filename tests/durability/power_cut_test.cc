@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,8 +16,8 @@
 #include "catalogue/working_files.h"
 #include "cmd/file_copy.h"
 #include "durability/power_cut_file_system.h"
+#include "durability/quiet_merge.h"
 #include "merge/master_replacement.h"
-#include "merge/merge_run.h"
 #include "posix/durability.h"
 #include "posix/replace_file.h"
 #include "support/temp_directory.h"
@@ -54,16 +53,6 @@ void KeepOldMaster() {
   merge::KeepOldMasterLeftBehind("MASTER.CAT", status);
 }
 
-int Merge() {
-  merge::MergeOptions options;
-  options.master = "MASTER.CAT";
-  options.runs = {"RUN.UDT"};
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = merge::RunMerge(options, sink, sink);
-  std::fclose(sink);
-  return status;
-}
-
 std::vector<CutCase> Cases() {
   const Files run{{"dirz.udt", kOldRun}};
   const Files marked{{"dirz.udt", kOldRun + "\x1A"}};
@@ -85,7 +74,7 @@ std::vector<CutCase> Cases() {
        {run}, {{"dirz.bak", kOldRun}}},
       // Before the swap of names MASTER is the old one and there is no backup; after it, the old
       // master is the backup, named at once or by the next merge.
-      {"MergeReplace", merge, Merge, KeepOldMaster, {merge}, merged},
+      {"MergeReplace", merge, MergeRunIntoMaster, KeepOldMaster, {merge}, merged},
       {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>"); }, [] {},
        {page}, {{"collection.html", "<p>new page</p>"}}},
   };
