@@ -5,14 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <optional>
-#include <system_error>
 
 #include "catalogue/catalogue_append.h"
 #include "catalogue/catalogue_door.h"
 #include "posix/directory_sync.h"
-#include "posix/signals.h"
 #include "scan/catalogue_contents.h"
 #include "scan/scan_fatal.h"
 
@@ -50,13 +47,6 @@ void RunFile::ReadInto(CatalogueIndex& index) {
 void RunFile::Flush() {
   if (pending_.empty()) return;
   const int err = AppendBytesInPlace(path_, pending_);
-  // The append holds the ending signals back once it is over; the scan takes them again, so that
-  // an interrupt ends it between batches, with its report written.
-  try {
-    posix::ReleaseSignals(posix::SignalSet({SIGINT, SIGTERM, SIGHUP, SIGQUIT}));
-  } catch (const std::system_error& failure) {
-    throw ScanFatal(std::string("cannot let the ending signals through again: ") + failure.what());
-  }
   if (err != 0) throw ScanFatal("cannot add to " + posix::ErrorOf(err, path_).Message());
   pending_.clear();
 }

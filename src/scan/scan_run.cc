@@ -129,8 +129,8 @@ class Scan {
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
-    // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
-    const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
+    // Every signal that ends the scan lets it finish the batch and its report.
+    const posix::SignalHandlers interrupts(posix::kEndingSignals, OnInterrupt);
     {
       ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs);
       Drain(pipeline, run, report);
