@@ -164,6 +164,7 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
     pending.problem = *mismatch;
   } else {
     pending.readable_end = record->original_length - (record->removed_end_mark ? 1 : 0);
+    pending.settled_length = record->original_length;
   }
   pending.under_way = ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   return pending;

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
       [&] { return diskcat::CheckWorkingFilesAreFiles(); },
       [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
       [&] { return diskcat::CheckTerminal(); },
+      [&] { return diskcat::CheckBackupCanBeMade(); },
       [&] { return diskcat::SettleStartCatalogues(tail); },
       [&] { return diskcat::KeepEarlierCatalogue(); },
   };

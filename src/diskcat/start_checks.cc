@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/append_rollback.h"
 #include "catalogue/backup_name.h"
 #include "catalogue/catalogue_door.h"
 #include "catalogue/working_files.h"
@@ -234,6 +235,29 @@ Refusal SettleStartCatalogues(const std::string& tail) {
   return std::nullopt;
 }
 
+namespace {
+
+std::string NoFreeBackupName() {
+  return Refuse(std::string(kOutputCatalogue) + " holds an earlier catalogue and every backup name (dirz.bak, "
+                "dirz.b01 ... dirz.b99) is taken; move old backups out of the way");
+}
+
+// The output catalogue's length once an unfinished append to it that fits its record is undone.
+std::uint64_t SettledLength(const std::string& path, const struct stat& info) {
+  const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
+  if (pending && pending->readable_end) return pending->settled_length;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+Refusal CheckBackupCanBeMade() {
+  const std::string path = ResolveDosPath(kOutputCatalogue).path;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || SettledLength(path, info) == 0) return std::nullopt;
+  return FirstFreeBackupName() ? std::nullopt : Refusal(NoFreeBackupName());
+}
+
 Refusal KeepEarlierCatalogue() {
   const Backup backup = BackUpOutputCatalogue();
   const std::string catalogue(kOutputCatalogue);
@@ -245,8 +269,7 @@ Refusal KeepEarlierCatalogue() {
       CreateEmptyOutputCatalogue();
       return std::nullopt;
     case BackupOutcome::kNoFreeName:
-      return Refuse(catalogue + " holds an earlier catalogue and every backup name (dirz.bak, dirz.b01 ... dirz.b99) "
-                    "is taken; move old backups out of the way");
+      return NoFreeBackupName();
     case BackupOutcome::kFailed:
       break;
   }

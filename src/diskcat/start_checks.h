@@ -38,6 +38,11 @@ Refusal CheckInterpreter(const std::string& path);
 // Takes `lock` on the current directory for the run; refused while another run holds it.
 Refusal LockCurrentDirectory(posix::DirectoryLock& lock);
 
+// The earlier catalogue can be kept: when the output catalogue will not be empty once an
+// unfinished append to it is undone, a backup name is free. Looks only, so that a start refused
+// for want of a name has not undone that append yet.
+Refusal CheckBackupCanBeMade();
+
 // Settles, through the catalogue door, an append to the run's catalogue or to the master (named
 // by its command tail) that a kill cut short, so that the run never reads a half-written tail.
 // Changes files: only once every check that may refuse has passed.

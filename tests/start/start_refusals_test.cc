@@ -127,6 +127,21 @@ const RefusalCase kCases[] = {
        for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
      },
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
+    // Refused before the append is undone: the refused start changes nothing.
+    {"NoBackupNameAndAnAppendCutShort", {"master.cat"},
+     [](const std::string& d) {
+       CutShortAppend(d);
+       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+     },
+     "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
+    {"NoBackupNameAndTheMastersAppendCutShort", {"master.cat"},
+     [](const std::string&) {
+       WriteFile("master.cat", "[MASTER]\r\n");
+       ::close(LeaveUnfinishedAppend("master.cat", "[HALF]\r\n"));
+       EarlierRun();
+       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+     },
+     "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
      {{"COMSPEC", "nosuch-cmd"}}},
     // Undone by a start that has passed every other check: a record that does not fit is not.
