@@ -151,15 +151,20 @@ int ApplyRollback(int fd, const AppendRollback& record) {
 
 std::optional<PendingAppend> FindPendingAppend(std::string_view path, const struct stat& opened) {
   const posix::UniqueFd fd(::open(RollbackRecordPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  struct stat info;
-  if (!fd || ::fstat(fd.get(), &info) != 0) return std::nullopt;
   PendingAppend pending;
+  struct stat info;
+  if (!fd || ::fstat(fd.get(), &info) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    pending.unreadable = std::strerror(errno);
+    return pending;
+  }
   std::string bytes(kRecordSize + 1, '\0');
   const ssize_t got = S_ISREG(info.st_mode) ? posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0) : -1;
+  if (got < 0) pending.unreadable = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
   const std::optional<AppendRollback> record =
       got < 0 ? std::nullopt : DecodeRollback(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+  if (!record && pending.unreadable.empty()) pending.unreadable = "it is damaged or not a rollback record";
   if (!record) {
-    pending.problem = "is damaged or not a rollback record";
   } else if (const auto mismatch = MismatchOf(*record, opened)) {
     pending.problem = *mismatch;
   } else {
