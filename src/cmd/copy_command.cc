@@ -10,8 +10,8 @@
 #include "cmd/dos_messages.h"
 #include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
+#include "dos/dos_path.h"
 #include "posix/signals.h"
-#include "services/dos_path.h"
 
 namespace diskcat::cmd {
 namespace {

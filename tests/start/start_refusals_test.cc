@@ -22,8 +22,8 @@
 #include "diskcat_start.h"
 #include "directory_snapshot.h"
 #include "posix/directory_lock.h"
-#include "services/dos_path.h"
-#include "services/temp_directory.h"
+#include "dos/dos_path.h"
+#include "support/temp_directory.h"
 #include "support/unfinished_append.h"
 
 namespace diskcat::testing {
