@@ -121,8 +121,12 @@ std::optional<AppendRollback> DecodeRollback(std::string_view bytes) {
 }
 
 int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd) {
+  // Whoever may read the catalogue may read its record, so that a reader that may not write the
+  // file still learns where the append began. Only its owner may change it.
+  struct stat catalogue;
+  const mode_t readers = ::stat(std::string(path).c_str(), &catalogue) == 0 ? catalogue.st_mode & (S_IRGRP | S_IROTH) : 0;
   posix::AtomicReplace replace;
-  int err = replace.Begin(RollbackRecordPath(path), 0600);
+  int err = replace.Begin(RollbackRecordPath(path), 0600 | readers);
   if (err == 0) err = ::flock(replace.fd(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
   if (err == 0) err = posix::WriteAll(replace.fd(), EncodeRollback(record));
   if (err == 0) err = replace.Commit();

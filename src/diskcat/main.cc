@@ -38,7 +38,7 @@ std::string CatalogueNote() {
   return "the catalogue so far is in " + (error ? name : (here / name).string());
 }
 
-int RunCataloguer(const std::string& tail) {
+int RunCataloguer(const std::string& tail, const diskcat::MasterAsRead& master) {
   std::unique_ptr<diskcat::TerminalPlatform> platform;
   try {
     platform = std::make_unique<diskcat::TerminalPlatform>();
@@ -52,6 +52,7 @@ int RunCataloguer(const std::string& tail) {
   diskcat::ProcessEnvironment environment;
   diskcat::CommandBridge shell(console, starter, environment, diskcat::OwnDirectory());
   diskcat::Cataloguer cataloguer(console, shell, tail);
+  if (master.limited) cataloguer.channels().LimitInput(master.device, master.inode, master.end);
   int status = 0;
   try {
     cataloguer.ProgramMain();
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   const std::string tail = diskcat::MakeCommandTail(typed);
   diskcat::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
+  diskcat::MasterAsRead master;
   // Each check may rely on the ones before it. They only look, but for the last two, which come
   // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
   // append that a kill cut short, and the backup.
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
       [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
       [&] { return diskcat::CheckTerminal(); },
       [&] { return diskcat::CheckBackupCanBeMade(); },
-      [&] { return diskcat::SettleStartCatalogues(tail); },
+      [&] { return diskcat::SettleStartCatalogues(tail, master); },
       [&] { return diskcat::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {
@@ -111,5 +113,6 @@ int main(int argc, char** argv) {
       return kCannotStart;
     }
   }
-  return RunCataloguer(tail);
+  if (!master.notice.empty()) std::fprintf(stderr, "%s\n", master.notice.c_str());
+  return RunCataloguer(tail, master);
 }

@@ -251,10 +251,17 @@ void CreateEmptyOutputCatalogue() {
   if (fd) (void)posix::SyncDirectory(".");
 }
 
-Refusal SettleStartCatalogues(const std::string& tail) {
-  for (const std::string& path : {ResolveDosPath(kOutputCatalogue).path, ResolveDosPath(tail).path}) {
-    if (const std::optional<std::string> problem = SettleCatalogue(path)) return Refuse(*problem);
+Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
+  if (const std::optional<std::string> problem = SettleCatalogue(ResolveDosPath(kOutputCatalogue).path)) {
+    return Refuse(*problem);
   }
+  const std::string path = ResolveDosPath(tail).path;
+  const OpenedCatalogue opened = OpenCatalogue(path, CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
+  struct stat info;
+  if (!opened.fd) return Refuse(opened.error.Message());
+  if (opened.notice.empty()) return std::nullopt;
+  if (::fstat(opened.fd.get(), &info) != 0) return Refuse(posix::ErrorOf(errno, path).Message());
+  master = {true, info.st_dev, info.st_ino, opened.end, Refuse(path + ": " + opened.notice)};
   return std::nullopt;
 }
 

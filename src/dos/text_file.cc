@@ -108,8 +108,10 @@ bool TextFile::Refill() {
     end_met_ = true;
     return false;
   }
-  const ssize_t got = posix::ReadSome(fd_.get(), buffer_.data(), buffer_.size());
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), left_));
+  const ssize_t got = want == 0 ? 0 : posix::ReadSome(fd_.get(), buffer_.data(), want);
   if (got < 0) throw SystemError(ErrorFromErrno(errno));
+  left_ -= static_cast<std::uint64_t>(got);
   position_ = 0;
   fill_ = static_cast<std::size_t>(got);
   if (got == 0) end_met_ = true;

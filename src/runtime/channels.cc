@@ -60,6 +60,10 @@ SystemError Channels::Named(const SystemError& failure, int channel) const {
   return SystemError(failure.number(), names_[channel]);
 }
 
+void Channels::LimitInput(dev_t device, ino_t inode, std::uint64_t end) {
+  input_limits_.push_back({device, inode, end});
+}
+
 void Channels::OpenForInput(int channel, std::string_view name) {
   try {
     CheckOpenRequest(channel, name);
@@ -67,6 +71,9 @@ void Channels::OpenForInput(int channel, std::string_view name) {
     for (const std::string& own_name : own_names_) own = own || EqualIgnoringAsciiCase(name, own_name);
     const OpenedFile file = OpenResolved(ResolveDosPath(name), O_RDONLY | (own ? O_NOFOLLOW : 0), true);
     open_[channel] = std::make_unique<TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
+    for (const InputLimit& limit : input_limits_) {
+      if (open_[channel]->Is(limit.device, limit.inode)) open_[channel]->LimitTo(limit.end);
+    }
   } catch (const SystemError& failure) {
     throw SystemError(failure.number(), std::string(name));
   }

@@ -299,7 +299,9 @@ TEST_F(FollowedAdviceTest, LeadsToAStartThatFindsItsMasterWhole) {
 
     const std::string tail = MakeCommandTail(c.master);
     EXPECT_EQ(CheckMasterCatalogue(c.master, tail), std::nullopt);
-    EXPECT_EQ(SettleStartCatalogues(tail), std::nullopt);
+    MasterAsRead master;
+    EXPECT_EQ(SettleStartCatalogues(tail, master), std::nullopt);
+    EXPECT_FALSE(master.limited);
     EXPECT_EQ(FileContent(ResolveDosPath(tail).path), c.content);
   }
 }
