@@ -51,6 +51,16 @@ int LinkUnnamed(int fd, const std::string& path) {
 
 }  // namespace
 
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (::unlink(from.c_str()) == 0) return 0;
+  const int error = errno;
+  ::unlink(to.c_str());
+  return error;
+}
+
 std::string ReplaceTemporaryName(const std::string& target, ino_t inode) {
   return InDirectory(DirectoryOf(target), TemporaryPrefix(target) + std::to_string(inode));
 }
@@ -133,11 +143,8 @@ int AtomicReplace::CommitNew(const std::string& name) {
   if (const int err = Sync()) return err;
   if (unnamed_) {
     if (const int err = LinkUnnamed(fd_.get(), name)) return err;
-  } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // No no-replace rename here: a hard link cannot replace either.
-    if (::link(temporary_.c_str(), name.c_str()) != 0) return errno;
-    ::unlink(temporary_.c_str());
+  } else if (const int err = RenameWithoutReplacing(temporary_, name)) {
+    return err;
   }
   committed_ = true;
   return SyncDirectory(DirectoryOf(name));

@@ -51,6 +51,12 @@ class AtomicReplace {
   bool unnamed_ = false, synced_ = false, committed_ = false;
 };
 
+// Renames `from` to `to` unless `to` exists (EEXIST then), never replacing it even when another
+// process makes it meanwhile. File systems without the no-replace rename get a hard link and an
+// unlink, which cannot replace either; when the unlink fails, the link goes again, so that the
+// file keeps its one name. Returns 0 or the errno. The directory is not synced.
+int RenameWithoutReplacing(const std::string& from, const std::string& to);
+
 // The temporary ".TARGET.tmp-INODE" of `target` for a file with inode `inode`.
 std::string ReplaceTemporaryName(const std::string& target, ino_t inode);
 // Removes the temporaries an earlier replace of `target` left (killed between naming and

@@ -59,6 +59,17 @@ TEST_F(AtomicReplaceTest, ACommitUnderANewNameNeverReplacesAFile) {
 
 // Only a file whose name carries its own inode number was made by a replace; nothing else that
 // looks like a temporary is ever removed.
+TEST_F(AtomicReplaceTest, ARenameWithoutReplacingMovesOnlyToAFreeName) {
+  WriteFile("dirz.udt", "run");
+  WriteFile("dirz.bak", "older");
+  EXPECT_EQ(posix::RenameWithoutReplacing("dirz.udt", "dirz.bak"), EEXIST);
+  EXPECT_EQ(FileContent("dirz.udt"), "run");
+  EXPECT_EQ(FileContent("dirz.bak"), "older");
+  EXPECT_EQ(posix::RenameWithoutReplacing("dirz.udt", "dirz.b01"), 0);
+  EXPECT_EQ(DirectoryListing(), "dirz.b01 dirz.bak");
+  EXPECT_EQ(FileContent("dirz.b01"), "run");
+}
+
 TEST_F(AtomicReplaceTest, OnlyProvenLeftoversAreRemoved) {
   WriteFile("left", "half");
   struct stat info;
