@@ -43,20 +43,14 @@ std::uint32_t Checksum(std::string_view bytes) {
 // The record's bytes; empty with `err` set when it cannot be read, or EWOULDBLOCK when the append
 // it belongs to is still under way.
 std::optional<std::string> ReadRecordFile(const std::string& record_path, int& err) {
-  const int fd = ::open(record_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  const posix::UniqueFd fd(::open(record_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
     err = errno;
-    return std::nullopt;
-  }
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    err = errno;
-    ::close(fd);
     return std::nullopt;
   }
   std::string bytes(kRecordSize + 1, '\0');
-  const ssize_t got = posix::ReadFullAt(fd, bytes.data(), bytes.size(), 0);
+  const ssize_t got = posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0);
   err = got < 0 ? errno : 0;
-  ::close(fd);
   if (got < 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(got));
   return bytes;
@@ -189,15 +183,12 @@ std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
   const std::optional<AppendRollback> record = DecodeRollback(*bytes);
   if (!record) return Problem(path, "is damaged or not a rollback record");
   // A record only ever describes the file under its own name, never one a link planted there leads to.
-  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
+  const posix::UniqueFd fd(::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
   struct stat info;
-  std::optional<std::string> problem;
-  if (::fstat(fd, &info) != 0) problem = Failure(path, errno);
-  else if (const auto mismatch = MismatchOf(*record, info)) problem = Problem(path, *mismatch);
-  else if ((err = ApplyRollback(fd, *record)) != 0) problem = Failure(path, err);
-  ::close(fd);
-  if (problem) return problem;
+  if (::fstat(fd.get(), &info) != 0) return Failure(path, errno);
+  if (const auto mismatch = MismatchOf(*record, info)) return Problem(path, *mismatch);
+  if ((err = ApplyRollback(fd.get(), *record)) != 0) return Failure(path, err);
   if ((err = RemoveRollbackRecord(path)) != 0) return Failure(path, err);
   return std::nullopt;
 }

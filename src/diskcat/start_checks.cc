@@ -169,13 +169,10 @@ Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) 
                   " (a name holds no control characters and none of * ? \" + , : ; < = > [ ] |; rename it)");
   }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
-  const int fd = ::open(ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return CannotOpenMaster(typed, errno);
+  const posix::UniqueFd fd(::open(ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return CannotOpenMaster(typed, errno);
   struct stat info;
-  const bool known = ::fstat(fd, &info) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!known) return CannotOpenMaster(typed, error);
+  if (::fstat(fd.get(), &info) != 0) return CannotOpenMaster(typed, errno);
   if (!S_ISREG(info.st_mode)) {
     return Refuse("the master catalogue " + typed + " is " + KindOf(info.st_mode) +
                   ", not a catalogue file; give the name of a catalogue file");

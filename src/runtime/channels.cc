@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dos/dos_name_rules.h"
+#include "posix/unique_fd.h"
 #include "dos/dos_path.h"
 #include "dos/system_error.h"
 #include "dos/text_file.h"
@@ -31,17 +32,16 @@ struct OpenedFile {
 // Opens a looked-up name, or throws the error its failure maps onto.
 OpenedFile OpenResolved(const ResolvedPath& resolved, int flags, bool for_input) {
   if (resolved.directory_missing) throw SystemError(kPathNotFound);
-  const int fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  posix::UniqueFd fd(::open(resolved.path.c_str(), flags | O_CLOEXEC, 0666));
+  if (!fd) {
     const int error = ErrorFromErrno(errno);
     throw SystemError(for_input && error == kPathFileAccessError ? kFileNotFound : error);
   }
-  OpenedFile file{fd, {}};
-  if (::fstat(fd, &file.info) != 0 || S_ISDIR(file.info.st_mode)) {
-    ::close(fd);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
     throw SystemError(for_input ? kFileNotFound : kPathFileAccessError);
   }
-  return file;
+  return {fd.release(), info};
 }
 
 }  // namespace
