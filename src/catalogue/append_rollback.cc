@@ -120,10 +120,10 @@ int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int
   struct stat catalogue;
   const mode_t readers = ::stat(std::string(path).c_str(), &catalogue) == 0 ? catalogue.st_mode & (S_IRGRP | S_IROTH) : 0;
   posix::AtomicReplace replace;
-  int err = replace.Begin(RollbackRecordPath(path), 0600 | readers);
+  int err = replace.Begin(RollbackRecordPath(path), 0600 | readers).code();
   if (err == 0) err = ::flock(replace.fd(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-  if (err == 0) err = posix::WriteAll(replace.fd(), EncodeRollback(record));
-  if (err == 0) err = replace.Commit();
+  if (err == 0) err = posix::WriteAll(replace.fd(), EncodeRollback(record)).code();
+  if (err == 0) err = replace.Commit().code();
   if (err != 0) return err;
   held_fd = replace.Release().release();
   return 0;
@@ -131,7 +131,7 @@ int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int
 
 int RemoveRollbackRecord(std::string_view path) {
   if (::unlink(RollbackRecordPath(path).c_str()) != 0) return errno;
-  return posix::SyncDirectoryOf(path);
+  return posix::SyncDirectoryOf(path).code();
 }
 
 int UndoAppend(int fd, std::uint64_t original_length, bool removed_end_mark) {
@@ -140,7 +140,8 @@ int UndoAppend(int fd, std::uint64_t original_length, bool removed_end_mark) {
     const ssize_t put = ::pwrite(fd, &kEndOfFileMark, 1, static_cast<off_t>(original_length - 1));
     if (put != 1) return put < 0 ? errno : EIO;
   }
-  return posix::SyncFile(fd);
+  // The sync itself, which a signal handler may call.
+  return posix::CurrentDurability().SyncFile(fd);
 }
 
 int ApplyRollback(int fd, const AppendRollback& record) {

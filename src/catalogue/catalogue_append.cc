@@ -28,13 +28,13 @@ class InPlaceAppender {
   InPlaceAppender(int fd, const AppendRollback& record)
       : fd_(fd), record_(record), next_(record.original_length) {}
 
-  int Add(const char* bytes, std::size_t length) {
+  posix::Error Add(const char* bytes, std::size_t length) {
     if (record_.removed_end_mark && !held_ && length > 0) {
       held_ = bytes[0];
       ++bytes;
       --length;
     }
-    const int err = posix::WriteAllAt(fd_, std::string_view(bytes, length), next_);
+    posix::Error err = posix::WriteAllAt(fd_, std::string_view(bytes, length), next_);
     next_ += length;
     return err;
   }
@@ -42,9 +42,9 @@ class InPlaceAppender {
   int Finish() {
     const std::uint64_t mark_at = record_.original_length - 1;
     int err = 0;
-    if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
+    if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at).code();
     else if (record_.removed_end_mark) err = ::ftruncate(fd_, static_cast<off_t>(mark_at)) == 0 ? 0 : errno;
-    if (err == 0) err = posix::SyncFileData(fd_);
+    if (err == 0) err = posix::SyncFileData(fd_).code();
     return err;
   }
 
@@ -75,9 +75,9 @@ using Feed = std::function<int(const struct stat& dest, InPlaceAppender& appende
 Feed FeedFiles(const std::vector<std::string>& sources) {
   return [&sources](const struct stat& dest, InPlaceAppender& appender) {
     for (const std::string& source : sources) {
-      const int err = posix::ReadChunks(source, LimitFor(source, dest),
-                                        [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
-      if (err != 0) return err;
+      const posix::Error err = posix::ReadChunks(
+          source, LimitFor(source, dest), [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
+      if (!err.ok()) return err.code();
     }
     return 0;
   };
@@ -135,7 +135,7 @@ int AppendInPlace(const std::string& dest, const std::vector<std::string>& sourc
 
 int AppendBytesInPlace(const std::string& dest, std::string_view bytes) {
   return Append(dest, [bytes](const struct stat&, InPlaceAppender& appender) {
-    return appender.Add(bytes.data(), bytes.size());
+    return appender.Add(bytes.data(), bytes.size()).code();
   });
 }
 

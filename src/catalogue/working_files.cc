@@ -24,8 +24,10 @@ Backup BackUpOutputCatalogue() {
   if (info.st_size == 0) return {};
   const std::optional<std::string> name = FirstFreeBackupName();
   if (!name) return {BackupOutcome::kNoFreeName, "", 0};
-  if (const int error = posix::RenameWithoutReplacing(catalogue, *name)) return {BackupOutcome::kFailed, "", error};
-  if (const int error = posix::SyncDirectory(".")) return {BackupOutcome::kFailed, *name, error};
+  if (const int error = posix::RenameWithoutReplacing(catalogue, *name).code()) {
+    return {BackupOutcome::kFailed, "", error};
+  }
+  if (const int error = posix::SyncDirectory(".").code()) return {BackupOutcome::kFailed, *name, error};
   return {BackupOutcome::kKept, *name, 0};
 }
 

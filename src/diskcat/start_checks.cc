@@ -232,7 +232,7 @@ Refusal CheckInterpreter(const std::string& path) {
 }
 
 Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
-  const int error = lock.Take(".");
+  const int error = lock.Take(".").code();
   if (error == 0) return std::nullopt;
   if (error == EWOULDBLOCK) {
     return Refuse("another diskcat is cataloguing in " + CurrentDirectory() +

@@ -131,7 +131,7 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Close() {
   if (mode_ == Mode::kOutput) WriteOut();
-  const int err = fd_.Close();
+  const int err = fd_.Close().code();
   if (err != 0 && mode_ == Mode::kOutput) throw SystemError(ErrorFromErrno(err));
 }
 
@@ -150,7 +150,7 @@ void TextFile::WriteOut() {
     if (::ftruncate(fd_.get(), 0) != 0) Fail(errno);
     truncate_pending_ = false;
   }
-  if (const int err = output_.Flush(); err != 0) Fail(err);
+  if (const int err = output_.Flush().code(); err != 0) Fail(err);
 }
 
 // A write-out that fails loses the buffered bytes and closes the file.

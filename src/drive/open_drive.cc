@@ -33,7 +33,7 @@ void ReadFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t leng
 }
 
 void WriteFully(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
-  const int err = posix::WriteAllAt(fd, std::string_view(reinterpret_cast<const char*>(bytes), length), offset);
+  const int err = posix::WriteAllAt(fd, std::string_view(reinterpret_cast<const char*>(bytes), length), offset).code();
   if (err != 0) throw DriveError(FaultFromErrno(err), DriveAccess::kWriting);
 }
 

@@ -21,7 +21,7 @@ namespace {
 constexpr rlim_t kAddressSpaceCap = 2ull << 30;
 
 bool Send(RecordKind kind, std::string_view name, std::string_view payload) {
-  return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())) == 0 && posix::WriteAll(1, payload) == 0;
+  return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())).ok() && posix::WriteAll(1, payload).ok();
 }
 
 std::string ErrorOf(archive* reader) {

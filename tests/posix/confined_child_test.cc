@@ -59,7 +59,7 @@ TEST(ConfinedChildTest, OnlyTheKeptDescriptorsStayOpen) {
     for (int fd = 0; fd < 64; ++fd) {
       if (::fcntl(fd, F_GETFD) >= 0) seen += std::to_string(fd) + " ";
     }
-    return WriteAll(kept_fd, seen);
+    return WriteAll(kept_fd, seen).code();
   });
   ASSERT_EQ(outcome, ChildOutcome::kSucceeded);
   char seen[256] = {};
@@ -83,7 +83,7 @@ TEST(ConfinedChildTest, MemoryAndFileSizeAreBounded) {
   UniqueFd file = CreateMemoryFile("big");
   const int fd = file.get();
   const std::array<int, 1> keep = {fd};
-  const ChildOutcome big = RunConfined(limits, keep, [fd] { return WriteAll(fd, std::string(2 << 20, 'x')); });
+  const ChildOutcome big = RunConfined(limits, keep, [fd] { return WriteAll(fd, std::string(2 << 20, 'x')).code(); });
   EXPECT_NE(big, ChildOutcome::kSucceeded);
 }
 

@@ -313,7 +313,7 @@ TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHold
   EarlierRun();
   const std::string before = DirectorySnapshot(directory());
   posix::DirectoryLock first_run;
-  ASSERT_EQ(first_run.Take(directory().c_str()), 0);
+  ASSERT_EQ(first_run.Take(directory().c_str()).code(), 0);
 
   const DiskcatEnd end = StartDiskcat(directory(), {{"master.cat"}, {}, false});
 
@@ -326,12 +326,12 @@ TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHold
 TEST_F(DirectoryLockTest, GoesWithItsHolder) {
   {
     posix::DirectoryLock first_run;
-    ASSERT_EQ(first_run.Take(directory().c_str()), 0);
+    ASSERT_EQ(first_run.Take(directory().c_str()).code(), 0);
     posix::DirectoryLock second_run;
-    EXPECT_EQ(second_run.Take(directory().c_str()), EWOULDBLOCK);
+    EXPECT_EQ(second_run.Take(directory().c_str()).code(), EWOULDBLOCK);
   }
   posix::DirectoryLock later_run;
-  EXPECT_EQ(later_run.Take(directory().c_str()), 0);
+  EXPECT_EQ(later_run.Take(directory().c_str()).code(), 0);
   EXPECT_EQ(DirectoryListing(), "");
 }
 
