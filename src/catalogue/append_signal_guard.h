@@ -10,7 +10,7 @@
 #include "catalogue/append_rollback.h"
 #include "posix/signals.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 class AppendSignalGuard {
  public:
@@ -34,4 +34,4 @@ class AppendSignalGuard {
   std::optional<posix::SignalHandlers> handlers_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

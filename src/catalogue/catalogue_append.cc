@@ -17,7 +17,7 @@
 #include "posix/unique_fd.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // The appended bytes go after the old end. When the old end is a Ctrl-Z, the first appended byte
@@ -139,4 +139,4 @@ int AppendBytesInPlace(const std::string& dest, std::string_view bytes) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

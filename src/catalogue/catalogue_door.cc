@@ -11,7 +11,7 @@
 #include "catalogue/append_rollback.h"
 #include "posix/path_parts.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Takes errno before anything else runs, since building the error may call into the library.
@@ -106,4 +106,4 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
   return opened;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

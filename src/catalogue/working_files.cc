@@ -12,10 +12,10 @@
 #include "posix/directory_sync.h"
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 Backup BackUpOutputCatalogue() {
-  const std::string catalogue = ResolveDosPath(kOutputCatalogue).path;
+  const std::string catalogue = dos::ResolveDosPath(kOutputCatalogue).path;
   struct stat info;
   if (::stat(catalogue.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
@@ -31,4 +31,4 @@ Backup BackUpOutputCatalogue() {
   return {BackupOutcome::kKept, *name, 0};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -19,7 +19,7 @@
 #include "dos/dos_path.h"
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -67,9 +67,9 @@ struct WorkingFile {
 
 // The working files a master catalogue must not be, with what to do instead.
 constexpr WorkingFile kWorkingFiles[] = {
-    {kOutputCatalogue, "mv -n"},
-    {kListingFile, "cp -n"},
-    {kPreviousListingFile, "cp -n"},
+    {catalogue::kOutputCatalogue, "mv -n"},
+    {catalogue::kListingFile, "cp -n"},
+    {catalogue::kPreviousListingFile, "cp -n"},
 };
 
 // `name` as a shell reads it back as one word and no option: quoted when it holds anything but
@@ -88,7 +88,7 @@ std::string AsShellWord(const std::string& name) {
 // Whether an entry of the current directory holds `name`, looked up as the run looks names up.
 bool NameTaken(const std::string& name) {
   struct stat info;
-  return ::lstat(ResolveDosPath(name).path.c_str(), &info) == 0 || errno != ENOENT;
+  return ::lstat(dos::ResolveDosPath(name).path.c_str(), &info) == 0 || errno != ENOENT;
 }
 
 // A master name that no file has yet, in any case, so that the advice followed can never
@@ -105,12 +105,12 @@ std::string FreeMasterName() {
 std::string HowToGoOn(const WorkingFile& file, const std::string& path) {
   const std::string master = FreeMasterName();
   std::string advice = "first: " + std::string(file.command) + " " + AsShellWord(path) + " " + master;
-  const std::string record = RollbackRecordPath(path);
+  const std::string record = catalogue::RollbackRecordPath(path);
   if (struct stat info; ::lstat(record.c_str(), &info) == 0) {
-    advice += " && mv -n " + AsShellWord(record) + " " + RollbackRecordPath(master) +
+    advice += " && mv -n " + AsShellWord(record) + " " + catalogue::RollbackRecordPath(master) +
               " (its unfinished append goes with it, to be undone)";
   }
-  const std::string existing = ResolveDosPath("MASTER.CAT").path;
+  const std::string existing = dos::ResolveDosPath("MASTER.CAT").path;
   if (struct stat info; ::stat(existing.c_str(), &info) == 0) {
     advice += ", or add it to " + existing + ": diskcat-merge " + AsShellWord(existing) + " " + AsShellWord(path);
   }
@@ -119,7 +119,7 @@ std::string HowToGoOn(const WorkingFile& file, const std::string& path) {
 
 bool IsWorkingFileName(const std::string& name) {
   for (const WorkingFile& file : kWorkingFiles) {
-    if (Capitalised(name) == Capitalised(std::string(file.name))) return true;
+    if (text::Capitalised(name) == text::Capitalised(std::string(file.name))) return true;
   }
   return false;
 }
@@ -128,7 +128,7 @@ bool IsWorkingFileName(const std::string& name) {
 Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master) {
   for (const WorkingFile& file : kWorkingFiles) {
     struct stat info;
-    const std::string path = ResolveDosPath(file.name).path;
+    const std::string path = dos::ResolveDosPath(file.name).path;
     if (::stat(path.c_str(), &info) != 0) continue;
     if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
     return Refuse(typed + " is this run's working file " + std::string(file.name) + ", not a master catalogue; " +
@@ -164,12 +164,12 @@ Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) 
   if (tail.empty()) {
     return Refuse("cannot open master catalogue " + typed + ": no name given (a new collection: touch MASTER.CAT)");
   }
-  if (IsBadDosName(tail)) {
-    return Refuse("cannot open master catalogue " + typed + ": " + ErrorMessage(kBadFileName) +
+  if (dos::IsBadDosName(tail)) {
+    return Refuse("cannot open master catalogue " + typed + ": " + dos::ErrorMessage(dos::kBadFileName) +
                   " (a name holds no control characters and none of * ? \" + , : ; < = > [ ] |; rename it)");
   }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
-  const posix::UniqueFd fd(::open(ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const posix::UniqueFd fd(::open(dos::ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return CannotOpenMaster(typed, errno);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return CannotOpenMaster(typed, errno);
@@ -189,16 +189,16 @@ Refusal CheckCurrentDirectoryWritable() {
 // A working file the run writes in place: dirx.txt and diry.txt always, dirz.udt when it is empty
 // (a catalogue in it is moved to a backup first).
 bool WrittenInPlace(const std::string& name, const struct stat& info) {
-  return name != kOutputCatalogue || info.st_size == 0;
+  return name != catalogue::kOutputCatalogue || info.st_size == 0;
 }
 
 Refusal CheckWorkingFilesAreFiles() {
   std::vector<std::string> names;
   for (const WorkingFile& file : kWorkingFiles) names.emplace_back(file.name);
   const std::size_t working_files = names.size();
-  for (const std::string& backup : BackupNames()) names.push_back(backup);
+  for (const std::string& backup : catalogue::BackupNames()) names.push_back(backup);
   for (std::size_t at = 0; at < names.size(); ++at) {
-    const std::string path = ResolveDosPath(names[at]).path;
+    const std::string path = dos::ResolveDosPath(names[at]).path;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
       if (errno == ENOENT) continue;
@@ -243,17 +243,17 @@ Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
 
 
 void CreateEmptyOutputCatalogue() {
-  const posix::UniqueFd fd(::open(ResolveDosPath(kOutputCatalogue).path.c_str(),
+  const posix::UniqueFd fd(::open(dos::ResolveDosPath(catalogue::kOutputCatalogue).path.c_str(),
                                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
   if (fd) (void)posix::SyncDirectory(".");
 }
 
 Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
-  if (const std::optional<std::string> problem = SettleCatalogue(ResolveDosPath(kOutputCatalogue).path)) {
+  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(dos::ResolveDosPath(catalogue::kOutputCatalogue).path)) {
     return Refuse(*problem);
   }
-  const std::string path = ResolveDosPath(tail).path;
-  const OpenedCatalogue opened = OpenCatalogue(path, CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
+  const std::string path = dos::ResolveDosPath(tail).path;
+  const catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(path, catalogue::CatalogueAccess::kSettle, catalogue::CatalogueKind::kRegularFile);
   struct stat info;
   if (!opened.fd) return Refuse(opened.error.Message());
   if (opened.notice.empty()) return std::nullopt;
@@ -265,13 +265,13 @@ Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
 namespace {
 
 std::string NoFreeBackupName() {
-  return Refuse(std::string(kOutputCatalogue) + " holds an earlier catalogue and every backup name (dirz.bak, "
+  return Refuse(std::string(catalogue::kOutputCatalogue) + " holds an earlier catalogue and every backup name (dirz.bak, "
                 "dirz.b01 ... dirz.b99) is taken; move old backups out of the way");
 }
 
 // The output catalogue's length once an unfinished append to it that fits its record is undone.
 std::uint64_t SettledLength(const std::string& path, const struct stat& info) {
-  const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
+  const std::optional<catalogue::PendingAppend> pending = catalogue::FindPendingAppend(path, info);
   if (pending && pending->readable_end) return pending->settled_length;
   return static_cast<std::uint64_t>(info.st_size);
 }
@@ -279,25 +279,25 @@ std::uint64_t SettledLength(const std::string& path, const struct stat& info) {
 }  // namespace
 
 Refusal CheckBackupCanBeMade() {
-  const std::string path = ResolveDosPath(kOutputCatalogue).path;
+  const std::string path = dos::ResolveDosPath(catalogue::kOutputCatalogue).path;
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || SettledLength(path, info) == 0) return std::nullopt;
-  return FirstFreeBackupName() ? std::nullopt : Refusal(NoFreeBackupName());
+  return catalogue::FirstFreeBackupName() ? std::nullopt : Refusal(NoFreeBackupName());
 }
 
 Refusal KeepEarlierCatalogue() {
-  const Backup backup = BackUpOutputCatalogue();
-  const std::string catalogue(kOutputCatalogue);
+  const catalogue::Backup backup = catalogue::BackUpOutputCatalogue();
+  const std::string catalogue(catalogue::kOutputCatalogue);
   switch (backup.outcome) {
-    case BackupOutcome::kNothingToKeep:
-    case BackupOutcome::kKept:
+    case catalogue::BackupOutcome::kNothingToKeep:
+    case catalogue::BackupOutcome::kKept:
       // The run's catalogue is there from the start, so that the note a Ctrl-C during the
       // start pause leaves names a file that exists. The run opens it for output as before.
       CreateEmptyOutputCatalogue();
       return std::nullopt;
-    case BackupOutcome::kNoFreeName:
+    case catalogue::BackupOutcome::kNoFreeName:
       return NoFreeBackupName();
-    case BackupOutcome::kFailed:
+    case catalogue::BackupOutcome::kFailed:
       break;
   }
   if (!backup.name.empty()) {
@@ -308,4 +308,4 @@ Refusal KeepEarlierCatalogue() {
                 "; it is left as it was (rename it yourself, or start in a directory of your own)");
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -13,7 +13,7 @@
 
 #include "posix/directory_lock.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 using Refusal = std::optional<std::string>;
 
@@ -67,4 +67,4 @@ Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master);
 // was, when the backup cannot be made.
 Refusal KeepEarlierCatalogue();
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

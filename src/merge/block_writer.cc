@@ -3,10 +3,10 @@
 #include <system_error>
 
 
-namespace diskcat {
+namespace diskcat::merge {
 
 void BlockWriter::Check(const posix::Error& err) {
   if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 bool IsHeld(int signal_number) {
@@ -47,4 +47,4 @@ TEST(AppendSignalGuardTest, ASignalAfterTheAppendTakesEffectWhenTheGuardEnds) {
 }
 
 }  // namespace
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

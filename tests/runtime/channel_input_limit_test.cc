@@ -30,7 +30,7 @@ TEST_F(ChannelInputLimitTest, NothingPastTheLimitIsRead) {
     WriteFile("master.cat", c.before + c.after);
     struct stat info;
     ASSERT_EQ(::stat("master.cat", &info), 0);
-    Channels limited;
+    runtime::Channels limited;
     limited.LimitInput(info.st_dev, info.st_ino, c.before.size());
     std::vector<std::string> lines;
     limited.OpenForInput(1, "MASTER.CAT");

@@ -146,14 +146,14 @@ const RefusalCase kCases[] = {
      [](const std::string& d) {
        MasterOnly(d);
        EarlierRun();
-       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+       for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
      },
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     // Refused before the append is undone: the refused start changes nothing.
     {"NoBackupNameAndAnAppendCutShort", {"master.cat"},
      [](const std::string& d) {
        CutShortAppend(d);
-       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+       for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
      },
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"NoBackupNameAndTheMastersAppendCutShort", {"master.cat"},
@@ -161,7 +161,7 @@ const RefusalCase kCases[] = {
        WriteFile("master.cat", "[MASTER]\r\n");
        ::close(LeaveUnfinishedAppend("master.cat", "[HALF]\r\n"));
        EarlierRun();
-       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+       for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
      },
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
@@ -171,7 +171,7 @@ const RefusalCase kCases[] = {
      [](const std::string& d) {
        MasterOnly(d);
        EarlierRun();
-       WriteFile(".dirz.udt.rollback", EncodeRollback({1, 2, 3, false}));
+       WriteFile(".dirz.udt.rollback", catalogue::EncodeRollback({1, 2, 3, false}));
      },
      "diskcat: dirz.udt: the record of an unfinished append, .dirz.udt.rollback, belongs to another file"},
     // The append is undone only by a start that goes ahead.
@@ -293,16 +293,16 @@ TEST_F(FollowedAdviceTest, LeadsToAStartThatFindsItsMasterWhole) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : SortedNames(".")) ASSERT_EQ(::unlink(name.c_str()), 0) << name;
     c.prepare();
-    const Refusal refusal = CheckMasterCatalogue(c.typed, MakeCommandTail(c.typed));
+    const cataloguer::Refusal refusal = cataloguer::CheckMasterCatalogue(c.typed, cataloguer::MakeCommandTail(c.typed));
     ASSERT_TRUE(refusal);
     ASSERT_EQ(std::system(AdvisedCommand(*refusal).c_str()), 0) << *refusal;
 
-    const std::string tail = MakeCommandTail(c.master);
-    EXPECT_EQ(CheckMasterCatalogue(c.master, tail), std::nullopt);
-    MasterAsRead master;
-    EXPECT_EQ(SettleStartCatalogues(tail, master), std::nullopt);
+    const std::string tail = cataloguer::MakeCommandTail(c.master);
+    EXPECT_EQ(cataloguer::CheckMasterCatalogue(c.master, tail), std::nullopt);
+    cataloguer::MasterAsRead master;
+    EXPECT_EQ(cataloguer::SettleStartCatalogues(tail, master), std::nullopt);
     EXPECT_FALSE(master.limited);
-    EXPECT_EQ(FileContent(ResolveDosPath(tail).path), c.content);
+    EXPECT_EQ(FileContent(dos::ResolveDosPath(tail).path), c.content);
   }
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 const std::string kMaster = "[MASTER]\r\nA        TXT             1 01-05-95   9:03a\r\n";
 
-// What SettleStartCatalogues said and decided, settled by a user who is not root.
+// What cataloguer::SettleStartCatalogues said and decided, settled by a user who is not root.
 std::string SettledAsNobody(const std::string& tail) {
   int report[2];
   EXPECT_EQ(::pipe(report), 0);
@@ -28,8 +28,8 @@ std::string SettledAsNobody(const std::string& tail) {
   if (child == 0) {
     ::close(report[0]);
     if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGroup()) != 0 || ::setuid(NobodyUser()) != 0) ::_exit(3);
-    MasterAsRead master;
-    const Refusal refusal = SettleStartCatalogues(tail, master);
+    cataloguer::MasterAsRead master;
+    const cataloguer::Refusal refusal = cataloguer::SettleStartCatalogues(tail, master);
     const std::string said = refusal ? "refused: " + *refusal
                                      : "limited " + std::to_string(master.limited) + " to " +
                                            std::to_string(master.end) + "; " + master.notice;
