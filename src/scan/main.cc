@@ -7,6 +7,7 @@
 #include "scan/archive_reader_process.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
+#include "services/shown_file_name.h"
 #include "services/version.h"
 
 int main(int argc, char** argv) {
@@ -23,7 +24,7 @@ int main(int argc, char** argv) {
       std::printf("diskcat-scan %s\n", diskcat::kVersion);
       return 0;
     case diskcat::scan::ScanCommand::Action::kUsageError:
-      std::fprintf(stderr, "diskcat-scan: %s\n(diskcat-scan --help tells more)\n", command.error.c_str());
+      std::fprintf(stderr, "diskcat-scan: %s\n(diskcat-scan --help tells more)\n", diskcat::ShownFileName(command.error).c_str());
       return 2;
     case diskcat::scan::ScanCommand::Action::kScan:
       break;

@@ -29,6 +29,7 @@
 #include "scan/scan_fatal.h"
 #include "scan/scan_progress.h"
 #include "scan/scan_report.h"
+#include "services/shown_file_name.h"
 
 namespace diskcat::scan {
 namespace {
@@ -74,7 +75,9 @@ OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
     const int failure = errno;
     throw ScanFatal("cannot open master catalogue " + posix::ErrorOf(failure, master).Message());
   }
-  if (!opened.notice.empty()) std::fprintf(err, "diskcat-scan: %s: %s\n", master.c_str(), opened.notice.c_str());
+  if (!opened.notice.empty()) {
+    std::fprintf(err, "diskcat-scan: %s: %s\n", ShownFileName(master).c_str(), ShownFileName(opened.notice).c_str());
+  }
   open.fd = std::move(opened.fd);
   open.end = opened.end;
   return open;
@@ -92,13 +95,6 @@ void AwaitStep(std::FILE* err) {
   std::fflush(err);
   char byte;
   if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
-}
-
-// Printable bytes of a path for a message on the terminal.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (const char c : text) shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
-  return shown;
 }
 
 class Scan {
@@ -192,8 +188,8 @@ class Scan {
     if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage) {
       progress_.Clear();
       const std::string where = image.member ? image.path + ": " + *image.member : image.path;
-      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", Shown(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
-                   Shown(image.reason).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", ShownFileName(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
+                   ShownFileName(image.reason).c_str());
     }
     if (report) report->Add(ReportLine(image, name));
   }
@@ -228,7 +224,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
   } catch (const ScanFatal& fatal) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
-    std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
+    std::fprintf(err, "diskcat-scan: %s\n", ShownFileName(fatal.what()).c_str());
     return 2;
   } catch (const std::system_error& failure) {  // the signal handlers could not be set
     std::fprintf(err, "diskcat-scan: %s\n", failure.what());

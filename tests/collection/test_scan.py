@@ -395,6 +395,26 @@ class Damage(unittest.TestCase):
                                ("e-empty.img", "not an image", "no diskette image")])
         self.assertIn("2 damaged", out)
 
+    def test_names_on_standard_error_cannot_steer_the_terminal(self):
+        box = Box(self)
+        folder = os.fsencode(box.images)
+        # ESC, a C1 control (CSI as UTF-8) and a raw byte 9Bh that some terminals take as CSI.
+        for name in [b"a\x1b[2J.img", b"b\xc2\x9b2J.img", b"c\x9b2J.img"]:
+            c.write(os.path.join(folder, name), b"not an image")
+        done = subprocess.run([DISKCAT_SCAN, "-o", box.path("run.cat"), box.images], capture_output=True, env=ENV)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stderr.decode("utf-8").splitlines()  # strict: the whole is valid UTF-8
+        self.assertEqual(len(lines), 3, lines)
+        for line in lines:
+            self.assertFalse(any(0x80 <= ord(ch) < 0xA0 or ord(ch) < 0x20 for ch in line), ascii(line))
+        self.assertIn("a\u2190[2J.img: not an image", lines[0])
+        self.assertIn("b\ufffd2J.img: not an image", lines[1])
+        self.assertIn("c\ufffd2J.img: not an image", lines[2])
+        missing = subprocess.run([DISKCAT_SCAN, "-o", box.path("run.cat"), os.path.join(folder, b"gone\x9b.img")],
+                                 capture_output=True, env=ENV)
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn("gone\ufffd.img: No such file or directory", missing.stderr.decode("utf-8"))
+
     def test_symbolic_links_are_followed_only_inside_the_folder(self):
         box = Box(self)
         inside = box.image("a.img", "INSIDE")
