@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -28,6 +29,13 @@ std::uint64_t LittleEndian(const std::uint8_t* bytes, int count) {
 
 bool ReadExactly(int fd, void* out, std::size_t length) {
   return posix::ReadFull(fd, out, length) == static_cast<ssize_t>(length);
+}
+
+// The library ends some of its reasons with a line end; a message carries none.
+std::string MessageOf(const std::vector<std::uint8_t>& payload) {
+  std::string message(payload.begin(), payload.end());
+  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+  return message;
 }
 
 }  // namespace
@@ -110,7 +118,11 @@ ArchiveMembers::Record ArchiveMembers::Next() {
       return record;
     case RecordKind::kMemberFault:
       record.kind = Kind::kMemberFault;
-      record.message.assign(payload.begin(), payload.end());
+      record.message = MessageOf(payload);
+      return record;
+    case RecordKind::kMemberDamaged:
+      record.kind = Kind::kMemberDamaged;
+      record.message = MessageOf(payload);
       return record;
     case RecordKind::kNotAnArchive:
       record.kind = Kind::kNotAnArchive;
@@ -118,7 +130,7 @@ ArchiveMembers::Record ArchiveMembers::Next() {
       return record;
     case RecordKind::kArchiveFault:
       record.kind = Kind::kArchiveFault;
-      record.message.assign(payload.begin(), payload.end());
+      record.message = MessageOf(payload);
       over_ = true;
       return record;
     case RecordKind::kEnd:

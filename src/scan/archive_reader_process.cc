@@ -24,9 +24,10 @@ bool Send(RecordKind kind, std::string_view name, std::string_view payload) {
   return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())) == 0 && posix::WriteAll(1, payload) == 0;
 }
 
+// The library's reason, or nothing when it gave none: the scan words the failure itself.
 std::string ErrorOf(archive* reader) {
   const char* text = archive_error_string(reader);
-  return text != nullptr ? text : "the archive cannot be read";
+  return text != nullptr ? text : "";
 }
 
 void SupportFormats(archive* reader) {
@@ -65,10 +66,10 @@ bool SendMember(archive* reader, archive_entry* entry, const std::string& name) 
     if (got < 0) {
       const std::string why = ErrorOf(reader);
       if (got == ARCHIVE_FATAL) {
-        Send(RecordKind::kMemberFault, name, why);
+        Send(RecordKind::kMemberDamaged, name, why);
         return false;
       }
-      return Send(RecordKind::kMemberFault, name, why);
+      return Send(RecordKind::kMemberDamaged, name, why);
     }
     if (bytes.size() + static_cast<std::size_t>(got) > kMemberSizeCap) {
       return Send(RecordKind::kMemberFault, name, "too large for a diskette image");

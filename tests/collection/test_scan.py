@@ -361,6 +361,38 @@ class Archives(unittest.TestCase):
                           ("huge.img", "not an image", "too large for a diskette image")])
         self.assertEqual(blocks(c.read(run))[0][:6], b"[EVIL]")
 
+    def test_a_member_that_cannot_be_read_is_a_damaged_image_named_with_the_archive_reason(self):
+        box = Box(self)
+        image = box.image("disk.img", "DISK", [("DATA.BIN", os.urandom(20000), None)])
+        data = c.read(image)
+        stored = box.path("stored.zip")
+        c._run(["zip", "-q", "-0", stored, "disk.img"], cwd=box.images)
+        bad_crc = bytearray(c.read(stored))
+        at = bytes(bad_crc).index(data[:4096]) + 2048
+        bad_crc[at] ^= 0xFF
+        c._run(["zip", "-q", "-9", box.path("deflated.zip"), "disk.img"], cwd=box.images)
+        bad_deflate = bytearray(c.read(box.path("deflated.zip")))
+        for at in range(60, min(len(bad_deflate) - 200, 4000), 7):
+            bad_deflate[at] ^= 0x5A
+        c._run(["zip", "-q", "-P", "secret", box.path("encrypted.zip"), "disk.img"], cwd=box.images)
+        cases = {"bad-crc.zip": bytes(bad_crc), "bad-deflate.zip": bytes(bad_deflate),
+                 "encrypted.zip": c.read(box.path("encrypted.zip"))}
+        for name, archive in cases.items():
+            with self.subTest(name):
+                path = c.write(box.path(name), archive)
+                rep = box.path("r.json")
+                status, out, err = scan("--report=" + rep, "-o", box.path(name + ".cat"), path)
+                self.assertEqual(status, 1, err)
+                lines = report(rep)
+                self.assertEqual(lines[0]["outcome"], "damaged", lines)
+                self.assertEqual(lines[0].get("member"), "disk.img", lines)
+                reason = lines[0]["reason"]
+                self.assertTrue(reason and reason == reason.strip(), repr(reason))
+                self.assertNotIn("cannot be read: the archive cannot be read", reason)
+                self.assertTrue(all(r["outcome"] == "damaged" for r in lines), lines)
+                self.assertIn("disk.img: damaged: " + reason, err)
+                self.assertNotIn("not an image", out + err)
+
     def test_a_damaged_archive_is_reported_and_the_scan_goes_on(self):
         box = Box(self)
         good = box.image("good.img", "GOOD")
@@ -370,7 +402,7 @@ class Archives(unittest.TestCase):
         status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), cut, good)
         self.assertEqual(status, 1, err)
         got = [(r["path"], r["outcome"]) for r in report(rep)]
-        self.assertEqual(got, [(cut, "not an image"), (cut, "damaged"), (good, "catalogued")])
+        self.assertEqual(got, [(cut, "damaged"), (cut, "damaged"), (good, "catalogued")])
 
 
 class Damage(unittest.TestCase):
