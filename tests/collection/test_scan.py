@@ -427,6 +427,42 @@ class Damage(unittest.TestCase):
                                ("e-empty.img", "not an image", "no diskette image")])
         self.assertIn("2 damaged", out)
 
+    def test_folders_too_deep_to_walk_are_named_and_counted(self):
+        box = Box(self)
+        box.image("a.img", "TOP")
+        deep = box.images
+        for level in range(1, 68):
+            deep = os.path.join(deep, "d")
+            os.mkdir(deep)
+            if level in (64, 66):
+                c.make_diskette(os.path.join(deep, "x.img"), "LEVEL%d" % level)
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
+        self.assertEqual(status, 1, err)
+        not_walked = os.path.join(box.images, *["d"] * 65)
+        self.assertEqual([(r["path"], r["outcome"]) for r in report(rep)],
+                         [(os.path.join(box.images, "a.img"), "catalogued"),
+                          (not_walked, "skipped"),
+                          (os.path.join(box.images, *["d"] * 64, "x.img"), "catalogued")])
+        self.assertIn(not_walked + ": skipped: more than 64 folders deep, not walked", err)
+        self.assertEqual(out, "3 images: 2 catalogued, 1 skipped\n")
+
+    def test_a_link_back_into_the_walk_is_named_for_what_it_is(self):
+        box = Box(self)
+        box.image("a.img", "ONE")
+        os.mkdir(os.path.join(box.images, "sub"))
+        box.image("sub/b.img", "TWO")
+        os.symlink(".", os.path.join(box.images, "self"))
+        os.symlink("sub", os.path.join(box.images, "to-sub"))
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
+        self.assertEqual(status, 0, err)
+        why = "a symbolic link to a folder inside the walk, not followed: its files are read there"
+        self.assertEqual([(os.path.basename(r["path"]), r["outcome"], r.get("reason")) for r in report(rep)],
+                         [("a.img", "catalogued", None), ("self", "not an image", why),
+                          ("b.img", "catalogued", None), ("to-sub", "not an image", why)])
+        self.assertIn("self: not an image: " + why, err)
+
     def test_names_on_standard_error_cannot_steer_the_terminal(self):
         box = Box(self)
         folder = os.fsencode(box.images)
