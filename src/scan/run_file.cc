@@ -23,8 +23,16 @@ namespace {
 
 }  // namespace
 
+void CheckRunFileName(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw ScanFatal("the run catalogue " + path + " is a symbolic link: name the catalogue's own file");
+  }
+}
+
 RunFile::RunFile(const std::string& path) : path_(path) {
-  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  CheckRunFileName(path);
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd_ && errno == ENOENT) {
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd_) Fail(path, errno);

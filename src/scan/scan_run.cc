@@ -103,6 +103,8 @@ class Scan {
       : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
 
   int Run() {
+    // Everything that can refuse the scan is decided before anything is made or any image read.
+    CheckRunFileName(options_.run_file);
     std::vector<Source> sources = ListSources(options_.paths);
     std::optional<OpenMasterCatalogue> master;
     if (options_.master) {
@@ -119,11 +121,11 @@ class Scan {
         throw ScanFatal("the report " + *options_.report + " is the master catalogue");
       }
     }
+    std::optional<ScanReport> report;
+    if (options_.report) report.emplace(*options_.report);
     RunFile run(options_.run_file);
     if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_);
     run.ReadInto(index_);
-    std::optional<ScanReport> report;
-    if (options_.report) report.emplace(*options_.report);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
     // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
     const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);

@@ -575,6 +575,39 @@ class ReportFile(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(box.work)),
                          sorted(["images", "link.json", "out.txt", "real.json", "run1.cat", "run2.cat"]))
 
+    def test_a_descriptor_name_writes_through_the_descriptor_the_scan_was_given(self):
+        box = Box(self)
+        for n in range(3):
+            box.image("img%d.img" % n, "DISK%d" % n)
+        for number, name in enumerate(["/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"]):
+            with self.subTest(name):
+                output = box.path("out.txt")
+                with open(output, "wb") as out:  # as the shell's > opens it
+                    done = subprocess.run([DISKCAT_SCAN, "--report=" + name, "-o", box.path("run%d.cat" % number), box.images],
+                                          stdout=out, stderr=subprocess.PIPE, env=ENV)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = c.read(output).decode().splitlines()
+                self.assertEqual([json.loads(line)["name"] for line in lines[:3]], ["DISK0", "DISK1", "DISK2"])
+                self.assertEqual(lines[3:], ["3 images: 3 catalogued"])
+
+    def test_a_pipe_nobody_reads_is_refused_before_anything_is_made(self):
+        box = Box(self)
+        box.image("a.img", "ONE")
+        fifo = box.path("report.fifo")
+        os.mkfifo(fifo)
+        run = box.path("run.cat")
+        done = subprocess.run([DISKCAT_SCAN, "--report=" + fifo, "-o", run, box.images],
+                              capture_output=True, env=ENV, timeout=60)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"no program reads the pipe " + fifo.encode(), done.stderr)
+        self.assertFalse(os.path.exists(run))
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        done = subprocess.run([DISKCAT_SCAN, "--report=" + fifo, "-o", run, box.images],
+                              capture_output=True, env=ENV, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(os.read(reader, 65536))["name"], "ONE")
+
 
 class Interrupt(unittest.TestCase):
     def test_an_interrupted_scan_keeps_what_it_listed_and_says_so(self):
@@ -695,6 +728,22 @@ class CommandLine(unittest.TestCase):
         dashed = c.make_diskette(os.path.join(box.work, "-dash.img"), "DASH")
         self.assertEqual(scan("-o", run, "--", "-dash.img", cwd=box.work)[0], 0)
         self.assertTrue(c.read(run).startswith(b"[DASH]"))
+
+    def test_a_run_catalogue_named_by_a_symbolic_link_is_refused_before_anything_is_made(self):
+        box = Box(self)
+        image = box.image("a.img", "A")
+        real = c.write(box.path("real.cat"), b"")
+        os.symlink("real.cat", box.path("link.cat"))
+        os.symlink("nowhere.cat", box.path("dangling.cat"))
+        rep = box.path("r.json")
+        for link in ("link.cat", "dangling.cat"):
+            with self.subTest(link):
+                status, out, err = scan("--report=" + rep, "-o", box.path(link), image)
+                self.assertEqual(status, 2)
+                self.assertIn("the run catalogue %s is a symbolic link" % box.path(link), err)
+                self.assertFalse(os.path.exists(rep))
+        self.assertEqual(c.read(real), b"")
+        self.assertFalse(os.path.exists(box.path("nowhere.cat")))
 
     def test_a_run_file_that_is_no_catalogue_is_refused_unchanged(self):
         box = Box(self)
