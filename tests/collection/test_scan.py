@@ -222,7 +222,8 @@ class Formats(unittest.TestCase):
 class Names(unittest.TestCase):
     def test_unlabelled_images_are_named_after_their_file(self):
         box = Box(self)
-        cases = [("games.img", "GAMES"), ("my old disk.ima", "MY OLD DISK"), ("way too long name.img", "WAY TOO LON"),
+        cases = [("games.img", "GAMES"), ("my old disk.ima", "MY OLD DISK"), ("way too long name.img", "WAY TO NAME"),
+                 ("win setup disk 1.img", "WIN SETUP 1"), ("win setup disk 2.img", "WIN SETUP 2"),
                  ("a+b=c;d.img", "A_B_C_D"), ("café.img", "CAFÉ".encode("cp437").decode("latin-1")),
                  ("日本.img", "__"), ("archive.tar.img", "ARCHIVE_TAR")]
         for name, _ in cases:
