@@ -1,5 +1,7 @@
 #include "scan/image_job.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "catalogue/catalogue_block.h"
@@ -29,6 +31,15 @@ constexpr std::uint64_t kSectorBytes = 512;
 bool LooksLikeBootSector(const std::vector<std::uint8_t>& sector) {
   if (sector.size() < kSectorBytes) return false;
   return sector[0] == 0xEB || sector[0] == 0xE9 || (sector[510] == 0x55 && sector[511] == 0xAA);
+}
+
+// The sizes of the diskettes DOS reads, 160 KB to 2.88 MB (DMF's 1.68 MB and the 1.2 MB of
+// 1024-byte sectors among them). A file of one of these sizes without a boot sector is a dump
+// that failed, not some other file: only these sizes, so that a folder's photos and texts of
+// other sizes stay files that are no images.
+bool HasTheSizeOfADiskette(std::uint64_t size) {
+  static constexpr std::uint64_t kKilobytes[] = {160, 180, 320, 360, 720, 1200, 1232, 1440, 1680, 1722, 2880};
+  return std::find(std::begin(kKilobytes), std::end(kKilobytes), size / 1024) != std::end(kKilobytes) && size % 1024 == 0;
 }
 
 std::string RawListing(drive::Medium& medium, bool whole_tree) {
@@ -67,8 +78,9 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     std::unique_ptr<drive::Medium> medium =
         result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
     if (!LooksLikeBootSector(medium->Read(0, std::min(kSectorBytes, medium->Size())))) {
-      result.outcome = Outcome::kNotAnImage;
-      result.reason = "no diskette image";
+      const bool failed_dump = HasTheSizeOfADiskette(medium->Size());
+      result.outcome = failed_dump ? Outcome::kDamaged : Outcome::kNotAnImage;
+      result.reason = failed_dump ? "the size of a diskette image, but no boot sector" : "no diskette image";
       return result;
     }
     raw = RawListing(*medium, rules.whole_tree);

@@ -417,6 +417,10 @@ class Damage(unittest.TestCase):
         short = c.write(os.path.join(box.images, "c-short.img"), c.read(good)[:4096])
         c.write(os.path.join(box.images, "d-text.txt"), b"hello\n" * 200)
         c.write(os.path.join(box.images, "e-empty.img"), b"")
+        # Failed dumps: a diskette's size and nothing readable where its boot sector should be.
+        c.write(os.path.join(box.images, "f-zeros.img"), bytes(1474560))
+        c.write(os.path.join(box.images, "g-zeros.img"), bytes(163840))
+        c.write(os.path.join(box.images, "h-photo.jpg"), b"\xff\xd8\xff\xe0" + bytes(500000))
         rep = box.path("r.json")
         status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
         self.assertEqual(status, 1)
@@ -425,8 +429,12 @@ class Damage(unittest.TestCase):
                                ("b-bad.img", "damaged", "General failure reading drive A"),
                                ("c-short.img", "damaged", "Sector not found reading drive A"),
                                ("d-text.txt", "not an image", "no diskette image"),
-                               ("e-empty.img", "not an image", "no diskette image")])
-        self.assertIn("2 damaged", out)
+                               ("e-empty.img", "not an image", "no diskette image"),
+                               ("f-zeros.img", "damaged", "the size of a diskette image, but no boot sector"),
+                               ("g-zeros.img", "damaged", "the size of a diskette image, but no boot sector"),
+                               ("h-photo.jpg", "not an image", "no diskette image")])
+        self.assertIn("4 damaged", out)
+        self.assertIn("f-zeros.img: damaged: the size of a diskette image, but no boot sector", err)
 
     def test_folders_too_deep_to_walk_are_named_and_counted(self):
         box = Box(self)
