@@ -10,6 +10,8 @@
 #include "drive/medium.h"
 #include "listing/listing_format.h"
 #include "listing/tree_listing.h"
+#include "scan/catalogue_index.h"
+#include "scan/sector_digest.h"
 #include "scan/unlabelled_name.h"
 
 namespace diskcat::scan {
@@ -59,6 +61,15 @@ std::string Relabelled(const std::string& raw, const std::string& name) {
   return raw.substr(0, start + 2) + listing::VolumeLine(name) + raw.substr(end);
 }
 
+// None when some sector cannot be read: the image is listed all the same, and is then no copy.
+std::optional<std::string> MemberSectorDigest(drive::Medium& medium) {
+  try {
+    return SectorDigest(medium);
+  } catch (const drive::DriveError&) {
+    return std::nullopt;
+  }
+}
+
 std::string FileNameOf(const ImageResult& work) { return work.member ? *work.member : work.path; }
 
 }  // namespace
@@ -77,13 +88,18 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
   try {
     std::unique_ptr<drive::Medium> medium =
         result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
-    if (!LooksLikeBootSector(medium->Read(0, std::min(kSectorBytes, medium->Size())))) {
+    const std::vector<std::uint8_t> boot_sector = medium->Read(0, std::min(kSectorBytes, medium->Size()));
+    if (!LooksLikeBootSector(boot_sector)) {
       const bool failed_dump = HasTheSizeOfADiskette(medium->Size());
       result.outcome = failed_dump ? Outcome::kDamaged : Outcome::kNotAnImage;
       result.reason = failed_dump ? "the size of a diskette image, but no boot sector" : "no diskette image";
       return result;
     }
     raw = RawListing(*medium, rules.whole_tree);
+    BodyDigest boot;
+    boot.Add(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
+    result.boot_digest = boot.Value();
+    if (result.member) result.sector_digest = MemberSectorDigest(*medium);
   } catch (const drive::DriveError& error) {
     result.reason = error.what();
     return result;

@@ -15,6 +15,7 @@
 #include "posix/signals.h"
 #include "scan/catalogue_contents.h"
 #include "scan/scan_fatal.h"
+#include "scan/scanned_images.h"
 
 namespace diskcat::scan {
 namespace {
@@ -52,7 +53,7 @@ RunFile::RunFile(const std::string& path) : path_(path) {
 
 void RunFile::ReadInto(CatalogueIndex& index) {
   if (::lseek(fd_.get(), 0, SEEK_SET) < 0) Fail(path_, errno);
-  ReadCatalogueInto(fd_.get(), std::nullopt, path_, Contents::kNamesAndBlocks, index);
+  ReadCatalogueInto(fd_.get(), std::nullopt, path_, index, kRunFileOrigin);
 }
 
 void RunFile::Flush() {

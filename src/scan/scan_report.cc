@@ -91,11 +91,13 @@ std::string ReportLine(const ImageResult& image, const std::string& name) {
   std::string line = "{\"path\":" + JsonString(image.path);
   if (image.member) line += ",\"member\":" + JsonString(*image.member);
   if (!name.empty() || image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed ||
-      image.outcome == Outcome::kDuplicate) {
+      image.outcome == Outcome::kAlreadyCatalogued) {
     line += ",\"name\":" + JsonNameString(name);
   }
   line += ",\"outcome\":" + JsonString(OutcomeName(image.outcome));
   if (!image.reason.empty()) line += ",\"reason\":" + JsonString(image.reason);
+  if (image.copy_of) line += ",\"copy_of\":" + JsonString(*image.copy_of);
+  if (image.copy_of_member) line += ",\"copy_of_member\":" + JsonString(*image.copy_of_member);
   return line + "}";
 }
 

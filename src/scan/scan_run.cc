@@ -29,6 +29,7 @@
 #include "scan/scan_fatal.h"
 #include "scan/scan_progress.h"
 #include "scan/scan_report.h"
+#include "scan/scanned_images.h"
 #include "services/shown_file_name.h"
 
 namespace diskcat::scan {
@@ -124,7 +125,7 @@ class Scan {
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
     RunFile run(options_.run_file);
-    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_);
+    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, index_, kMasterOrigin);
     run.ReadInto(index_);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
     // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
@@ -180,14 +181,16 @@ class Scan {
 
   void Take(ImageResult& image, RunFile& run, std::optional<ScanReport>& report) {
     std::string name = image.name;
+    bool repeats = false;
     if (image.outcome == Outcome::kCatalogued) {
-      const Settled settled = SettleImage(image, options_.clash, index_);
+      const Settled settled = SettleImage(image, options_.clash, index_, scanned_.NextOrigin());
       name = settled.name;
       if (!settled.block.empty()) run.Add(settled.block);
+      repeats = NameRepeats(image, settled, scanned_, {options_.master.value_or(""), options_.run_file});
     }
     ++done_;
     ++counts_[static_cast<int>(image.outcome)];
-    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage) {
+    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage || repeats) {
       progress_.Clear();
       const std::string where = image.member ? image.path + ": " + *image.member : image.path;
       std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", ShownFileName(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
@@ -214,6 +217,7 @@ class Scan {
   ScanProgress progress_;
   bool step_by_step_;
   CatalogueIndex index_;
+  ScannedImages scanned_;
   std::uint64_t done_ = 0;
   std::array<std::uint64_t, kOutcomeCount> counts_{};
 };

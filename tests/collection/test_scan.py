@@ -263,7 +263,7 @@ class Names(unittest.TestCase):
             self.assertEqual(scan("--clash=" + clash, "--master=" + master, "-o", run, box.images)[0], status)
             self.assertEqual(len(blocks(c.read(run))), len(names), clash + ": a second run adds nothing")
 
-    def test_the_same_diskette_twice_is_a_duplicate(self):
+    def test_the_same_diskette_twice_is_already_catalogued(self):
         box = Box(self)
         first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d", "1994-12-10 10:00")])
         shutil.copyfile(first, os.path.join(box.images, "b-copy.img"))
@@ -271,11 +271,63 @@ class Names(unittest.TestCase):
         run, rep = box.path("run.cat"), box.path("r.json")
         self.assertEqual(scan("--report=" + rep, "-o", run, box.images)[0], 0)
         self.assertEqual([(r["name"], r["outcome"]) for r in report(rep)],
-                         [("GAMES", "catalogued"), ("GAMES", "duplicate"), ("GAMES~2", "renamed")])
+                         [("GAMES", "catalogued"), ("GAMES", "already catalogued"), ("GAMES~2", "renamed")])
         before = c.read(run)
-        self.assertEqual(scan("--report=" + rep, "-o", run, box.images)[0], 0)
+        status, out, err = scan("--report=" + rep, "-o", run, box.images)
+        self.assertEqual((status, err), (0, ""), "a resumed run is quiet about what it finds there")
         self.assertEqual(c.read(run), before)
-        self.assertEqual([r["outcome"] for r in report(rep)], ["duplicate"] * 3)
+        self.assertEqual([(r["outcome"], r["reason"]) for r in report(rep)], [("already catalogued", "in " + run)] * 3)
+        self.assertEqual(out, "3 images: 3 already catalogued\n")
+
+    def test_a_box_scanned_again_with_its_master_adds_nothing(self):
+        box = standard_box(self)
+        master = c.write(box.path("MASTER.CAT"), b"")
+        first = box.path("run1.cat")
+        self.assertEqual(scan("--master=" + master, "-o", first, box.images)[0], 0)
+        self.assertEqual(c.merge(master, first)[0], 0)
+        # A diskette that changed since, under a name the master holds: that one is a clash.
+        box.image("e-games.img", "GAMES", [("NEW.EXE", b"n", None)])
+        again, rep = box.path("run2.cat"), box.path("r.json")
+        status, out, err = scan("--master=" + master, "--report=" + rep, "-o", again, box.images)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, "5 images: 1 renamed, 4 already catalogued\n")
+        self.assertEqual([(r["name"], r["outcome"], r["reason"]) for r in report(rep)],
+                         [("GAMES", "already catalogued", "in " + master), ("WORK", "already catalogued", "in " + master),
+                          ("C-UNLAB", "already catalogued", "in " + master),
+                          ("MKFS DISK", "already catalogued", "in " + master),
+                          ("GAMES~2", "renamed", "[GAMES] is already catalogued; renamed [GAMES~2]")])
+        self.assertEqual([b[:b.index(c.CRLF)] for b in blocks(c.read(again))], [b"[GAMES~2]"])
+
+    def test_an_identical_image_is_named_as_a_copy_of_the_first_with_both_paths(self):
+        box = Box(self)
+        first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d", "1994-12-10 10:00")])
+        shutil.copyfile(first, os.path.join(box.images, "b-copy.img"))
+        other_serial = bytearray(c.read(first))
+        other_serial[39:43] = b"\x12\x34\x56\x78"  # the serial number: no line of the listing
+        c.write(os.path.join(box.images, "c-serial.img"), bytes(other_serial))
+        plain = box.unlabelled("d-plain.img", [("NOTES.TXT", b"n" * 10)])
+        shutil.copyfile(plain, os.path.join(box.images, "e-plain-copy.img"))
+        zipped = box.path("first.zip")
+        shutil.copyfile(first, box.path("inner.img"))
+        c._run(["zip", "-q", zipped, "inner.img"], cwd=box.work)
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), zipped, box.images)
+        self.assertEqual(status, 0, err)
+        path = lambda name: os.path.join(box.images, name)
+        got = [(os.path.basename(r["path"]), r["outcome"], r.get("reason"), r.get("copy_of"), r.get("copy_of_member"))
+               for r in report(rep)]
+        self.assertEqual(got, [
+            ("first.zip", "catalogued", None, None, None),
+            ("a.img", "already catalogued", "a copy of %s: inner.img" % zipped, zipped, "inner.img"),
+            ("b-copy.img", "already catalogued", "a copy of %s: inner.img" % zipped, zipped, "inner.img"),
+            ("c-serial.img", "already catalogued", "the same listing as %s: inner.img" % zipped, None, None),
+            ("d-plain.img", "catalogued", None, None, None),
+            ("e-plain-copy.img", "catalogued", "a copy of " + path("d-plain.img"), path("d-plain.img"), None)])
+        self.assertEqual(err.splitlines(), [
+            "diskcat-scan: %s: already catalogued: a copy of %s: inner.img" % (path("a.img"), zipped),
+            "diskcat-scan: %s: already catalogued: a copy of %s: inner.img" % (path("b-copy.img"), zipped),
+            "diskcat-scan: %s: already catalogued: the same listing as %s: inner.img" % (path("c-serial.img"), zipped),
+            "diskcat-scan: %s: catalogued: a copy of %s" % (path("e-plain-copy.img"), path("d-plain.img"))])
 
 
 class Master(unittest.TestCase):
@@ -503,7 +555,7 @@ class Damage(unittest.TestCase):
         status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
         self.assertEqual(status, 1)
         got = [(os.path.basename(r["path"]), r["outcome"]) for r in report(rep)]
-        self.assertEqual(got, [("a.img", "catalogued"), ("b-link.img", "duplicate"), ("c-out.img", "skipped"),
+        self.assertEqual(got, [("a.img", "catalogued"), ("b-link.img", "already catalogued"), ("c-out.img", "skipped"),
                                ("d-loop", "skipped")])
 
 

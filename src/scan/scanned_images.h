@@ -1,0 +1,62 @@
+#pragma once
+// The images of this scan whose blocks went into the run file, so that an image met again is
+// named with the first one: as a copy when it holds the very same sectors, else as one with the
+// same listing. Every block of the scan's index has an origin: one of the two catalogue files,
+// or one of these images. An image's sectors are read again only when it may be a copy.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scan/block_settling.h"
+#include "scan/image_job.h"
+
+namespace diskcat::scan {
+
+inline constexpr std::size_t kMasterOrigin = 0;
+inline constexpr std::size_t kRunFileOrigin = 1;
+
+class ScannedImages {
+ public:
+  // The origin the next image added gets.
+  std::size_t NextOrigin() const { return kFirstImage + images_.size(); }
+  // Adds a listed image whose block went in, under NextOrigin().
+  void Add(const ImageResult& image, const std::string& body_digest);
+
+  bool IsImage(std::size_t origin) const { return origin >= kFirstImage && origin < NextOrigin(); }
+  const std::string& PathOf(std::size_t origin) const { return images_[origin - kFirstImage].path; }
+  const std::optional<std::string>& MemberOf(std::size_t origin) const { return images_[origin - kFirstImage].member; }
+
+  // Whether the image of this scan with `origin` holds every sector of `image` as it is.
+  bool SameSectors(std::size_t origin, ImageResult& image);
+  // The first image of this scan with the listing and boot sector of `image`, when it holds the
+  // very same sectors.
+  std::optional<std::size_t> CopyOf(ImageResult& image, const std::string& body_digest);
+
+ private:
+  static constexpr std::size_t kFirstImage = 2;
+  struct Image {
+    std::string path;
+    std::optional<std::string> member;
+    std::optional<std::string> sectors;
+    bool sectors_known = false;
+  };
+
+  std::vector<Image> images_;
+  std::unordered_map<std::string, std::size_t> by_listing_and_boot_;
+};
+
+// The names of the catalogue files, for the reason of an image found in one.
+struct CatalogueNames {
+  std::string master;
+  std::string run_file;
+};
+
+// Words the reason of an image as SettleImage left it: where an image already catalogued was
+// found, or which image of this scan it repeats; and adds an image whose block went in to
+// `images`. Returns whether it repeats an image of this scan, to be named on standard error.
+bool NameRepeats(ImageResult& image, const Settled& settled, ScannedImages& images, const CatalogueNames& names);
+
+}  // namespace diskcat::scan
