@@ -30,7 +30,7 @@
 #include "scan/scan_progress.h"
 #include "scan/scan_report.h"
 #include "scan/scanned_images.h"
-#include "services/shown_file_name.h"
+#include "text/shown_file_name.h"
 
 namespace diskcat::scan {
 namespace {
