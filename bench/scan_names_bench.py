@@ -13,24 +13,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+from scan_images_bench import ENV, GNU_TIME, timed
 
 IMAGES = int(os.environ.get("SCAN_NAMES_IMAGES", "40000"))
 RUNS = 3
-GNU_TIME = "/usr/bin/time"
-ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
-ENV.pop("DIRCMD", None)
-
-
-def timed(command):
-    """Wall time, peak resident memory (KiB) and exit status of one run (GNU time)."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        start = time.perf_counter()
-        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command,
-                              stdout=subprocess.DEVNULL, env=ENV)
-        seconds = time.perf_counter() - start
-        peak = int(report.read().split()[-1])
-    return seconds, peak, done.returncode
 
 
 def base_image(folder, label):
