@@ -33,19 +33,6 @@ std::optional<RenameForm> RenameFormOf(std::string_view stored) {
   return RenameForm{stored.substr(0, tilde), stored.size() - tilde};
 }
 
-std::string BlockKey(const std::string& body_digest, std::string_view name) {
-  std::string key = body_digest;
-  key += name;
-  return key;
-}
-
-std::string RenamedKey(const std::string& body_digest, std::size_t suffix_length, std::string_view base) {
-  std::string key = body_digest;
-  key += static_cast<char>(SuffixClass(suffix_length));
-  key += base;
-  return key;
-}
-
 }  // namespace
 
 void BodyDigest::Add(std::string_view bytes) {
@@ -63,22 +50,40 @@ std::string BodyDigest::Value() const {
   return value;
 }
 
+// The digest of a block's digest with a name (and, for a rename, the class of its suffix): the
+// name's length goes first, so that no two pairs feed the same bytes.
+CatalogueIndex::Key CatalogueIndex::KeyOf(const std::string& body_digest, std::string_view name, char kind) {
+  BodyDigest digest;
+  digest.Add(body_digest);
+  const char head[2] = {kind, static_cast<char>(std::min<std::size_t>(name.size(), 255))};
+  digest.Add(std::string_view(head, 2));
+  digest.Add(name);
+  const std::string value = digest.Value();
+  Key key;
+  for (int i = 0; i < 8; ++i) {
+    key.low |= std::uint64_t{static_cast<std::uint8_t>(value[i])} << (8 * i);
+    key.high |= std::uint64_t{static_cast<std::uint8_t>(value[8 + i])} << (8 * i);
+  }
+  return key;
+}
+
 void CatalogueIndex::AddName(std::string_view name) { names_.emplace(name); }
 
 void CatalogueIndex::AddBlock(std::string_view name, const std::string& body_digest, std::size_t origin) {
   AddName(name);
-  blocks_.try_emplace(BlockKey(body_digest, name), origin);
+  blocks_.try_emplace(KeyOf(body_digest, name, 0), origin);
   if (const std::optional<RenameForm> form = RenameFormOf(name)) {
-    renamed_blocks_.try_emplace(RenamedKey(body_digest, form->suffix_length, form->base), origin);
+    renamed_blocks_.try_emplace(KeyOf(body_digest, form->base, static_cast<char>(SuffixClass(form->suffix_length))), origin);
   }
 }
 
 std::optional<std::size_t> CatalogueIndex::FindDuplicate(std::string_view name, const std::string& body_digest) const {
-  if (const auto found = blocks_.find(BlockKey(body_digest, name)); found != blocks_.end()) return found->second;
+  if (const auto found = blocks_.find(KeyOf(body_digest, name, 0)); found != blocks_.end()) return found->second;
   if (renamed_blocks_.empty()) return std::nullopt;
   // A rename of `name` with a suffix of each length keeps a base of `name` of its own length.
   for (std::size_t suffix_length = 2; suffix_length <= kLongestName; ++suffix_length) {
-    const auto found = renamed_blocks_.find(RenamedKey(body_digest, suffix_length, RenameBase(name, suffix_length)));
+    const auto found =
+        renamed_blocks_.find(KeyOf(body_digest, RenameBase(name, suffix_length), static_cast<char>(SuffixClass(suffix_length))));
     if (found != renamed_blocks_.end()) return found->second;
   }
   return std::nullopt;

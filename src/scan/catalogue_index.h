@@ -47,10 +47,22 @@ class CatalogueIndex {
   std::string FreeName(std::string_view name);
 
  private:
+  // A 128-bit digest of a block's digest and a name, so that a master of a million diskettes
+  // costs a few dozen bytes a block.
+  struct Key {
+    std::uint64_t low = 0, high = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const { return static_cast<std::size_t>(key.low); }
+  };
+
+  static Key KeyOf(const std::string& body_digest, std::string_view name, char kind);
+
   std::unordered_set<std::string> names_;
   // Blocks by digest and name; blocks under a rename's name also by digest, suffix length and
   // the base the rename kept, which is all a name must share with it.
-  std::unordered_map<std::string, std::size_t> blocks_, renamed_blocks_;
+  std::unordered_map<Key, std::size_t, KeyHash> blocks_, renamed_blocks_;
   // Per name, the number below which every rename is taken: names are never taken away.
   std::unordered_map<std::string, unsigned> first_untried_;
 };
