@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue_block.h"
 #include "drive/drive_error.h"
+#include "drive/fat/boot_sector.h"
 #include "drive/fat/root_directory.h"
 #include "drive/medium.h"
 #include "listing/listing_format.h"
@@ -27,13 +28,6 @@ class StringSink : public listing::ListingSink {
 };
 
 constexpr std::uint64_t kSectorBytes = 512;
-
-// A boot sector starts with a jump or ends with the signature 55h AAh; a file that has neither
-// is no diskette image at all, rather than a damaged one.
-bool LooksLikeBootSector(const std::vector<std::uint8_t>& sector) {
-  if (sector.size() < kSectorBytes) return false;
-  return sector[0] == 0xEB || sector[0] == 0xE9 || (sector[510] == 0x55 && sector[511] == 0xAA);
-}
 
 // The sizes of the diskettes DOS reads, 160 KB to 2.88 MB (DMF's 1.68 MB and the 1.2 MB of
 // 1024-byte sectors among them). A file of one of these sizes without a boot sector is a dump
@@ -89,7 +83,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     std::unique_ptr<drive::Medium> medium =
         result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
     const std::vector<std::uint8_t> boot_sector = medium->Read(0, std::min(kSectorBytes, medium->Size()));
-    if (!LooksLikeBootSector(boot_sector)) {
+    if (!fat::LooksLikeBootSector(boot_sector)) {
       const bool failed_dump = HasTheSizeOfADiskette(medium->Size());
       result.outcome = failed_dump ? Outcome::kDamaged : Outcome::kNotAnImage;
       result.reason = failed_dump ? "the size of a diskette image, but no boot sector" : "no diskette image";
@@ -104,17 +98,17 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     result.reason = error.what();
     return result;
   }
-  CatalogueBlock block = CatalogueBlockOf(raw);
-  if (block.outcome == CatalogueBlock::Outcome::kNoLabel) {
+  catalogue::CatalogueBlock block = catalogue::CatalogueBlockOf(raw);
+  if (block.outcome == catalogue::CatalogueBlock::Outcome::kNoLabel) {
     if (rules.unlabelled == Unlabelled::kSkip) {
       result.outcome = Outcome::kSkipped;
       result.reason = "no label";
       return result;
     }
-    block = CatalogueBlockOf(Relabelled(raw, NameAfterFile(FileNameOf(result))));
+    block = catalogue::CatalogueBlockOf(Relabelled(raw, NameAfterFile(FileNameOf(result))));
   }
   const std::string name_line = block.name + "\r\n";
-  if (block.outcome != CatalogueBlock::Outcome::kBlock || block.name.size() < 2 || !block.lines.starts_with(name_line)) {
+  if (block.outcome != catalogue::CatalogueBlock::Outcome::kBlock || block.name.size() < 2 || !block.lines.starts_with(name_line)) {
     result.reason = "the listing cannot be read";
     return result;
   }

@@ -20,6 +20,7 @@
 #include "catalogue/catalogue_door.h"
 #include "listing/dir_switches.h"
 #include "posix/read.h"
+#include "posix/sandbox.h"
 #include "posix/signals.h"
 #include "posix/unique_fd.h"
 #include "scan/block_settling.h"
@@ -41,7 +42,11 @@ constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr auto kBatchAge = std::chrono::seconds(1);
 
 std::atomic<int> interrupted{0};
-extern "C" void OnInterrupt(int signal) { interrupted = signal; }
+// The readers of archives and images are killed at once: nothing they would still send is kept.
+extern "C" void OnInterrupt(int signal) {
+  interrupted = signal;
+  posix::StopEverySandbox();
+}
 
 unsigned ProcessorsAvailable() {
   cpu_set_t set;
@@ -69,7 +74,7 @@ struct OpenMasterCatalogue {
 // Read only: the master is another program's file, and an append to it that has not finished is
 // left to that program and not read.
 OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
-  OpenedCatalogue opened = OpenCatalogue(master, CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
+  catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(master, catalogue::CatalogueAccess::kReadOnly, catalogue::CatalogueKind::kRegularFile);
   if (!opened.fd) throw ScanFatal("cannot open master catalogue " + opened.error.Message());
   OpenMasterCatalogue open;
   if (::fstat(opened.fd.get(), &open.status) != 0) {
@@ -77,7 +82,7 @@ OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
     throw ScanFatal("cannot open master catalogue " + posix::ErrorOf(failure, master).Message());
   }
   if (!opened.notice.empty()) {
-    std::fprintf(err, "diskcat-scan: %s: %s\n", ShownFileName(master).c_str(), ShownFileName(opened.notice).c_str());
+    std::fprintf(err, "diskcat-scan: %s: %s\n", text::ShownFileName(master).c_str(), text::ShownFileName(opened.notice).c_str());
   }
   open.fd = std::move(opened.fd);
   open.end = opened.end;
@@ -131,7 +136,7 @@ class Scan {
     // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
     const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
     {
-      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs);
+      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs, options_.archives);
       Drain(pipeline, run, report);
     }
     run.Flush();
@@ -193,8 +198,8 @@ class Scan {
     if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage || repeats) {
       progress_.Clear();
       const std::string where = image.member ? image.path + ": " + *image.member : image.path;
-      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", ShownFileName(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
-                   ShownFileName(image.reason).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", text::ShownFileName(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
+                   text::ShownFileName(image.reason).c_str());
     }
     if (report) report->Add(ReportLine(image, name));
   }
@@ -230,7 +235,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
   } catch (const ScanFatal& fatal) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
-    std::fprintf(err, "diskcat-scan: %s\n", ShownFileName(fatal.what()).c_str());
+    std::fprintf(err, "diskcat-scan: %s\n", text::ShownFileName(fatal.what()).c_str());
     return 2;
   } catch (const std::system_error& failure) {  // the signal handlers could not be set
     std::fprintf(err, "diskcat-scan: %s\n", failure.what());

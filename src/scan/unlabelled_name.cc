@@ -25,9 +25,9 @@ char LabelCharacter(std::optional<std::uint8_t> code) {
 std::string LabelCharacters(std::string_view rest) {
   std::string name;
   while (!rest.empty()) {
-    const std::optional<Utf8Character> character = DecodeUtf8(rest);
+    const std::optional<text::Utf8Character> character = text::DecodeUtf8(rest);
     const std::size_t length = character ? character->length : 1;
-    const std::optional<std::uint8_t> code = character ? Cp437FromUnicode(character->code_point) : std::nullopt;
+    const std::optional<std::uint8_t> code = character ? text::Cp437FromUnicode(character->code_point) : std::nullopt;
     name.push_back(LabelCharacter(code));
     rest.remove_prefix(length);
   }
