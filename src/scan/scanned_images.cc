@@ -1,12 +1,18 @@
 #include "scan/scanned_images.h"
 
+#include <algorithm>
+
 #include "scan/sector_digest.h"
 
 namespace diskcat::scan {
 namespace {
 
-std::string ListingAndBoot(const ImageResult& image, const std::string& body_digest) {
-  return body_digest + image.boot_digest;
+std::uint64_t ListingAndBoot(const ImageResult& image, const std::string& body_digest) {
+  std::uint64_t mix = 0x9e3779b97f4a7c15ull;
+  for (const std::string* digest : {&body_digest, &image.boot_digest}) {
+    for (const char c : *digest) mix = (mix ^ static_cast<std::uint8_t>(c)) * 0x100000001b3ull;
+  }
+  return mix;
 }
 
 // A member's digest came with its listing; a file's is read when first asked for.
@@ -19,20 +25,29 @@ const std::optional<std::string>& SectorsOf(ImageResult& image) {
 
 void ScannedImages::Add(const ImageResult& image, const std::string& body_digest) {
   const std::size_t origin = NextOrigin();
-  images_.push_back({image.path, image.member, image.sector_digest, image.member || image.sector_digest});
+  Image& added = images_.emplace_back();
+  added.path = image.path;
+  added.member = image.member;
+  if (image.sector_digest && image.sector_digest->size() == added.digest.size()) {
+    std::copy(image.sector_digest->begin(), image.sector_digest->end(), added.digest.begin());
+    added.sectors = Image::Sectors::kKnown;
+  } else if (image.member) {
+    added.sectors = Image::Sectors::kUnreadable;
+  }
   by_listing_and_boot_.try_emplace(ListingAndBoot(image, body_digest), origin);
 }
 
 bool ScannedImages::SameSectors(std::size_t origin, ImageResult& image) {
   if (!IsImage(origin)) return false;
   Image& first = images_[origin - kFirstImage];
-  if (!first.sectors_known) {
-    first.sectors = SectorDigestOfFile(first.path);
-    first.sectors_known = true;
+  if (first.sectors == Image::Sectors::kUnknown) {
+    const std::optional<std::string> digest = SectorDigestOfFile(first.path);
+    first.sectors = digest && digest->size() == first.digest.size() ? Image::Sectors::kKnown : Image::Sectors::kUnreadable;
+    if (first.sectors == Image::Sectors::kKnown) std::copy(digest->begin(), digest->end(), first.digest.begin());
   }
-  if (!first.sectors) return false;
+  if (first.sectors != Image::Sectors::kKnown) return false;
   const std::optional<std::string>& sectors = SectorsOf(image);
-  return sectors && *sectors == *first.sectors;
+  return sectors && std::equal(sectors->begin(), sectors->end(), first.digest.begin(), first.digest.end());
 }
 
 std::optional<std::size_t> ScannedImages::CopyOf(ImageResult& image, const std::string& body_digest) {

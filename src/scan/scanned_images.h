@@ -4,7 +4,9 @@
 // same listing. Every block of the scan's index has an origin: one of the two catalogue files,
 // or one of these images. An image's sectors are read again only when it may be a copy.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,15 +39,18 @@ class ScannedImages {
 
  private:
   static constexpr std::size_t kFirstImage = 2;
+  // What is kept of each image, a few dozen bytes beside its path: a scan may hold millions.
   struct Image {
     std::string path;
     std::optional<std::string> member;
-    std::optional<std::string> sectors;
-    bool sectors_known = false;
+    enum class Sectors : std::uint8_t { kUnknown, kKnown, kUnreadable } sectors = Sectors::kUnknown;
+    std::array<char, 32> digest{};
   };
 
   std::vector<Image> images_;
-  std::unordered_map<std::string, std::size_t> by_listing_and_boot_;
+  // The first image of each listing and boot sector, by a 64-bit mix of their digests: a pair
+  // that only shares the mix is told apart by its sectors.
+  std::unordered_map<std::uint64_t, std::size_t> by_listing_and_boot_;
 };
 
 // The names of the catalogue files, for the reason of an image found in one.
