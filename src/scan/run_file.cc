@@ -12,6 +12,7 @@
 #include "posix/directory_sync.h"
 #include "scan/catalogue_contents.h"
 #include "scan/scan_fatal.h"
+#include "scan/scanned_images.h"
 
 namespace diskcat::scan {
 namespace {
@@ -20,8 +21,16 @@ namespace {
 
 }  // namespace
 
+void CheckRunFileName(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw ScanFatal("the run catalogue " + path + " is a symbolic link: name the catalogue's own file");
+  }
+}
+
 RunFile::RunFile(const std::string& path) : path_(path) {
-  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  CheckRunFileName(path);
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd_ && errno == ENOENT) {
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd_) Fail(path, errno);
@@ -41,7 +50,7 @@ RunFile::RunFile(const std::string& path) : path_(path) {
 
 void RunFile::ReadInto(CatalogueIndex& index) {
   if (::lseek(fd_.get(), 0, SEEK_SET) < 0) Fail(path_, errno);
-  ReadCatalogueInto(fd_.get(), std::nullopt, path_, Contents::kNamesAndBlocks, index);
+  ReadCatalogueInto(fd_.get(), std::nullopt, path_, index, kRunFileOrigin);
 }
 
 void RunFile::Flush() {
