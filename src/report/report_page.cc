@@ -6,8 +6,10 @@
 #include "report/report_duplicates.h"
 #include "report/web_text.h"
 #include "cli/version.h"
+#include "text/code_page_437.h"
+#include "text/json_string.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 std::string DateTimeText(const ReportEntry& entry) {
@@ -19,23 +21,23 @@ std::string DateTimeText(const ReportEntry& entry) {
 
 void AppendEntry(const ReportEntry& entry, std::string& out) {
   out += '[' + std::to_string(entry.directory) + ',';
-  AppendScriptJsonString(Cp437ToUtf8(entry.name), out);
+  text::AppendScriptJsonString(text::Cp437ToUtf8(entry.name), out);
   out += ',';
-  AppendScriptJsonString(Cp437ToUtf8(entry.long_name), out);
+  text::AppendScriptJsonString(text::Cp437ToUtf8(entry.long_name), out);
   out += ',' + (entry.is_directory ? std::string("-1") : std::to_string(entry.size)) + ",\"" + DateTimeText(entry) +
          "\"]";
 }
 
 void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
-  const DisketteTally& tally = diskette.tally;
+  const catalogue::DisketteTally& tally = diskette.tally;
   out += "{\"c\":" + std::to_string(diskette.catalogue) + ",\"v\":";
-  AppendScriptJsonString(Cp437ToUtf8(diskette.volume), out);
+  text::AppendScriptJsonString(text::Cp437ToUtf8(diskette.volume), out);
   out += ",\"files\":" + std::to_string(tally.files) + ",\"dirs\":" + std::to_string(tally.directories) +
          ",\"bytes\":" + std::to_string(tally.bytes()) +
          ",\"free\":" + (tally.free_bytes ? std::to_string(*tally.free_bytes) : std::string("null")) + ",\"p\":[";
   for (std::size_t k = 0; k < diskette.directories.size(); ++k) {
     if (k > 0) out += ',';
-    AppendScriptJsonString(Cp437ToUtf8(diskette.directories[k]), out);
+    text::AppendScriptJsonString(text::Cp437ToUtf8(diskette.directories[k]), out);
   }
   out += "],\"e\":[";
   for (std::size_t k = 0; k < diskette.entries.size(); ++k) {
@@ -80,7 +82,7 @@ std::string ReportData(const ReportCollection& collection) {
   std::string out = "{\"catalogues\":[";
   for (std::size_t k = 0; k < collection.catalogues.size(); ++k) {
     if (k > 0) out += ',';
-    AppendScriptJsonString(collection.catalogues[k], out);
+    text::AppendScriptJsonString(collection.catalogues[k], out);
   }
   out += "],\"diskettes\":[\n";
   for (std::size_t k = 0; k < collection.diskettes.size(); ++k) {
@@ -104,7 +106,7 @@ std::string ReportData(const ReportCollection& collection) {
 std::string ReportPage(const ReportCollection& collection) {
   std::string page = kPageHead;
   page += "<meta name=\"generator\" content=\"diskcat-report ";
-  page += kVersion;
+  page += cli::kVersion;
   page += "\">\n";
   page += kPageStyle;
   page += kPageBodyStart;
@@ -118,4 +120,4 @@ std::string ReportPage(const ReportCollection& collection) {
   return page;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

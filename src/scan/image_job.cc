@@ -70,17 +70,17 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     result.reason = error.what();
     return result;
   }
-  CatalogueBlock block = CatalogueBlockOf(raw);
-  if (block.outcome == CatalogueBlock::Outcome::kNoLabel) {
+  catalogue::CatalogueBlock block = catalogue::CatalogueBlockOf(raw);
+  if (block.outcome == catalogue::CatalogueBlock::Outcome::kNoLabel) {
     if (rules.unlabelled == Unlabelled::kSkip) {
       result.outcome = Outcome::kSkipped;
       result.reason = "no label";
       return result;
     }
-    block = CatalogueBlockOf(Relabelled(raw, NameAfterFile(FileNameOf(result))));
+    block = catalogue::CatalogueBlockOf(Relabelled(raw, NameAfterFile(FileNameOf(result))));
   }
   const std::string name_line = block.name + "\r\n";
-  if (block.outcome != CatalogueBlock::Outcome::kBlock || block.name.size() < 2 || !block.lines.starts_with(name_line)) {
+  if (block.outcome != catalogue::CatalogueBlock::Outcome::kBlock || block.name.size() < 2 || !block.lines.starts_with(name_line)) {
     result.reason = "the listing cannot be read";
     return result;
   }

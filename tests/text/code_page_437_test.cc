@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+using namespace diskcat::text;
+
 namespace diskcat {
 namespace {
 
@@ -154,6 +156,15 @@ TEST(Cp437, TheStreamDecoderFeedsABrokenOffByteAgainButNotAStrayContinuation) {
   EXPECT_EQ(Utf8Decoder::Step::kMalformed, decoder.Feed(0xA0)) << "a surrogate, told at its second byte";
   EXPECT_FALSE(decoder.Refeeds());
   EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(Cp437ToUtf8, EveryByteIsItsGlyph) {
+  EXPECT_EQ("GR\u00dc\u00dfE.TXT", Cp437ToUtf8("GR\x9A\xE1" "E.TXT"));
+  EXPECT_EQ("\u263a\u2190\u2302", Cp437ToUtf8("\x01\x1B\x7F"));
+  EXPECT_EQ("<a href='x'>", Cp437ToUtf8("<a href='x'>"));  // escaping is the next step's
+  std::string out = "A:";
+  AppendCp437ToUtf8(std::string("\x00\xFF", 2), out);
+  EXPECT_EQ("A:" + std::string(Cp437Glyph(0)) + std::string(Cp437Glyph(255)), out);
 }
 
 }  // namespace
