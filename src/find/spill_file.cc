@@ -44,7 +44,7 @@ void SpillFile::Append(std::string_view bytes) {
 
 void SpillFile::Flush() {
   if (pending_.empty()) return;
-  if (const int err = posix::WriteAllAt(fd_.get(), pending_, written_)) Fail(err);
+  if (const int err = posix::WriteAllAt(fd_.get(), pending_, written_).code()) Fail(err);
   written_ += pending_.size();
   pending_.clear();
 }

@@ -7,13 +7,13 @@
 
 namespace diskcat::merge {
 
-void BlockWriter::Check(int err) {
-  if (err != 0) throw std::system_error(err, std::generic_category());
+void BlockWriter::Check(const posix::Error& err) {
+  if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
 }
 
 void BlockWriter::Restart() {
   writer_.pending().clear();
-  if (::ftruncate(fd(), 0) != 0 || ::lseek(fd(), 0, SEEK_SET) != 0) Check(errno);
+  if (::ftruncate(fd(), 0) != 0 || ::lseek(fd(), 0, SEEK_SET) != 0) Check(posix::ErrorOf(errno));
 }
 
 }  // namespace diskcat::merge

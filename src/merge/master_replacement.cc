@@ -39,7 +39,7 @@ std::string BackupName(const std::string& target, int number) {
 std::string RenameToFirstFreeBackup(const std::string& file, const std::string& target) {
   for (int number = 1; number <= kMostBackups; ++number) {
     const std::string name = BackupName(target, number);
-    const int err = posix::RenameNoReplace(file, name);
+    const int err = posix::RenameWithoutReplacing(file, name).code();
     if (err == 0) return name;
     if (err != EEXIST) Fail(err);
   }
@@ -75,7 +75,7 @@ void MasterReplacement::KeepOwner(const struct stat& existing) {
 
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
     : target_(ResolvedTarget(master)), existing_(existing) {
-  if (const int err = replace_.Begin(target_, ModeFor(existing))) Fail(err);
+  if (const int err = replace_.Begin(target_, ModeFor(existing)).code()) Fail(err);
   if (existing) KeepOwner(*existing);
   // Locked like the old master, so that a merge that opens the new one right after the swap
   // waits until this one has named its backup.
@@ -85,16 +85,16 @@ MasterReplacement::MasterReplacement(const std::string& master, const std::optio
 std::string MasterReplacement::Commit() {
   if (!existing_) {
     // A master that appeared meanwhile is not overwritten.
-    if (const int err = replace_.CommitNew(target_)) Fail(err);
+    if (const int err = replace_.CommitNew(target_).code()) Fail(err);
     return "";
   }
   if (MayKeepOldFile(*existing_)) {
-    const int err = replace_.CommitByExchange();
+    const int err = replace_.CommitByExchange().code();
     if (err == 0) return NameSwappedBackup();
     if (err != EINVAL) Fail(err);
   }
   const std::string backup = KeepBackup();
-  if (const int err = replace_.Commit()) {
+  if (const int err = replace_.Commit().code()) {
     ::unlink(backup.c_str());  // only a copy of the unchanged master
     Fail(err);
   }
@@ -106,9 +106,9 @@ std::string MasterReplacement::NameSwappedBackup() {
   const std::string directory = posix::DirectoryOf(target_);
   try {
     // The swap reaches the disk before the naming, so that a power cut leaves one or the other.
-    if (const int err = posix::SyncDirectory(directory)) Fail(err);
+    if (const int err = posix::SyncDirectory(directory).code()) Fail(err);
     const std::string backup = RenameToFirstFreeBackup(swapped, target_);
-    if (const int err = posix::SyncDirectory(directory)) Fail(err);
+    if (const int err = posix::SyncDirectory(directory).code()) Fail(err);
     return backup;
   } catch (const std::system_error&) {
     // No backup, no new master: the old one goes back under its name, the new one goes.
@@ -124,12 +124,12 @@ std::string MasterReplacement::KeepBackup() {
   const posix::UniqueFd master(::open(target_.c_str(), O_RDONLY | O_CLOEXEC));
   if (!master) Fail(errno);
   posix::AtomicReplace copy;
-  if (const int err = copy.Begin(target_, ModeFor(existing_))) Fail(err);
+  if (const int err = copy.Begin(target_, ModeFor(existing_)).code()) Fail(err);
   (void)::fchown(copy.fd(), existing_->st_uid, existing_->st_gid);
-  if (const int err = posix::CopyContents(master.get(), copy.fd())) Fail(err);
+  if (const int err = posix::CopyContents(master.get(), copy.fd()).code()) Fail(err);
   for (int number = 1; number <= kMostBackups; ++number) {
     const std::string name = BackupName(target_, number);
-    const int err = copy.CommitNew(name);
+    const int err = copy.CommitNew(name).code();
     if (err == 0) return name;
     if (err != EEXIST) Fail(err);
   }
@@ -143,7 +143,7 @@ std::string KeepOldMasterLeftBehind(const std::string& master, const struct stat
   struct stat info;
   if (::lstat(left.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_ino == status.st_ino) return "";
   const std::string backup = RenameToFirstFreeBackup(left, target);
-  if (const int err = posix::SyncDirectory(posix::DirectoryOf(target))) Fail(err);
+  if (const int err = posix::SyncDirectory(posix::DirectoryOf(target)).code()) Fail(err);
   return backup;
 }
 

@@ -75,7 +75,7 @@ void MasterCopy::CopySpan(std::uint64_t start, std::uint64_t end) {
     const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
     if (written > 0) writeback_.Written(static_cast<std::uint64_t>(written));
   };
-  if (const int err = posix::CopyRange(master_fd_, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
+  if (const int err = posix::CopyRange(master_fd_, start, end, out_fd, kWritebackStep, written_back).code()) Fail(err);
 }
 
 void MasterCopy::Advance(const MasterPlan& plan, std::uint64_t settled) {

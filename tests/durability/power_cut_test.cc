@@ -75,7 +75,7 @@ std::vector<CutCase> Cases() {
       // Before the swap of names MASTER is the old one and there is no backup; after it, the old
       // master is the backup, named at once or by the next merge.
       {"MergeReplace", merge, MergeRunIntoMaster, KeepOldMaster, {merge}, merged},
-      {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>"); }, [] {},
+      {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>").code(); }, [] {},
        {page}, {{"collection.html", "<p>new page</p>"}}},
   };
 }
