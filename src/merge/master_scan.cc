@@ -19,6 +19,9 @@ namespace diskcat::merge {
 namespace {
 
 constexpr std::uint64_t kRangeBytes = 8 << 20;
+// The new master is copied while MASTER is scanned, and the copy is what takes long: a few
+// threads scan faster than it goes, and more would only take processors from it.
+constexpr unsigned kScanThreads = 4;
 constexpr char kCtrlZ = 26;
 
 // What one range of MASTER holds for the merge. Line numbers count from the range's start.
@@ -169,7 +172,7 @@ MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, 
       std::move(bounds),
       [&](std::uint64_t start, std::uint64_t end) { return ScanRange(master_fd, start, end, listings); },
       [](const RangeScan& scan) { return scan.listed_again.size() * sizeof(RangeScan::Volume); },
-      catalogue::ThreadsForRanges(size, kRangeBytes));
+      std::min(kScanThreads, catalogue::ThreadsForRanges(size, kRangeBytes)));
   PlanBuilder builder(listings, outcome);
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
     const bool goes_on = builder.Take(pool.Take(index));
