@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "usage: diskcat-cmd /C COMMAND\n"
     "\n"
     "The command interpreter of diskcat: runs one DOS command line. Commands:\n"
-    "  dir A: [/s]            the listing of drive A: (/s: the whole tree)\n"
+    "  dir A: [/s] [/a]       the listing of drive A: (/s: the whole tree, /a: hidden and system files too)\n"
     "  copy SRC DEST          DEST becomes a copy of SRC\n"
     "  copy DEST + SRC DEST   SRC appended to DEST in place\n"
     "  del NAME               deletes the file\n"

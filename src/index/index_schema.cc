@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "index/index_lock.h"
 #include "posix/path_parts.h"
 
 namespace diskcat::index {
@@ -33,6 +34,7 @@ CREATE TABLE images (
   sectors_sha256 TEXT,
   outcome TEXT NOT NULL,
   reason TEXT NOT NULL DEFAULT '',
+  read_name TEXT,
   volume_name TEXT,
   listing BLOB,
   missing INTEGER NOT NULL DEFAULT 0,
@@ -86,18 +88,17 @@ CREATE INDEX entries_md5 ON entries (md5);
 [[noreturn]] void Refuse(const std::string& why) { throw IndexError(why); }
 
 // What a file that exists must be before SQLite touches it.
-bool ChecksBeforeOpening(const std::string& path) {
+void ChecksBeforeOpening(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) Refuse(std::strerror(errno));
-    return false;
+    return;
   }
   if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
   // Mode bits decide, for root too: an index no one may write stays as it is.
   if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) Refuse("read-only");
   const std::string directory = posix::DirectoryOf(path);
   if (::access(directory.c_str(), W_OK | X_OK) != 0) Refuse("its folder " + directory + " is read-only");
-  return info.st_size > 0;
 }
 
 void CheckExisting(Database& db) {
@@ -138,9 +139,15 @@ void Migrate(Database& db) {
 
 }  // namespace
 
-std::unique_ptr<Database> OpenIndex(const std::string& path) {
-  const bool exists = ChecksBeforeOpening(path);
-  auto db = std::make_unique<Database>(path, exists ? Database::Mode::kReadWrite : Database::Mode::kCreate);
+OpenedIndex OpenIndex(const std::string& path) {
+  ChecksBeforeOpening(path);
+  OpenedIndex opened;
+  opened.lock = LockIndexFile(path, std::chrono::seconds(5));
+  // Told again under the lock: a scan that held it may have made the index meanwhile.
+  struct stat info;
+  const bool exists = ::fstat(opened.lock.get(), &info) == 0 && info.st_size > 0;
+  opened.db = std::make_unique<Database>(path, Database::Mode::kReadWrite);
+  Database* db = opened.db.get();
   sqlite3_busy_timeout(db->handle(), 5000);
   if (exists) CheckExisting(*db);
   if (sqlite3_db_readonly(db->handle(), "main") == 1) Refuse("read-only");
@@ -148,7 +155,7 @@ std::unique_ptr<Database> OpenIndex(const std::string& path) {
   db->Execute("PRAGMA synchronous = NORMAL");
   db->Execute("PRAGMA foreign_keys = ON");
   Migrate(*db);
-  return db;
+  return opened;
 }
 
 }  // namespace diskcat::index

@@ -28,6 +28,8 @@ class Statement {
   // Binds in order from the first parameter after a Reset.
   Statement& Bind(std::int64_t value);
   Statement& Bind(std::string_view text);
+  Statement& Bind(const std::string& text) { return Bind(std::string_view(text)); }
+  Statement& Bind(const char* text) { return Bind(std::string_view(text)); }
   Statement& Bind(const std::optional<std::string>& text);
   Statement& BindNull();
   // True while a row is there to read.

@@ -7,6 +7,7 @@ namespace diskcat::scan {
 
 const char kScanUsage[] =
     "Usage: diskcat-scan [OPTIONS] -o RUN.CAT PATH...\n"
+    "       diskcat-scan [OPTIONS] -o RUN.CAT --files-from=FILE [PATH...]\n"
     "Catalogues many diskette images at once into RUN.CAT, in the format diskcat writes.\n"
     "PATH is an image, a folder of images (walked in name order) or an archive of images.\n"
     "\n"
@@ -17,6 +18,12 @@ const char kScanUsage[] =
     "      --unlabelled=file-name|skip\n"
     "                           names an unlabelled image after its file (default), or skips it\n"
     "      --tree               lists whole trees (as DIRCMD=/S does)\n"
+    "      --all                lists hidden and system entries too (as DIRCMD=/A does)\n"
+    "      --index=FILE         records every image, diskette and entry in the SQLite index FILE\n"
+    "      --prune              removes the index rows of images gone from the scanned paths\n"
+    "                           (without it they are marked missing)\n"
+    "      --files-from=FILE    reads more paths from FILE, one a line (- for standard input)\n"
+    "  -0, --null               the paths in FILE end with NUL bytes, not line ends\n"
     "      --jobs=N             images read at once (default: the processors available)\n"
     "      --report=FILE        one JSON object per image\n"
     "  -h, --help               this text\n"
@@ -61,6 +68,16 @@ bool ApplyUnlabelled(std::string_view value, ScanOptions& o, std::string& error)
   else return error = "--unlabelled takes file-name or skip, not '" + std::string(value) + "'", false;
   return true;
 }
+bool ApplyIndex(std::string_view value, ScanOptions& o, std::string& error) {
+  if (value.empty()) return error = "the index's name is empty", false;
+  o.index = std::string(value);
+  return true;
+}
+bool ApplyFilesFrom(std::string_view value, ScanOptions& o, std::string& error) {
+  if (value.empty()) return error = "the name of the file of paths is empty", false;
+  o.files_from = std::string(value);
+  return true;
+}
 bool ApplyJobs(std::string_view value, ScanOptions& o, std::string& error) {
   unsigned jobs = 0;
   const auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), jobs);
@@ -74,6 +91,17 @@ bool ApplyJobs(std::string_view value, ScanOptions& o, std::string& error) {
 constexpr ValueOption kValueOptions[] = {
     {"--output", ApplyOutput}, {"--master", ApplyMaster},         {"--report", ApplyReport},
     {"--clash", ApplyClash},   {"--unlabelled", ApplyUnlabelled}, {"--jobs", ApplyJobs},
+    {"--index", ApplyIndex},   {"--files-from", ApplyFilesFrom},
+};
+
+// Options that stand alone, and the switch each sets.
+struct FlagOption {
+  std::string_view name;
+  bool ScanOptions::*flag;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--tree", &ScanOptions::tree}, {"--all", &ScanOptions::all},       {"--prune", &ScanOptions::prune},
+    {"-0", &ScanOptions::null_separated}, {"--null", &ScanOptions::null_separated},
 };
 
 ScanCommand UsageError(std::string error) {
@@ -106,8 +134,12 @@ ScanCommand ParseScanCommand(int argc, char** argv) {
       options_ended = true;
       continue;
     }
-    if (arg == "--tree") {
-      options.tree = true;
+    const FlagOption* flag = nullptr;
+    for (const FlagOption& candidate : kFlagOptions) {
+      if (candidate.name == arg) flag = &candidate;
+    }
+    if (flag != nullptr) {
+      options.*(flag->flag) = true;
       continue;
     }
     std::string_view name = arg, value;
@@ -136,7 +168,9 @@ ScanCommand ParseScanCommand(int argc, char** argv) {
     if (!option->apply(value, options, error)) return UsageError(error);
   }
   if (options.run_file.empty()) return UsageError("no run catalogue given (-o RUN.CAT)");
-  if (options.paths.empty()) return UsageError("no image, folder or archive given");
+  if (options.paths.empty() && !options.files_from) return UsageError("no image, folder or archive given");
+  if (options.prune && !options.index) return UsageError("--prune needs --index");
+  if (options.null_separated && !options.files_from) return UsageError("-0 needs --files-from");
   return command;
 }
 

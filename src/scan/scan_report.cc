@@ -64,6 +64,11 @@ std::string ReportLine(const ImageResult& image, const std::string& name) {
   }
   line += ",\"outcome\":" + JsonString(OutcomeName(image.outcome));
   if (!image.reason.empty()) line += ",\"reason\":" + JsonString(image.reason);
+  if (!image.damage.empty()) {
+    line += ",\"damage\":[";
+    for (std::size_t i = 0; i < image.damage.size(); ++i) line += (i > 0 ? "," : "") + JsonNameString(image.damage[i]);
+    line += "]";
+  }
   return line + "}";
 }
 

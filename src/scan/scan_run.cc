@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include "catalogue/catalogue_door.h"
+#include "index/index_writer.h"
 #include "listing/dir_switches.h"
 #include "posix/read.h"
 #include "posix/signals.h"
@@ -25,6 +27,7 @@
 #include "scan/block_settling.h"
 #include "scan/catalogue_contents.h"
 #include "scan/image_pipeline.h"
+#include "scan/path_list.h"
 #include "scan/run_file.h"
 #include "scan/scan_fatal.h"
 #include "scan/scan_progress.h"
@@ -47,11 +50,19 @@ unsigned ProcessorsAvailable() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool WholeTree(const ScanOptions& options) {
-  if (options.tree) return true;
+listing::DirArguments DircmdSwitches() {
   const char* dircmd = std::getenv("DIRCMD");
-  return listing::ParseDirArguments({}, dircmd != nullptr ? dircmd : "").whole_tree;
+  return listing::ParseDirArguments({}, dircmd != nullptr ? dircmd : "");
 }
+
+bool WholeTree(const ScanOptions& options) { return options.tree || DircmdSwitches().whole_tree; }
+
+fat::Shown ShownEntries(const ScanOptions& options) {
+  return options.all || DircmdSwitches().all_entries ? fat::Shown::kAll : fat::Shown::kVisible;
+}
+
+// Where a scan's listing of an image names it: "PATH" or "PATH: MEMBER".
+std::string WhereOf(const ImageResult& image) { return image.member ? image.path + ": " + *image.member : image.path; }
 
 bool SameFile(const struct stat& a, const std::string& path) {
   struct stat b;
@@ -107,7 +118,11 @@ class Scan {
       : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
 
   int Run() {
-    std::vector<Source> sources = ListSources(options_.paths);
+    std::vector<std::string> paths = options_.paths;
+    if (options_.files_from) {
+      for (std::string& path : ReadPathList(*options_.files_from, options_.null_separated)) paths.push_back(std::move(path));
+    }
+    std::vector<Source> sources = ListSources(paths);
     std::optional<OpenMasterCatalogue> master;
     if (options_.master) {
       master = OpenMaster(*options_.master, err_);
@@ -123,19 +138,27 @@ class Scan {
         throw ScanFatal("the report " + *options_.report + " is the master catalogue");
       }
     }
+    if (options_.index) OpenIndex();
     RunFile run(options_.run_file);
-    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_);
-    run.ReadInto(index_);
+    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_of_names_);
+    run.ReadInto(index_of_names_);
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
     // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
     const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
     {
-      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs);
+      ListingRules rules;
+      rules.whole_tree = WholeTree(options_);
+      rules.shown = ShownEntries(options_);
+      rules.unlabelled = options_.unlabelled;
+      if (index_) rules.stored = &index_->stored();
+      ImagePipeline pipeline(std::move(sources), rules, jobs);
       Drain(pipeline, run, report);
     }
-    run.Flush();
+    FlushBatch(run);
+    // An interrupted scan has not met every image: none is taken for gone.
+    if (index_ && interrupted == 0) index_->SettleUnseen(paths, seen_, options_.prune);
     if (report) report->Finish();
     progress_.Clear();
     PrintSummary();
@@ -160,6 +183,47 @@ class Scan {
     return !error_a && !error_b && place_a == place_b;
   }
 
+  void OpenIndex() {
+    const std::string& path = *options_.index;
+    if (SameFileAs(path, options_.run_file)) throw ScanFatal("the index " + path + " is the run catalogue");
+    if (options_.master && SameFileAs(path, *options_.master)) throw ScanFatal("the index " + path + " is the master catalogue");
+    if (options_.report && SameFileAs(path, *options_.report)) throw ScanFatal("the index " + path + " is the report");
+    try {
+      index_.emplace(path);
+    } catch (const index::IndexError& error) {
+      throw ScanFatal("cannot use index " + path + ": " + error.what());
+    }
+  }
+
+  // The run file first: a kill before the index's commit leaves blocks the index lacks, which the
+  // next run reads again and finds catalogued; a kill after it, rows whose blocks the next run
+  // adds from the index. Either way the next run makes them agree.
+  void FlushBatch(RunFile& run) {
+    run.Flush();
+    if (index_) index_->Commit();
+  }
+
+  void RecordInIndex(const ImageResult& image, const std::string& name) {
+    const index::ImageKey key{image.path, image.member.value_or("")};
+    seen_.insert(key);
+    if (image.unchanged) return index_->Found(key);
+    index::ImageRow row;
+    row.file = image.file;
+    row.file.path = image.path;
+    row.file.member = key.second;
+    row.outcome = std::string(OutcomeName(image.outcome));
+    row.reason = image.reason;
+    if (!image.body.empty()) {
+      row.read_name = image.name;
+      row.listing = image.body;
+    }
+    if (image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed || image.outcome == Outcome::kDuplicate) {
+      row.volume_name = name;
+    }
+    row.record = image.record.get();
+    index_->Write(row);
+  }
+
   void Drain(ImagePipeline& pipeline, RunFile& run, std::optional<ScanReport>& report) {
     auto last_flush = std::chrono::steady_clock::now();
     ImageResult image;
@@ -172,7 +236,7 @@ class Scan {
       const auto now = std::chrono::steady_clock::now();
       if (run.pending_bytes() >= kBatchBytes || (run.pending_bytes() > 0 && now - last_flush >= kBatchAge) ||
           (step_by_step_ && run.pending_bytes() > 0)) {
-        run.Flush();
+        FlushBatch(run);
         last_flush = now;
         if (step_by_step_) AwaitStep(err_);
       }
@@ -183,7 +247,7 @@ class Scan {
   void Take(ImageResult& image, RunFile& run, std::optional<ScanReport>& report) {
     std::string name = image.name;
     if (image.outcome == Outcome::kCatalogued) {
-      const Settled settled = SettleImage(image, options_.clash, index_);
+      const Settled settled = SettleImage(image, options_.clash, index_of_names_);
       name = settled.name;
       if (!settled.block.empty()) run.Add(settled.block);
     }
@@ -191,10 +255,14 @@ class Scan {
     ++counts_[static_cast<int>(image.outcome)];
     if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage) {
       progress_.Clear();
-      const std::string where = image.member ? image.path + ": " + *image.member : image.path;
-      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", Shown(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
-                   Shown(image.reason).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", Shown(WhereOf(image)).c_str(),
+                   std::string(OutcomeName(image.outcome)).c_str(), Shown(image.reason).c_str());
     }
+    for (const std::string& damage : image.damage) {
+      progress_.Clear();
+      std::fprintf(err_, "diskcat-scan: %s: damage: %s\n", Shown(WhereOf(image)).c_str(), Shown(damage).c_str());
+    }
+    if (index_) RecordInIndex(image, name);
     if (report) report->Add(ReportLine(image, name));
   }
 
@@ -215,7 +283,9 @@ class Scan {
   std::FILE* err_;
   ScanProgress progress_;
   bool step_by_step_;
-  CatalogueIndex index_;
+  CatalogueIndex index_of_names_;
+  std::optional<index::IndexWriter> index_;
+  std::set<index::ImageKey> seen_;
   std::uint64_t done_ = 0;
   std::array<std::uint64_t, kOutcomeCount> counts_{};
 };
@@ -229,6 +299,9 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
     std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
+    return 2;
+  } catch (const index::IndexError& failure) {
+    std::fprintf(err, "diskcat-scan: the index %s: %s\n", options.index.value_or("").c_str(), failure.what());
     return 2;
   } catch (const std::system_error& failure) {  // the signal handlers could not be set
     std::fprintf(err, "diskcat-scan: %s\n", failure.what());
