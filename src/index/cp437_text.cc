@@ -1,6 +1,6 @@
 #include "index/cp437_text.h"
 
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::index {
 
