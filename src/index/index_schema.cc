@@ -102,18 +102,21 @@ void ChecksBeforeOpening(const std::string& path) {
 }
 
 void CheckExisting(Database& db) {
-  std::int64_t application = 0, version = 0;
+  std::int64_t application = 0, version = 0, objects = 0;
   try {
     application = db.Number("PRAGMA application_id");
     version = db.Number("PRAGMA user_version");
-    db.Number("SELECT count(*) FROM sqlite_master");
+    objects = db.Number("SELECT count(*) FROM sqlite_master");
   } catch (const IndexError& error) {
     const int code = sqlite3_errcode(db.handle()) & 0xFF;
     if (code == SQLITE_NOTADB) Refuse("not a diskcat index (not an SQLite database)");
     if (code == SQLITE_CORRUPT) Refuse(std::string("damaged: ") + error.what());
     throw;
   }
-  if (application != kApplicationId) Refuse("not a diskcat index");
+  // A database that holds nothing at all is an index whose making was cut short (its journal mode
+  // is set before the schema's transaction): there is nothing in it to keep.
+  const bool empty = application == 0 && version == 0 && objects == 0;
+  if (application != kApplicationId && !empty) Refuse("not a diskcat index");
   if (version > kSchemaVersion) {
     Refuse("its schema is version " + std::to_string(version) + ", newer than this program knows (" +
            std::to_string(kSchemaVersion) + ")");

@@ -54,6 +54,8 @@ class IndexWriter {
   ~IndexWriter();
 
   const std::map<ImageKey, StoredImage>& stored() const { return stored_; }
+  // Whether rows have been written since the last commit.
+  bool in_batch() const { return in_batch_; }
 
   // Replaces the rows of the image, in the batch under way.
   void Write(const ImageRow& row);

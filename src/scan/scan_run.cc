@@ -91,15 +91,15 @@ OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
   return open;
 }
 
-// The test hook for kills at chosen points: after each append, say so on standard error and
-// wait for a byte on standard input before going on.
+// The test hook for kills at chosen points: after each append (and after each commit of the
+// index), say so on standard error and wait for a byte on standard input before going on.
 bool StepByStep() {
   const char* steps = std::getenv("DISKCAT_SCAN_TEST_STEPS");
   return steps != nullptr && std::strcmp(steps, "1") == 0;
 }
 
-void AwaitStep(std::FILE* err) {
-  std::fputs("diskcat-scan: appended\n", err);
+void AwaitStep(std::FILE* err, const char* step) {
+  std::fprintf(err, "diskcat-scan: %s\n", step);
   std::fflush(err);
   char byte;
   if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
@@ -198,9 +198,12 @@ class Scan {
   // The run file first: a kill before the index's commit leaves blocks the index lacks, which the
   // next run reads again and finds catalogued; a kill after it, rows whose blocks the next run
   // adds from the index. Either way the next run makes them agree.
-  void FlushBatch(RunFile& run) {
+  void FlushBatch(RunFile& run, bool stepping = false) {
     run.Flush();
-    if (index_) index_->Commit();
+    if (stepping) AwaitStep(err_, "appended");
+    if (!index_) return;
+    index_->Commit();
+    if (stepping) AwaitStep(err_, "indexed");
   }
 
   void RecordInIndex(const ImageResult& image, const std::string& name) {
@@ -234,13 +237,14 @@ class Scan {
       if (wait == ImagePipeline::Wait::kResult) Take(image, run, report);
       progress_.Show(done_, std::max(done_, pipeline.expected_total()));
       const auto now = std::chrono::steady_clock::now();
-      if (run.pending_bytes() >= kBatchBytes || (run.pending_bytes() > 0 && now - last_flush >= kBatchAge) ||
+      // Rows of images that add no block (duplicates, damage) are committed within the same second.
+      const bool pending = run.pending_bytes() > 0 || (index_ && index_->in_batch());
+      if (run.pending_bytes() >= kBatchBytes || (pending && now - last_flush >= kBatchAge) ||
           (step_by_step_ && run.pending_bytes() > 0)) {
-        FlushBatch(run);
+        FlushBatch(run, step_by_step_);
         last_flush = now;
-        if (step_by_step_) AwaitStep(err_);
       }
-      if (run.pending_bytes() == 0) last_flush = std::max(last_flush, now - kBatchAge / 2);
+      if (!pending) last_flush = std::max(last_flush, now - kBatchAge / 2);
     }
   }
 
