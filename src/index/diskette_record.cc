@@ -113,7 +113,8 @@ std::string SectorRanges(std::vector<std::uint64_t> sectors) {
   return text;
 }
 
-DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInventory& inventory, FileTyper& typer) {
+DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInventory& inventory, FileTyper& typer,
+                                  TypeCache& cache) {
   const fat::VolumeLayout& layout = inventory.layout;
   DisketteRecord record;
   record.sector_bytes = layout.bytes_per_sector;
@@ -156,7 +157,9 @@ DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInvent
       row.digests = hashes.Finish();
       row.recovered = item.deleted;
       row.damaged_sectors = SectorRanges(damaged);
-      if (!sample.empty()) {
+      if (const std::optional<std::string>* known = cache.Find(row.digests->sha256)) {
+        row.type = *known;
+      } else if (!sample.empty()) {
         samples.push_back(std::move(sample));
         sampled.push_back(record.entries.size());
       }
@@ -164,7 +167,12 @@ DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInvent
     record.entries.push_back(std::move(row));
   }
   const std::vector<std::optional<std::string>> types = typer.TypesOf(samples);
-  for (std::size_t i = 0; i < sampled.size() && i < types.size(); ++i) record.entries[sampled[i]].type = types[i];
+  for (std::size_t i = 0; i < sampled.size() && i < types.size(); ++i) {
+    EntryRow& row = record.entries[sampled[i]];
+    row.type = types[i];
+    // A type the helper could not tell (it crashed, or stalled) is asked again next time.
+    if (types[i]) cache.Keep(row.digests->sha256, types[i]);
+  }
   return record;
 }
 

@@ -11,6 +11,7 @@
 #include "drive/medium.h"
 #include "index/content_hashes.h"
 #include "index/file_types.h"
+#include "index/type_cache.h"
 
 namespace diskcat::index {
 
@@ -51,7 +52,9 @@ struct DisketteRecord {
 
 // Reads every sector of `medium` once for the hash, and the bytes of every file of `inventory`.
 // Throws DriveError when the FAT cannot be read.
-DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInventory& inventory, FileTyper& typer);
+// Types already in `cache` are not asked of `typer` again; new ones are kept in it.
+DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInventory& inventory, FileTyper& typer,
+                                  TypeCache& cache);
 
 // Sector numbers as ranges: {1, 2, 3, 7} -> "1-3,7".
 std::string SectorRanges(std::vector<std::uint64_t> sectors);

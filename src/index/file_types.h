@@ -13,7 +13,7 @@
 namespace diskcat::index {
 
 // The most of a file's start that is looked at.
-inline constexpr std::size_t kTypeSampleBytes = 64 * 1024;
+inline constexpr std::size_t kTypeSampleBytes = 4 * 1024;
 
 class FileTyper {
  public:
@@ -22,8 +22,15 @@ class FileTyper {
   virtual std::vector<std::optional<std::string>> TypesOf(const std::vector<std::vector<std::uint8_t>>& samples) = 0;
 };
 
-// libmagic, its database loaded once, run on each batch in a forked, confined child that hands
-// the types back through a memory file. One typer a thread.
+// libmagic in a helper process of its own: this program started again under kFileTypesRole,
+// its database loaded once, taking batch after batch through a pipe. A helper that crashes or
+// stalls on a batch is killed and the batch goes without types; the next batch starts a new one.
+// One typer a thread.
 std::unique_ptr<FileTyper> MakeConfinedMagic();
+
+// The name the program is started under to be the helper, and the helper's body: what `main`
+// runs when argv[0] is that name. Returns the exit status.
+inline constexpr const char* kFileTypesRole = "diskcat-file-types";
+int RunFileTypesRole();
 
 }  // namespace diskcat::index

@@ -63,8 +63,9 @@ ImageResult FromIndex(ImageResult result, const index::StoredImage& stored) {
 std::shared_ptr<const index::DisketteRecord> RecordFor(drive::Medium& medium, const fat::VolumeInventory& inventory,
                                                         std::string container) {
   thread_local std::unique_ptr<index::FileTyper> typer = index::MakeConfinedMagic();
+  thread_local index::TypeCache types;
   try {
-    auto record = std::make_shared<index::DisketteRecord>(index::ReadDisketteRecord(medium, inventory, *typer));
+    auto record = std::make_shared<index::DisketteRecord>(index::ReadDisketteRecord(medium, inventory, *typer, types));
     record->container = std::move(container);
     return record;
   } catch (const drive::DriveError&) {

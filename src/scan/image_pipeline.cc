@@ -51,13 +51,17 @@ bool ImagePipeline::ProduceUnchanged(const index::ImageFile& file) {
   const auto& stored = *rules_.stored;
   auto first = stored.lower_bound({file.path, ""});
   auto end = first;
-  while (end != stored.end() && end->first.first == file.path) {
+  std::size_t present = 0;
+  // A member marked missing left the archive when it last changed: it stays missing.
+  for (; end != stored.end() && end->first.first == file.path; ++end) {
+    if (end->second.missing) continue;
     if (!Replayable(end->second, file)) return false;
-    ++end;
+    ++present;
   }
-  if (first == end) return false;
+  if (present == 0) return false;
   std::uint64_t count = 0;
   for (auto at = first; at != end; ++at) {
+    if (at->second.missing) continue;
     if (count++ > 0) ++expected_total_;
     ImageWork work;
     work.path = file.path;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "index/file_types.h"
 #include "scan/archive_reader_process.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
   if (argc == 1 && std::string_view(argv[0]) == diskcat::scan::kArchiveReaderName) {
     return diskcat::scan::RunArchiveReader();
   }
+  // And under this one to tell the types of files with libmagic, away from the scan.
+  if (argc == 1 && std::string_view(argv[0]) == diskcat::index::kFileTypesRole) return diskcat::index::RunFileTypesRole();
   const diskcat::scan::ScanCommand command = diskcat::scan::ParseScanCommand(argc, argv);
   switch (command.action) {
     case diskcat::scan::ScanCommand::Action::kHelp:

@@ -286,6 +286,26 @@ class Incremental(unittest.TestCase):
         self.assertEqual(scan("--index=" + index, "-o", box.path("two.cat"), box.images)[0], 0)
         self.assertEqual(c.read(box.path("two.cat")), c.read(box.path("one.cat")))
 
+    def test_an_unchanged_archive_is_not_read_again_and_a_changed_one_is(self):
+        box = Box(self)
+        for n in range(3):
+            box.image("z%d.img" % n, "ZIPPED%d" % n)
+        archive = box.path("box.zip")
+        c._run(["zip", "-q", archive, "z0.img", "z1.img", "z2.img"], cwd=box.images)
+        index, run = box.path("i.db"), box.path("r.cat")
+        self.assertEqual(scan("--index=" + index, "-o", run, archive)[0], 0)
+        first = rows(index, "SELECT member, id FROM images ORDER BY member")
+        self.assertEqual([member for member, _ in first], ["z0.img", "z1.img", "z2.img"])
+        self.assertEqual(scan("--index=" + index, "-o", run, archive)[0], 0)
+        self.assertEqual(rows(index, "SELECT member, id FROM images ORDER BY member"), first)
+        c._run(["zip", "-q", "-d", archive, "z2.img"])
+        self.assertEqual(scan("--index=" + index, "-o", run, archive)[0], 0)
+        again = rows(index, "SELECT member, id, missing FROM images ORDER BY member")
+        self.assertEqual([(member, missing) for member, _, missing in again], [("z0.img", 0), ("z1.img", 0), ("z2.img", 1)])
+        self.assertEqual(scan("--index=" + index, "-o", run, archive)[0], 0)
+        self.assertEqual(rows(index, "SELECT member, id, missing FROM images ORDER BY member"), again,
+                         "unchanged since: not read again, the gone member still missing")
+
     def test_files_from_a_file_nul_separated_or_standard_input(self):
         box = Box(self)
         paths = [box.image("n%d.img" % n, "LIST%d" % n) for n in range(3)]
@@ -429,6 +449,25 @@ class Kills(unittest.TestCase):
                 scanner.send_signal(signal.SIGKILL)
                 scanner.wait()
                 self.check_after_kill(box, index, run)
+
+
+class AllEntries(unittest.TestCase):
+    def test_all_and_dircmd_a_list_hidden_and_system_files_as_dir_a_does(self):
+        box = Box(self)
+        image = box.image("a.img", "SECRETS", [("SHOWN.TXT", b"s", None), ("IO.SYS", b"io" * 100, None)])
+        c._run(["mattrib", "-i", image, "+h", "+s", "::IO.SYS"], env=ENV)
+        plain, everything = c.catalogue_of(image), c.catalogue_of(image, "dir A: /a")
+        self.assertNotIn(b"IO       SYS", plain)
+        self.assertIn(b"IO       SYS", everything)
+        for options, env, expected in [([], ENV, plain), (["--all"], ENV, everything),
+                                       ([], dict(ENV, DIRCMD="/A"), everything),
+                                       (["--all", "--tree"], ENV, c.catalogue_of(image, "dir A: /s /a"))]:
+            with self.subTest(options=options, dircmd=env.get("DIRCMD")):
+                run = box.path("run.cat")
+                if os.path.exists(run):
+                    os.remove(run)
+                self.assertEqual(scan(*options, "-o", run, image, env=env)[0], 0)
+                self.assertEqual(c.read(run), expected)
 
 
 class Documented(unittest.TestCase):
