@@ -10,7 +10,7 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   for (const char c : cp437) {
     const auto code = static_cast<std::uint8_t>(c);
     if (code >= 0x20 && code < 0x7F) text.push_back(c);
-    else text.append(Cp437Glyph(code));
+    else text.append(text::Cp437Glyph(code));
   }
   return text;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/sandbox_role.h"
+
 namespace diskcat::index {
 
 // The most of a file's start that is looked at.
@@ -22,15 +24,13 @@ class FileTyper {
   virtual std::vector<std::optional<std::string>> TypesOf(const std::vector<std::vector<std::uint8_t>>& samples) = 0;
 };
 
-// libmagic in a helper process of its own: this program started again under kFileTypesRole,
-// its database loaded once, taking batch after batch through a pipe. A helper that crashes or
-// stalls on a batch is killed and the batch goes without types; the next batch starts a new one.
-// One typer a thread.
+// libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, its database loaded once,
+// taking batch after batch (one an image) through a pipe. A helper that crashes or stalls on a
+// batch is killed and the batch goes without types; the next batch starts a new one. One typer a
+// thread.
 std::unique_ptr<FileTyper> MakeConfinedMagic();
 
-// The name the program is started under to be the helper, and the helper's body: what `main`
-// runs when argv[0] is that name. Returns the exit status.
-inline constexpr const char* kFileTypesRole = "diskcat-file-types";
-int RunFileTypesRole();
+// The role; every program that makes a typer calls posix::RunRoleIfRequested first in main.
+extern const posix::SandboxRole kFileTypesRole;
 
 }  // namespace diskcat::index

@@ -25,10 +25,10 @@ std::vector<std::string> SplitSwitches(std::string_view word, std::string& opera
 
 // Applies one switch; false when it is not one that dir knows.
 bool Apply(const std::string& name, DirArguments& parsed) {
-  if (EqualIgnoringAsciiCase(name, "s")) return parsed.whole_tree = true, true;
-  if (EqualIgnoringAsciiCase(name, "-s")) return parsed.whole_tree = false, true;
-  if (EqualIgnoringAsciiCase(name, "a")) return parsed.all_entries = true, true;
-  if (EqualIgnoringAsciiCase(name, "-a")) return parsed.all_entries = false, true;
+  if (dos::EqualIgnoringAsciiCase(name, "s")) return parsed.whole_tree = true, true;
+  if (dos::EqualIgnoringAsciiCase(name, "-s")) return parsed.whole_tree = false, true;
+  if (dos::EqualIgnoringAsciiCase(name, "a")) return parsed.all_entries = true, true;
+  if (dos::EqualIgnoringAsciiCase(name, "-a")) return parsed.all_entries = false, true;
   return false;
 }
 

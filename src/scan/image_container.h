@@ -1,6 +1,6 @@
 #pragma once
-// The container form of an image as the index names it: "raw", "gzip", "ImageDisk", "Teledisk",
-// "CopyQM", "CFI", "CPC DSK" or "extended CPC DSK", told by the content as the drive tells it.
+// The container form of an image as the index names it: the name of its format in the drive's
+// table ("raw", "gzip", "ImageDisk", "Teledisk", ...), told by the content as the drive tells it.
 
 #include <cstdint>
 #include <string>

@@ -28,6 +28,7 @@ struct ImageWork {
   index::ImageFile file;               // the file's size, time and inode, for the index
   // Set when the index holds the image as it is now: it is not read again.
   const index::StoredImage* unchanged = nullptr;
+  std::uint64_t listing_memory = 0;    // what listing it may take (listing_memory.h)
 };
 
 struct ImageResult {

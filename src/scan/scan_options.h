@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/archive_budget.h"
+
 namespace diskcat::scan {
 
 enum class Unlabelled { kFileName, kSkip };
@@ -24,6 +26,7 @@ struct ScanOptions {
   bool prune = false;                     // remove the index rows of images gone, not mark them
   std::optional<std::string> files_from;  // a file of paths, "-" for standard input
   bool null_separated = false;            // its paths end with NUL, not line ends
+  ArchiveBudget archives;  // not set from the command line
 };
 
 struct ScanCommand {
