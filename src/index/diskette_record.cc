@@ -7,7 +7,7 @@
 #include "drive/fat/directory_tree.h"
 #include "drive/fat/fat_table.h"
 #include "drive/fat/sector_reader.h"
-#include "index/cp437_text.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::index {
 namespace {
@@ -52,7 +52,7 @@ void DescribeBootSector(drive::Medium& medium, const fat::VolumeLayout& layout, 
   fat::ReadSectors(medium, 0, std::min<std::uint64_t>(512, medium.Size()), 512, boot, ignored);
   boot.resize(512, 0);
   DisketteRow& diskette = record.diskette;
-  diskette.oem_name = Cp437ToUtf8(std::string(boot.begin() + 3, boot.begin() + 11));
+  diskette.oem_name = text::Cp437ToUtf8(std::string(boot.begin() + 3, boot.begin() + 11));
   // The code after the parameter block, up to the signature.
   const std::size_t code_start = layout.by_media_byte ? 0 : layout.type == fat::FatType::kFat32 ? 90 : 62;
   diskette.boot_code_sha256 = Sha256Of(std::span(boot).subspan(code_start, 510 - code_start));
@@ -73,16 +73,16 @@ std::string ShortNameOf(const fat::DirectoryEntry& entry) {
   if (entry.IsVolumeLabel()) {
     std::string label = entry.name + entry.extension;
     while (!label.empty() && label.back() == ' ') label.pop_back();
-    return Cp437ToUtf8(label);
+    return text::Cp437ToUtf8(label);
   }
-  return Cp437ToUtf8(fat::PathComponent(entry.name, entry.extension));
+  return text::Cp437ToUtf8(fat::PathComponent(entry.name, entry.extension));
 }
 
 EntryRow RowOf(const fat::InventoryEntry& item) {
   EntryRow row;
-  row.directory = Cp437ToUtf8(item.directory);
+  row.directory = text::Cp437ToUtf8(item.directory);
   row.short_name = ShortNameOf(item.entry);
-  if (item.entry.long_name) row.long_name = Cp437ToUtf8(*item.entry.long_name);
+  if (item.entry.long_name) row.long_name = text::Cp437ToUtf8(*item.entry.long_name);
   row.attributes = item.entry.attributes;
   row.is_directory = item.entry.IsDirectory();
   row.is_volume_label = item.entry.IsVolumeLabel();

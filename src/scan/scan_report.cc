@@ -7,26 +7,10 @@
 #include "posix/write_all.h"
 #include "scan/scan_fatal.h"
 #include "text/code_page_437.h"
+#include "text/json_string.h"
 
 namespace diskcat::scan {
 namespace {
-
-void AppendEscaped(std::string& out, char32_t code_point) {
-  switch (code_point) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-  }
-  if (code_point < 0x20 || code_point == 0x7F) {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code_point));
-    out += escaped;
-    return;
-  }
-  out += text::EncodeUtf8(code_point);
-}
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
 
@@ -34,39 +18,20 @@ constexpr std::size_t kFlushBytes = 64 * 1024;
 
 }  // namespace
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  while (!text.empty()) {
-    const std::optional<text::Utf8Character> character = text::DecodeUtf8(text);
-    AppendEscaped(out, character ? character->code_point : 0xFFFD);
-    text.remove_prefix(character ? character->length : 1);
-  }
-  return out + "\"";
-}
-
-std::string JsonNameString(std::string_view cp437) {
-  std::string utf8;
-  for (const char c : cp437) {
-    const auto code = static_cast<std::uint8_t>(c);
-    // Printable ASCII stands for itself; every other code for the character it shows.
-    if (code >= 0x20 && code < 0x7F) utf8.push_back(c);
-    else utf8 += text::Cp437Glyph(code);
-  }
-  return JsonString(utf8);
-}
-
 std::string ReportLine(const ImageResult& image, const std::string& name) {
-  std::string line = "{\"path\":" + JsonString(image.path);
-  if (image.member) line += ",\"member\":" + JsonString(*image.member);
+  std::string line = "{\"path\":" + text::JsonString(image.path);
+  if (image.member) line += ",\"member\":" + text::JsonString(*image.member);
   if (!name.empty() || image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed ||
       image.outcome == Outcome::kDuplicate) {
-    line += ",\"name\":" + JsonNameString(name);
+    line += ",\"name\":" + text::JsonString(text::Cp437ToUtf8(name));
   }
-  line += ",\"outcome\":" + JsonString(OutcomeName(image.outcome));
-  if (!image.reason.empty()) line += ",\"reason\":" + JsonString(image.reason);
+  line += ",\"outcome\":" + text::JsonString(OutcomeName(image.outcome));
+  if (!image.reason.empty()) line += ",\"reason\":" + text::JsonString(image.reason);
   if (!image.damage.empty()) {
     line += ",\"damage\":[";
-    for (std::size_t i = 0; i < image.damage.size(); ++i) line += (i > 0 ? "," : "") + JsonNameString(image.damage[i]);
+    for (std::size_t i = 0; i < image.damage.size(); ++i) {
+      line += (i > 0 ? "," : "") + text::JsonString(text::Cp437ToUtf8(image.damage[i]));
+    }
     line += "]";
   }
   return line + "}";

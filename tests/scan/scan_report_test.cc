@@ -8,14 +8,6 @@
 namespace diskcat::scan {
 namespace {
 
-TEST(ScanReportTest, StringsAreValidJsonWhateverTheBytes) {
-  EXPECT_EQ(JsonString("caf\xC3\xA9 \"q\" \\"), "\"caf\xC3\xA9 \\\"q\\\" \\\\\"");
-  EXPECT_EQ(JsonString("a\nb\x01\x7F"), "\"a\\nb\\u0001\\u007f\"");
-  EXPECT_EQ(JsonString("bad\xFF\xC3"), "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\"");
-  // Code page 437: 82h is é, 01h is ☺.
-  EXPECT_EQ(JsonNameString("CAF\x82\x01"), "\"CAF\xC3\xA9\xE2\x98\xBA\"");
-}
-
 TEST(ScanReportTest, OneObjectPerImage) {
   ImageResult image;
   image.path = "box/a.zip";
