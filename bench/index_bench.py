@@ -16,26 +16,20 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scan_images_bench import ENV, GNU_TIME, timed as timed_with_status  # noqa: E402
 
 IMAGES = 1000
 FILES = 40
 RUNS = 3
-GNU_TIME = "/usr/bin/time"
-ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1")
-ENV.pop("DIRCMD", None)
 
 
-def timed(command, **kwargs):
-    """Wall time, peak resident memory (KiB) and exit status of one run (GNU time)."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        start = time.perf_counter()
-        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV, **kwargs)
-        seconds = time.perf_counter() - start
-        peak = int(report.read().split()[-1])
-    if done.returncode != 0:
-        sys.exit("%s failed with status %d" % (" ".join(command), done.returncode))
+def timed(command):
+    """Wall time and peak resident memory (KiB) of one run that must succeed."""
+    seconds, peak, status = timed_with_status(command)
+    if status != 0:
+        sys.exit("%s failed with status %d" % (" ".join(command), status))
     return seconds, peak
 
 
