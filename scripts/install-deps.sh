@@ -37,7 +37,7 @@ have_pkg zlib1g-dev || needed+=(zlib1g-dev)
 have_pkg libarchive-dev || needed+=(libarchive-dev)
 have_cmd bsdtar || needed+=(libarchive-tools)
 have_cmd zip || needed+=(zip)
-# The collection index: SQLite, OpenSSL's libcrypto for the hashes, libmagic for file types, the
+# The collection index: SQLite, OpenSSL's libcrypto for the hashes (and the SHA-256 of images), libmagic for file types, the
 # sqlite3 shell its tests and users query it with, and sleuthkit's fiwalk, which checks its hashes.
 have_pkg libsqlite3-dev || needed+=(libsqlite3-dev)
 have_cmd sqlite3 || needed+=(sqlite3)

@@ -29,7 +29,7 @@ class HelperTyper : public FileTyper {
     std::vector<std::optional<std::string>> types(samples.size());
     if (samples.empty() || (!helper_ && !Start())) return types;
     const auto deadline = std::chrono::steady_clock::now() + kBatchTime;
-    if (posix::WriteAll(to_helper_.get(), EncodeRequest(samples)) != 0 || !ReadReply(types, deadline)) {
+    if (!posix::WriteAll(to_helper_.get(), EncodeRequest(samples)).ok() || !ReadReply(types, deadline)) {
       Stop();
       return std::vector<std::optional<std::string>>(samples.size());
     }
@@ -118,7 +118,7 @@ int RunFileTypes(std::span<char* const>) {
       if (!ReadSample(sample)) return 1;
       AppendType(reply, cookie != nullptr ? magic_buffer(cookie, sample.data(), sample.size()) : nullptr);
     }
-    if (posix::WriteAll(1, reply) != 0) return 1;
+    if (!posix::WriteAll(1, reply).ok()) return 1;
   }
   return 0;
 }

@@ -44,6 +44,13 @@ struct ImageResult {
   index::ImageFile file;
   bool unchanged = false;  // taken from the index, not read
   std::shared_ptr<const index::DisketteRecord> record;  // what the index gets, when it is written
+  // For a listed image: a digest of its boot sector, and of all its sectors for a member of an
+  // archive (whose bytes are gone once it is listed; a file's are read again when needed).
+  std::string boot_digest;
+  std::optional<std::string> sector_digest;
+  // The image of this scan it repeats, when it holds the very same sectors.
+  std::optional<std::string> copy_of;
+  std::optional<std::string> copy_of_member;
 };
 
 struct ListingRules {

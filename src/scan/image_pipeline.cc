@@ -46,6 +46,11 @@ bool Replayable(const index::StoredImage& stored, const index::ImageFile& now) {
   return stored.file.SameFileAs(now) && (stored.listing ? stored.read_name.has_value() : stored.outcome == "not an image");
 }
 
+// A reason of the archive reader, which may have none, after what failed.
+std::string Because(std::string what, const std::string& reason) {
+  return reason.empty() ? what : what + ": " + reason;
+}
+
 }  // namespace
 
 bool ImagePipeline::ProduceUnchanged(const index::ImageFile& file) {
@@ -123,7 +128,7 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
       // when it has a result of its own.
       if (record.kind == ArchiveMembers::Kind::kArchiveFault) {
         if (count > 0) ++expected_total_;
-        Push(PassedOver(source.path, std::nullopt, Outcome::kDamaged, "the archive cannot be read: " + record.message));
+        Push(PassedOver(source.path, std::nullopt, Outcome::kDamaged, Because("the archive cannot be read", record.message)));
       } else if (count == 0) {
         ImageWork passed = PassedOver(source.path, std::nullopt, Outcome::kNotAnImage, "an archive that holds no files");
         passed.file = archive;
@@ -137,6 +142,12 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
       passed.file = archive;
       passed.file.member = record.name;
       Push(std::move(passed));
+      continue;
+    }
+    // A member the archive holds but cannot give back whole is an image lost, not a file that
+    // is none.
+    if (record.kind == ArchiveMembers::Kind::kMemberDamaged) {
+      Push(PassedOver(source.path, record.name, Outcome::kDamaged, Because("the member cannot be read", record.message)));
       continue;
     }
     ImageWork work;

@@ -33,6 +33,8 @@
 #include "scan/scan_fatal.h"
 #include "scan/scan_progress.h"
 #include "scan/scan_report.h"
+#include "scan/scanned_images.h"
+#include "text/shown_file_name.h"
 
 namespace diskcat::scan {
 namespace {
@@ -90,7 +92,9 @@ OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
     const int failure = errno;
     throw ScanFatal("cannot open master catalogue " + posix::ErrorOf(failure, master).Message());
   }
-  if (!opened.notice.empty()) std::fprintf(err, "diskcat-scan: %s: %s\n", master.c_str(), opened.notice.c_str());
+  if (!opened.notice.empty()) {
+    std::fprintf(err, "diskcat-scan: %s: %s\n", text::ShownFileName(master).c_str(), text::ShownFileName(opened.notice).c_str());
+  }
   open.fd = std::move(opened.fd);
   open.end = opened.end;
   return open;
@@ -110,19 +114,14 @@ void AwaitStep(std::FILE* err, const char* step) {
   if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
 }
 
-// Printable bytes of a path for a message on the terminal.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (const char c : text) shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
-  return shown;
-}
-
 class Scan {
  public:
   Scan(const ScanOptions& options, std::FILE* out, std::FILE* err)
       : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
 
   int Run() {
+    // Everything that can refuse the scan is decided before anything is made or any image read.
+    CheckRunFileName(options_.run_file);
     std::vector<std::string> paths = options_.paths;
     if (options_.files_from) {
       for (std::string& path : ReadPathList(*options_.files_from, options_.null_separated)) paths.push_back(std::move(path));
@@ -144,26 +143,26 @@ class Scan {
       }
     }
     if (options_.index) OpenIndex();
-    RunFile run(options_.run_file);
-    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_of_names_);
-    run.ReadInto(index_of_names_);
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
+    RunFile run(options_.run_file);
+    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, index_, kMasterOrigin);
+    run.ReadInto(index_);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
-    // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
-    const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
+    // Every signal that ends the scan lets it finish the batch and its report.
+    const posix::SignalHandlers interrupts(posix::kEndingSignals, OnInterrupt);
     {
       ListingRules rules;
       rules.whole_tree = WholeTree(options_);
       rules.shown = ShownEntries(options_);
       rules.unlabelled = options_.unlabelled;
-      if (index_) rules.stored = &index_->stored();
+      if (writer_) rules.stored = &writer_->stored();
       ImagePipeline pipeline(std::move(sources), rules, jobs, options_.archives);
       Drain(pipeline, run, report);
     }
     FlushBatch(run);
     // An interrupted scan has not met every image: none is taken for gone.
-    if (index_ && interrupted == 0) index_->SettleUnseen(paths, seen_, options_.prune);
+    if (writer_ && interrupted == 0) writer_->SettleUnseen(paths, seen_, options_.prune);
     if (report) report->Finish();
     progress_.Clear();
     PrintSummary();
@@ -194,7 +193,7 @@ class Scan {
     if (options_.master && SameFileAs(path, *options_.master)) throw ScanFatal("the index " + path + " is the master catalogue");
     if (options_.report && SameFileAs(path, *options_.report)) throw ScanFatal("the index " + path + " is the report");
     try {
-      index_.emplace(path);
+      writer_.emplace(path);
     } catch (const index::IndexError& error) {
       throw ScanFatal("cannot use index " + path + ": " + error.what());
     }
@@ -206,15 +205,15 @@ class Scan {
   void FlushBatch(RunFile& run, bool stepping = false) {
     run.Flush();
     if (stepping) AwaitStep(err_, "appended");
-    if (!index_) return;
-    index_->Commit();
+    if (!writer_) return;
+    writer_->Commit();
     if (stepping) AwaitStep(err_, "indexed");
   }
 
   void RecordInIndex(const ImageResult& image, const std::string& name) {
     const index::ImageKey key{image.path, image.member.value_or("")};
     seen_.insert(key);
-    if (image.unchanged) return index_->Found(key);
+    if (image.unchanged) return writer_->Found(key);
     index::ImageRow row;
     row.file = image.file;
     row.file.path = image.path;
@@ -225,11 +224,11 @@ class Scan {
       row.read_name = image.name;
       row.listing = image.body;
     }
-    if (image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed || image.outcome == Outcome::kDuplicate) {
+    if (image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed || image.outcome == Outcome::kAlreadyCatalogued) {
       row.volume_name = name;
     }
     row.record = image.record.get();
-    index_->Write(row);
+    writer_->Write(row);
   }
 
   void Drain(ImagePipeline& pipeline, RunFile& run, std::optional<ScanReport>& report) {
@@ -243,7 +242,7 @@ class Scan {
       progress_.Show(done_, std::max(done_, pipeline.expected_total()));
       const auto now = std::chrono::steady_clock::now();
       // Rows of images that add no block (duplicates, damage) are committed within the same second.
-      const bool pending = run.pending_bytes() > 0 || (index_ && index_->in_batch());
+      const bool pending = run.pending_bytes() > 0 || (writer_ && writer_->in_batch());
       if (run.pending_bytes() >= kBatchBytes || (pending && now - last_flush >= kBatchAge) ||
           (step_by_step_ && run.pending_bytes() > 0)) {
         FlushBatch(run, step_by_step_);
@@ -255,23 +254,26 @@ class Scan {
 
   void Take(ImageResult& image, RunFile& run, std::optional<ScanReport>& report) {
     std::string name = image.name;
+    bool repeats = false;
     if (image.outcome == Outcome::kCatalogued) {
-      const Settled settled = SettleImage(image, options_.clash, index_of_names_);
+      const Settled settled = SettleImage(image, options_.clash, index_, scanned_.NextOrigin());
       name = settled.name;
       if (!settled.block.empty()) run.Add(settled.block);
+      repeats = NameRepeats(image, settled, scanned_, {options_.master.value_or(""), options_.run_file});
     }
     ++done_;
     ++counts_[static_cast<int>(image.outcome)];
-    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage) {
+    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage || repeats) {
       progress_.Clear();
-      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", Shown(WhereOf(image)).c_str(),
-                   std::string(OutcomeName(image.outcome)).c_str(), Shown(image.reason).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", text::ShownFileName(WhereOf(image)).c_str(),
+                   std::string(OutcomeName(image.outcome)).c_str(), text::ShownFileName(image.reason).c_str());
     }
     for (const std::string& damage : image.damage) {
       progress_.Clear();
-      std::fprintf(err_, "diskcat-scan: %s: damage: %s\n", Shown(WhereOf(image)).c_str(), Shown(damage).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: damage: %s\n", text::ShownFileName(WhereOf(image)).c_str(),
+                   text::ShownFileName(damage).c_str());
     }
-    if (index_) RecordInIndex(image, name);
+    if (writer_) RecordInIndex(image, name);
     if (report) report->Add(ReportLine(image, name));
   }
 
@@ -292,8 +294,9 @@ class Scan {
   std::FILE* err_;
   ScanProgress progress_;
   bool step_by_step_;
-  CatalogueIndex index_of_names_;
-  std::optional<index::IndexWriter> index_;
+  CatalogueIndex index_;
+  ScannedImages scanned_;
+  std::optional<index::IndexWriter> writer_;
   std::set<index::ImageKey> seen_;
   std::uint64_t done_ = 0;
   std::array<std::uint64_t, kOutcomeCount> counts_{};
@@ -307,7 +310,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
   } catch (const ScanFatal& fatal) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
-    std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
+    std::fprintf(err, "diskcat-scan: %s\n", text::ShownFileName(fatal.what()).c_str());
     return 2;
   } catch (const index::IndexError& failure) {
     std::fprintf(err, "diskcat-scan: the index %s: %s\n", options.index.value_or("").c_str(), failure.what());
