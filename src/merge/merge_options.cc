@@ -1,22 +1,7 @@
 #include "merge/merge_options.h"
 
-#include <getopt.h>
-
-#include "cli/option_rules.h"
-
 namespace diskcat::merge {
 namespace {
-
-enum OptionCode { kDryRunOption = 1000, kCreateOption, kForceOption, kHelpOption, kVersionOption };
-
-const option kLongOptions[] = {
-    {"dry-run", no_argument, nullptr, kDryRunOption},
-    {"create", no_argument, nullptr, kCreateOption},
-    {"force", no_argument, nullptr, kForceOption},
-    {"help", no_argument, nullptr, kHelpOption},
-    {"version", no_argument, nullptr, kVersionOption},
-    {nullptr, 0, nullptr, 0},
-};
 
 MergeCommand UsageError(std::string error) {
   MergeCommand command;
@@ -50,39 +35,27 @@ const char kMergeUsage[] =
 
 MergeCommand ParseMergeCommand(int argc, char** argv) {
   MergeCommand command;
-  opterr = 0;
-  optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
-  std::vector<std::string> operands;
-  for (int code; (code = ::getopt_long(argc, argv, cli::kShortOptions, kLongOptions, nullptr)) != -1;) {
-    switch (code) {
-      case cli::kOperandCode:
-        if (cli::IsStrayDash(optarg)) return UsageError("unknown option '-'");
-        operands.emplace_back(optarg);
-        break;
-      case kDryRunOption:
-        command.options.dry_run = true;
-        break;
-      case kCreateOption:
-        command.options.create = true;
-        break;
-      case kForceOption:
-        command.options.force = true;
-        break;
-      case kHelpOption:
-      case 'h':
-        command.action = MergeCommand::Action::kHelp;
-        return command;
-      case kVersionOption:
-        command.action = MergeCommand::Action::kVersion;
-        return command;
-      default:
-        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
-    }
-  }
-  operands.insert(operands.end(), argv + optind, argv + argc);
-  if (operands.size() < 2) return UsageError("a MASTER and at least one RUN are needed");
-  command.options.master = operands.front();
-  command.options.runs.assign(operands.begin() + 1, operands.end());
+  MergeOptions& options = command.options;
+  const std::vector<cli::Option> table = {
+      {"dry-run", 0, false, [&](const char*) -> std::string {
+         options.dry_run = true;
+         return {};
+       }},
+      {"create", 0, false, [&](const char*) -> std::string {
+         options.create = true;
+         return {};
+       }},
+      {"force", 0, false, [&](const char*) -> std::string {
+         options.force = true;
+         return {};
+       }},
+  };
+  // Nothing is read from standard input: a lone "-" is a slip.
+  cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kRefused);
+  if (line.action != cli::Action::kRun) return {line.action, {}, std::move(line.error)};
+  if (line.operands.size() < 2) return UsageError("a MASTER and at least one RUN are needed");
+  options.master = line.operands.front();
+  options.runs.assign(line.operands.begin() + 1, line.operands.end());
   return command;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace diskcat::scan {
 
 enum class Unlabelled { kFileName, kSkip };
@@ -22,7 +24,8 @@ struct ScanOptions {
 };
 
 struct ScanCommand {
-  enum class Action { kScan, kHelp, kVersion, kUsageError } action = Action::kScan;
+  using Action = cli::Action;
+  Action action = Action::kRun;
   ScanOptions options;
   std::string error;  // for kUsageError
 };
