@@ -37,8 +37,8 @@ constexpr std::string_view kUsage =
     "  --version   the version\n"
     "  --          ends the options, for a MASTER-CATALOGUE that starts with -\n"
     "\n"
-    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did not\n"
-    "start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
+    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did\n"
+    "not start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
 
 std::string Refuse(const std::string& text) { return "diskcat: " + text; }
 

@@ -15,13 +15,15 @@ MergeCommand UsageError(std::string error) {
 const char kMergeUsage[] =
     "usage: diskcat-merge [OPTION]... MASTER RUN...\n"
     "\n"
-    "Adds the diskettes of each RUN catalogue (a dirz.udt of diskcat), in order, to the master\n"
-    "catalogue MASTER. A diskette whose volume name is already in MASTER replaces that entry in\n"
-    "place (the newest listing wins); a new name is appended; each \"[]\" diskette is kept as its\n"
-    "own; a listing identical to MASTER's leaves that diskette unchanged. Each replacement is\n"
-    "shown with the files that go (-) and come (+). MASTER is rewritten whole and renamed into\n"
-    "place; the previous MASTER is kept as a copy, MASTER.bak (or MASTER.bak.2, .bak.3, ...: an\n"
-    "older backup is never replaced). A merge that changes no diskette leaves MASTER alone.\n"
+    "Adds the diskettes of each RUN catalogue (a dirz.udt of diskcat), in order, to\n"
+    "the master catalogue MASTER. A diskette whose volume name is already in MASTER\n"
+    "replaces that entry in place (the newest listing wins); a new name is\n"
+    "appended; each \"[]\" diskette is kept as its own; a listing identical to\n"
+    "MASTER's leaves that diskette unchanged. Each replacement is shown with the\n"
+    "files that go (-) and come (+). MASTER is rewritten whole and renamed into\n"
+    "place; the previous MASTER is kept as a copy, MASTER.bak (or MASTER.bak.2,\n"
+    ".bak.3, ...: an older backup is never replaced). A merge that changes no\n"
+    "diskette leaves MASTER alone.\n"
     "\n"
     "  --dry-run   print what would be done and change nothing\n"
     "  --create    start MASTER when it does not exist\n"
@@ -30,8 +32,8 @@ const char kMergeUsage[] =
     "  --version   the version\n"
     "  --          ends the options, for a MASTER or RUN that starts with -\n"
     "\n"
-    "Exit status: 0 when MASTER was merged (or would be), 2 when nothing was changed because of\n"
-    "an error.\n";
+    "Exit status: 0 when MASTER was merged (or would be), 2 when nothing was\n"
+    "changed because of an error.\n";
 
 MergeCommand ParseMergeCommand(int argc, char** argv) {
   MergeCommand command;

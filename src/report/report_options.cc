@@ -15,19 +15,19 @@ ReportCommand UsageError(std::string error) {
 const char kReportUsage[] =
     "usage: diskcat-report [-o FILE] CATALOGUE...\n"
     "\n"
-    "Writes the diskettes of the catalogues (as diskcat writes them) as one self-contained HTML\n"
-    "page: each diskette with its tree, its used and free space and the totals, the files that\n"
-    "are on more than one diskette, and a search by diskcat-find's rules, also from the page's\n"
-    "address (report.html#search=*.TXT). The page needs nothing but itself. A CATALOGUE '-' is\n"
-    "standard input.\n"
+    "Writes the diskettes of the catalogues (as diskcat writes them) as one\n"
+    "self-contained HTML page: each diskette with its tree, its used and free space\n"
+    "and the totals, the files that are on more than one diskette, and a search by\n"
+    "diskcat-find's rules, also from the page's address (report.html#search=*.TXT).\n"
+    "The page needs nothing but itself. A CATALOGUE '-' is standard input.\n"
     "\n"
-    "  -o, --output=FILE  write the page to FILE (whole, or FILE keeps its old bytes);\n"
-    "                     standard output without it\n"
+    "  -o, --output=FILE  write the page to FILE (whole, or FILE keeps its old\n"
+    "                     bytes); standard output without it\n"
     "  -h, --help         this text\n"
     "      --version      the version\n"
     "\n"
-    "Exit status: 0 when the page was written, 2 on an error (a catalogue that cannot be read:\n"
-    "then nothing is written).\n";
+    "Exit status: 0 when the page was written, 2 on an error (a catalogue that\n"
+    "cannot be read: then nothing is written).\n";
 
 ReportCommand ParseReportCommand(int argc, char** argv) {
   ReportCommand command;

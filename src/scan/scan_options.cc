@@ -8,23 +8,27 @@ namespace diskcat::scan {
 
 const char kScanUsage[] =
     "Usage: diskcat-scan [OPTIONS] -o RUN.CAT PATH...\n"
-    "Catalogues many diskette images at once into RUN.CAT, in the format diskcat writes.\n"
-    "PATH is an image, a folder of images (walked in name order) or an archive of images.\n"
+    "Catalogues many diskette images at once into RUN.CAT, in the format diskcat\n"
+    "writes. PATH is an image, a folder of images (walked in name order) or an\n"
+    "archive of images.\n"
     "\n"
     "  -o, --output=RUN.CAT     the run catalogue: created, or added to\n"
     "      --master=MASTER.CAT  a name it holds is a clash\n"
     "      --clash=rename|skip|overwrite\n"
-    "                           settles a clash (default rename: a name no catalogue holds)\n"
+    "                           settles a clash (default rename: a name no\n"
+    "                           catalogue holds)\n"
     "      --unlabelled=file-name|skip\n"
-    "                           names an unlabelled image after its file (default), or skips it\n"
+    "                           names an unlabelled image after its file\n"
+    "                           (default), or skips it\n"
     "      --tree               lists whole trees (as DIRCMD=/S does)\n"
-    "      --jobs=N             images read at once (default: the processors available)\n"
+    "      --jobs=N             images read at once (default: the processors\n"
+    "                           available)\n"
     "      --report=FILE        one JSON object per image\n"
     "  -h, --help               this text\n"
     "      --version            the version\n"
     "\n"
-    "Exit status: 0 when every image was catalogued or already there, 1 when some were not,\n"
-    "2 on a usage or fatal error.\n";
+    "Exit status: 0 when every image was catalogued or already there, 1 when some\n"
+    "were not, 2 on a usage or fatal error.\n";
 
 namespace {
 
