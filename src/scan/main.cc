@@ -5,16 +5,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "scan/archive_reader_process.h"
+#include "posix/sandbox_role.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
 #include "cli/command_answer.h"
 
 int main(int argc, char** argv) {
-  // The scan starts itself under this name to read an archive in a process of its own.
-  if (argc == 1 && std::string_view(argv[0]) == diskcat::scan::kArchiveReaderName) {
-    return diskcat::scan::RunArchiveReader();
-  }
+  // First of all: the scan starts itself again, in a sandbox, to read archives and images.
+  if (const std::optional<int> status = diskcat::posix::RunRoleIfRequested(argc, argv)) return *status;
   const diskcat::scan::ScanCommand command = diskcat::scan::ParseScanCommand(argc, argv);
   if (const std::optional<int> status =
           diskcat::cli::AnswerCommandLine("diskcat-scan", diskcat::scan::kScanUsage, command.action, command.error)) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "scan/archive_budget.h"
 
 namespace diskcat::scan {
 
@@ -21,6 +22,7 @@ struct ScanOptions {
   Clash clash = Clash::kRename;
   unsigned jobs = 0;  // 0: the processors available
   bool tree = false;  // list whole trees, as DIRCMD=/S does
+  ArchiveBudget archives;  // not set from the command line
 };
 
 struct ScanCommand {
