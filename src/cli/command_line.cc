@@ -64,6 +64,13 @@ CommandLine UsageError(std::string error) { return {Action::kUsageError, {}, std
 
 }  // namespace
 
+Option Flag(const char* name, bool& flag) {
+  return {name, 0, false, [&flag](const char*) -> std::string {
+            flag = true;
+            return {};
+          }};
+}
+
 CommandLine ParseCommandLine(int argc, char** argv, const std::vector<Option>& options, LoneDash lone_dash) {
   if (const Action asked = HelpOrVersionAnywhere(argc, argv); asked != Action::kRun) return {asked, {}, {}};
   const std::vector<option> long_options = LongOptions(options);

@@ -24,6 +24,9 @@ struct Option {
   std::function<std::string(const char* value)> take;
 };
 
+// An option without a value that sets `flag`, which must outlive the parse.
+Option Flag(const char* name, bool& flag);
+
 // Whether a lone "-" is an operand (standard input, or a name) or refused as an unknown option.
 enum class LoneDash { kOperand, kRefused };
 

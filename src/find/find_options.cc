@@ -84,18 +84,12 @@ FindCommand ParseFindCommand(int argc, char** argv) {
          options.format = *format;
          return {};
        }},
-      {"duplicates", 0, false, [&](const char*) -> std::string {
-         options.duplicates = true;
-         return {};
-       }},
+      cli::Flag("duplicates", options.duplicates),
       {"under", 0, true, [&](const char* value) -> std::string {
          options.under = value;
          return {};
        }},
-      {"volumes", 0, false, [&](const char*) -> std::string {
-         options.volumes = true;
-         return {};
-       }},
+      cli::Flag("volumes", options.volumes),
   };
   // A lone "-" among the operands is standard input.
   cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kOperand);

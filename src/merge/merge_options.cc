@@ -39,18 +39,9 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
   MergeCommand command;
   MergeOptions& options = command.options;
   const std::vector<cli::Option> table = {
-      {"dry-run", 0, false, [&](const char*) -> std::string {
-         options.dry_run = true;
-         return {};
-       }},
-      {"create", 0, false, [&](const char*) -> std::string {
-         options.create = true;
-         return {};
-       }},
-      {"force", 0, false, [&](const char*) -> std::string {
-         options.force = true;
-         return {};
-       }},
+      cli::Flag("dry-run", options.dry_run),
+      cli::Flag("create", options.create),
+      cli::Flag("force", options.force),
   };
   // Nothing is read from standard input: a lone "-" is a slip.
   cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kRefused);

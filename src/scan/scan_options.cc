@@ -85,10 +85,7 @@ ScanCommand ParseScanCommand(int argc, char** argv) {
       {"clash", 0, true, [&](const char* value) { return TakeClash(value, options.clash); }},
       {"unlabelled", 0, true, [&](const char* value) { return TakeUnlabelled(value, options.unlabelled); }},
       {"jobs", 0, true, [&](const char* value) { return TakeJobs(value, options.jobs); }},
-      {"tree", 0, false, [&](const char*) -> std::string {
-         options.tree = true;
-         return {};
-       }},
+      cli::Flag("tree", options.tree),
   };
   cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kOperand);
   if (line.action != cli::Action::kRun) return {line.action, {}, std::move(line.error)};

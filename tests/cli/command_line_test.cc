@@ -94,6 +94,18 @@ TEST(CommandLine, ALoneDashIsAnOperandOrRefused) {
   EXPECT_EQ((std::vector<std::string>{"-"}), program.Parse({"--", "-"}, LoneDash::kRefused).operands);
 }
 
+TEST(CommandLine, AFlagIsSetByItsOptionAndRefusesAValue) {
+  bool dry_run = false;
+  const std::vector<Option> options = {Flag("dry-run", dry_run)};
+  std::string program = "program", refused = "--dry-run=yes", given = "--dry";
+  char* with_value[] = {program.data(), refused.data(), nullptr};
+  EXPECT_EQ("unknown option '--dry-run=yes'", ParseCommandLine(2, with_value, options, LoneDash::kOperand).error);
+  EXPECT_FALSE(dry_run);
+  char* shortened[] = {program.data(), given.data(), nullptr};
+  EXPECT_EQ(Action::kRun, ParseCommandLine(2, shortened, options, LoneDash::kOperand).action);
+  EXPECT_TRUE(dry_run);
+}
+
 TEST(CommandLine, EachParseStartsAfresh) {
   Program program;
   ASSERT_EQ(Action::kUsageError, program.Parse({"-qh"}).action);
