@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "drive/image_kind.h"
+#include "drive/image_format.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
 #include "scan/archive_magic.h"
@@ -114,7 +114,7 @@ void ImagePipeline::Produce() {
       continue;
     }
     posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    head_.resize(drive::kKindProbeBytes);
+    head_.resize(drive::kFormatProbeBytes);
     const ssize_t got = fd ? posix::ReadFull(fd.get(), head_.data(), head_.size()) : -1;
     head_.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     const std::span<const std::uint8_t> start = std::span<const std::uint8_t>(head_).first(std::min(head_.size(), kArchiveMagicBytes));
