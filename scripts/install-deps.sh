@@ -37,6 +37,8 @@ have_pkg zlib1g-dev || needed+=(zlib1g-dev)
 have_pkg libarchive-dev || needed+=(libarchive-dev)
 have_cmd bsdtar || needed+=(libarchive-tools)
 have_cmd zip || needed+=(zip)
+# SHA-256 of diskette images (OpenSSL's libcrypto).
+have_pkg libssl-dev || needed+=(libssl-dev)
 # The HTML report's test in a real browser.
 have_cmd chromium || needed+=(chromium)
 have_cmd chromedriver || needed+=(chromium-driver)

@@ -31,6 +31,13 @@ struct ImageResult {
   std::string reason;
   std::string name;  // the volume name as read (or made from the file's name), without brackets
   std::string body;  // the block's lines after the bracketed name, each with CR LF
+  // For a listed image: a digest of its boot sector, and of all its sectors for a member of an
+  // archive (whose bytes are gone once it is listed; a file's are read again when needed).
+  std::string boot_digest;
+  std::optional<std::string> sector_digest;
+  // The image of this scan it repeats, when it holds the very same sectors.
+  std::optional<std::string> copy_of;
+  std::optional<std::string> copy_of_member;
 };
 
 struct ListingRules {

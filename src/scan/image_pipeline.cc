@@ -29,6 +29,11 @@ ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcom
   return work;
 }
 
+// A reason of the archive reader, which may have none, after what failed.
+std::string Because(std::string what, const std::string& reason) {
+  return reason.empty() ? what : what + ": " + reason;
+}
+
 }  // namespace
 
 ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives)
@@ -79,7 +84,7 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
       // when it has a result of its own.
       if (record.kind == ArchiveMembers::Kind::kArchiveFault) {
         if (count > 0) ++expected_total_;
-        Push(PassedOver(source.path, std::nullopt, Outcome::kDamaged, "the archive cannot be read: " + record.message));
+        Push(PassedOver(source.path, std::nullopt, Outcome::kDamaged, Because("the archive cannot be read", record.message)));
       } else if (count == 0) {
         Push(PassedOver(source.path, std::nullopt, Outcome::kNotAnImage, "an archive that holds no files"));
       }
@@ -88,6 +93,12 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
     if (count++ > 0) ++expected_total_;
     if (record.kind == ArchiveMembers::Kind::kMemberFault) {
       Push(PassedOver(source.path, record.name, Outcome::kNotAnImage, record.message));
+      continue;
+    }
+    // A member the archive holds but cannot give back whole is an image lost, not a file that
+    // is none.
+    if (record.kind == ArchiveMembers::Kind::kMemberDamaged) {
+      Push(PassedOver(source.path, record.name, Outcome::kDamaged, Because("the member cannot be read", record.message)));
       continue;
     }
     ImageWork work;

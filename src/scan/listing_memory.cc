@@ -8,7 +8,6 @@
 namespace diskcat::scan {
 
 std::uint64_t ListingMemory(std::span<const std::uint8_t> head, std::uint64_t size, bool held) {
-  // Only raw images have no decode: their bytes are the sectors.
   if (drive::FormatOf(head, size).decode == nullptr) return 0;
   const std::uint64_t read_whole = held ? 0 : std::min(size, drive::kMaxImageBytes);
   return read_whole + drive::kMaxImageBytes;

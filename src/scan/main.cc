@@ -8,6 +8,7 @@
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
 #include "cli/version.h"
+#include "text/shown_file_name.h"
 
 int main(int argc, char** argv) {
   // First of all: the scan starts itself again, in a sandbox, to read archives and images.
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
       std::printf("diskcat-scan %s\n", diskcat::cli::kVersion);
       return 0;
     case diskcat::scan::ScanCommand::Action::kUsageError:
-      std::fprintf(stderr, "diskcat-scan: %s\n(diskcat-scan --help tells more)\n", command.error.c_str());
+      std::fprintf(stderr, "diskcat-scan: %s\n(diskcat-scan --help tells more)\n", diskcat::text::ShownFileName(command.error).c_str());
       return 2;
     case diskcat::scan::ScanCommand::Action::kScan:
       break;

@@ -30,6 +30,8 @@
 #include "scan/scan_fatal.h"
 #include "scan/scan_progress.h"
 #include "scan/scan_report.h"
+#include "scan/scanned_images.h"
+#include "text/shown_file_name.h"
 
 namespace diskcat::scan {
 namespace {
@@ -79,7 +81,9 @@ OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
     const int failure = errno;
     throw ScanFatal("cannot open master catalogue " + posix::ErrorOf(failure, master).Message());
   }
-  if (!opened.notice.empty()) std::fprintf(err, "diskcat-scan: %s: %s\n", master.c_str(), opened.notice.c_str());
+  if (!opened.notice.empty()) {
+    std::fprintf(err, "diskcat-scan: %s: %s\n", text::ShownFileName(master).c_str(), text::ShownFileName(opened.notice).c_str());
+  }
   open.fd = std::move(opened.fd);
   open.end = opened.end;
   return open;
@@ -99,19 +103,14 @@ void AwaitStep(std::FILE* err) {
   if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
 }
 
-// Printable bytes of a path for a message on the terminal.
-std::string Shown(std::string_view text) {
-  std::string shown;
-  for (const char c : text) shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
-  return shown;
-}
-
 class Scan {
  public:
   Scan(const ScanOptions& options, std::FILE* out, std::FILE* err)
       : options_(options), out_(out), err_(err), progress_(out, ::isatty(::fileno(out)) == 1), step_by_step_(StepByStep()) {}
 
   int Run() {
+    // Everything that can refuse the scan is decided before anything is made or any image read.
+    CheckRunFileName(options_.run_file);
     std::vector<Source> sources = ListSources(options_.paths);
     std::optional<OpenMasterCatalogue> master;
     if (options_.master) {
@@ -128,14 +127,14 @@ class Scan {
         throw ScanFatal("the report " + *options_.report + " is the master catalogue");
       }
     }
-    RunFile run(options_.run_file);
-    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, Contents::kNamesOnly, index_);
-    run.ReadInto(index_);
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
+    RunFile run(options_.run_file);
+    if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, index_, kMasterOrigin);
+    run.ReadInto(index_);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
-    // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
-    const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
+    // Every signal that ends the scan lets it finish the batch and its report.
+    const posix::SignalHandlers interrupts(posix::kEndingSignals, OnInterrupt);
     {
       ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs, options_.archives);
       Drain(pipeline, run, report);
@@ -187,18 +186,20 @@ class Scan {
 
   void Take(ImageResult& image, RunFile& run, std::optional<ScanReport>& report) {
     std::string name = image.name;
+    bool repeats = false;
     if (image.outcome == Outcome::kCatalogued) {
-      const Settled settled = SettleImage(image, options_.clash, index_);
+      const Settled settled = SettleImage(image, options_.clash, index_, scanned_.NextOrigin());
       name = settled.name;
       if (!settled.block.empty()) run.Add(settled.block);
+      repeats = NameRepeats(image, settled, scanned_, {options_.master.value_or(""), options_.run_file});
     }
     ++done_;
     ++counts_[static_cast<int>(image.outcome)];
-    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage) {
+    if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage || repeats) {
       progress_.Clear();
       const std::string where = image.member ? image.path + ": " + *image.member : image.path;
-      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", Shown(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
-                   Shown(image.reason).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", text::ShownFileName(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
+                   text::ShownFileName(image.reason).c_str());
     }
     if (report) report->Add(ReportLine(image, name));
   }
@@ -221,6 +222,7 @@ class Scan {
   ScanProgress progress_;
   bool step_by_step_;
   CatalogueIndex index_;
+  ScannedImages scanned_;
   std::uint64_t done_ = 0;
   std::array<std::uint64_t, kOutcomeCount> counts_{};
 };
@@ -233,7 +235,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
   } catch (const ScanFatal& fatal) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
-    std::fprintf(err, "diskcat-scan: %s\n", fatal.what());
+    std::fprintf(err, "diskcat-scan: %s\n", text::ShownFileName(fatal.what()).c_str());
     return 2;
   } catch (const std::system_error& failure) {  // the signal handlers could not be set
     std::fprintf(err, "diskcat-scan: %s\n", failure.what());
