@@ -11,7 +11,7 @@ const char kScanUsage[] =
     "PATH is an image, a folder of images (walked in name order) or an archive of images.\n"
     "\n"
     "  -o, --output=RUN.CAT     the run catalogue: created, or added to\n"
-    "      --master=MASTER.CAT  a name it holds is a clash\n"
+    "      --master=MASTER.CAT  what it holds is already catalogued\n"
     "      --clash=rename|skip|overwrite\n"
     "                           settles a clash (default rename: a name no catalogue holds)\n"
     "      --unlabelled=file-name|skip\n"
