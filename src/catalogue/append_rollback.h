@@ -54,7 +54,10 @@ int ApplyRollback(int fd, const AppendRollback& record);
 // What a reader that may not write a file learns from the record of an unfinished append to it.
 struct PendingAppend {
   std::optional<std::uint64_t> readable_end;  // the bytes before the append: all that counts
+  std::uint64_t settled_length = 0;            // the file's length once the append is undone
   std::string problem;                         // why the record does not fit (then it is ignored)
+  std::string unreadable;                      // why the record cannot be read (or is damaged):
+                                               // then nothing tells where the append began
   bool under_way = false;                      // the appending process still holds the record
 };
 // The record of an unfinished append to `path`, whose open file `opened` describes; empty when

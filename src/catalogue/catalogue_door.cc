@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "catalogue/append_rollback.h"
+#include "posix/path_parts.h"
 
 namespace diskcat::catalogue {
 namespace {
@@ -37,10 +38,18 @@ bool LeftToItsOwner(const std::string& path) {
   return pending && pending->under_way;
 }
 
-// Limits a reader to the bytes before an unfinished append that is not undone here.
-void KeepOutPendingAppend(const std::string& path, const struct stat& info, OpenedCatalogue& opened) {
+// Limits a reader to the bytes before an unfinished append that is not undone here. A record that
+// cannot be read leaves no way to tell where the append began, so nothing of the file is read:
+// an error then.
+posix::Error KeepOutPendingAppend(const std::string& path, const struct stat& info, OpenedCatalogue& opened) {
   const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
-  if (!pending) return;
+  if (!pending) return {};
+  if (!pending->unreadable.empty()) {
+    return posix::ErrorWithReason(EIO, path, "the record of an unfinished append beside it, " +
+                                                 std::string(posix::BaseNameOf(RollbackRecordPath(path))) +
+                                                 ", cannot be read (" + pending->unreadable +
+                                                 "): the end of the file cannot be trusted, and it is not read");
+  }
   if (pending->readable_end) {
     opened.end = *pending->readable_end;
     opened.notice = "an append to it has not finished; only the " + std::to_string(opened.end) +
@@ -49,6 +58,7 @@ void KeepOutPendingAppend(const std::string& path, const struct stat& info, Open
     opened.notice = "the record of an unfinished append beside it " + pending->problem +
                     "; it is ignored and the whole file read";
   }
+  return {};
 }
 
 }  // namespace
@@ -86,7 +96,11 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
   opened.regular = S_ISREG(info.st_mode);
   if (opened.regular) {
     opened.end = static_cast<std::uint64_t>(info.st_size);
-    if (read_only) KeepOutPendingAppend(path, info, opened);
+    if (read_only) {
+      if (posix::Error unreadable = KeepOutPendingAppend(path, info, opened); !unreadable.ok()) {
+        return Problem(std::move(unreadable));
+      }
+    }
   }
   opened.fd = std::move(fd);
   return opened;

@@ -104,8 +104,8 @@ int InterpreterMain(int argc, char** argv) {
   int first = 1;
   for (; first < argc && argv[first][0] == '-'; ++first) {
     const std::string_view option = argv[first];
-    if (option == "--help" || option == "-h") return posix::WriteAll(io.out, kUsage) == 0 ? 0 : 1;
-    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + cli::kVersion + "\n") == 0 ? 0 : 1;
+    if (option == "--help" || option == "-h") return posix::WriteAll(io.out, kUsage).ok() ? 0 : 1;
+    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + cli::kVersion + "\n").ok() ? 0 : 1;
     if (option == "--") {
       ++first;
       break;

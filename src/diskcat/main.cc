@@ -38,7 +38,7 @@ std::string CatalogueNote() {
   return "the catalogue so far is in " + (error ? name : (here / name).string());
 }
 
-int RunCataloguer(const std::string& tail) {
+int RunCataloguer(const std::string& tail, const diskcat::cataloguer::MasterAsRead& master) {
   std::unique_ptr<diskcat::terminal::TerminalPlatform> platform;
   try {
     platform = std::make_unique<diskcat::terminal::TerminalPlatform>();
@@ -52,6 +52,7 @@ int RunCataloguer(const std::string& tail) {
   diskcat::shell::ProcessEnvironment environment;
   diskcat::shell::CommandBridge shell(console, starter, environment, diskcat::shell::OwnDirectory());
   diskcat::dialogue::Cataloguer cataloguer(console, shell, tail);
+  if (master.limited) cataloguer.channels().LimitInput(master.device, master.inode, master.end);
   int status = 0;
   try {
     cataloguer.ProgramMain();
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   const std::string tail = diskcat::cataloguer::MakeCommandTail(typed);
   diskcat::shell::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
+  diskcat::cataloguer::MasterAsRead master;
   // Each check may rely on the ones before it. They only look, but for the last two, which come
   // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
   // append that a kill cut short, and the backup.
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
       [&] { return diskcat::cataloguer::CheckWorkingFilesAreFiles(); },
       [&] { return diskcat::cataloguer::CheckInterpreter(diskcat::shell::InterpreterPath(environment, diskcat::shell::OwnDirectory())); },
       [&] { return diskcat::terminal::CheckTerminal(); },
-      [&] { return diskcat::cataloguer::SettleStartCatalogues(tail); },
+      [&] { return diskcat::cataloguer::CheckBackupCanBeMade(); },
+      [&] { return diskcat::cataloguer::SettleStartCatalogues(tail, master); },
       [&] { return diskcat::cataloguer::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {
@@ -110,5 +113,6 @@ int main(int argc, char** argv) {
       return kCannotStart;
     }
   }
-  return RunCataloguer(tail);
+  if (!master.notice.empty()) std::fprintf(stderr, "%s\n", master.notice.c_str());
+  return RunCataloguer(tail, master);
 }

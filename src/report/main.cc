@@ -54,12 +54,12 @@ int main(int argc, char** argv) {
   }
   const std::string page = diskcat::report::ReportPage(collection);
   if (command.output) {
-    if (const int err = diskcat::posix::ReplaceFile(*command.output, page); err != 0) {
-      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::text::ShownFileName(*command.output)));
+    if (const diskcat::posix::Error err = diskcat::posix::ReplaceFile(*command.output, page); !err.ok()) {
+      return WriteFailed(diskcat::posix::ErrorOf(err.code(), diskcat::text::ShownFileName(*command.output)));
     }
     return 0;
   }
-  if (const int err = diskcat::posix::WriteAll(1, page); err != 0) {
+  if (const int err = diskcat::posix::WriteAll(1, page).code(); err != 0) {
     if (err == EPIPE) return 2;  // the reader went away (diskcat-report | head): nothing to say
     return WriteFailed(diskcat::posix::ErrorOf(err, "the output"));
   }

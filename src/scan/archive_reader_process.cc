@@ -14,7 +14,7 @@ namespace diskcat::scan {
 namespace {
 
 bool Send(RecordKind kind, std::string_view name, std::string_view payload) {
-  return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())) == 0 && posix::WriteAll(1, payload) == 0;
+  return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())).ok() && posix::WriteAll(1, payload).ok();
 }
 
 // The library's reason, or nothing when it gave none: the scan words the failure itself.

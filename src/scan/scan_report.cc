@@ -80,7 +80,7 @@ ScanReport::ScanReport(const std::string& path) : path_(path) {
     return;
   }
   file_.emplace();
-  if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)); err != 0) {
+  if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)).code(); err != 0) {
     Fail(path, err);
   }
 }
@@ -89,15 +89,15 @@ void ScanReport::Add(const std::string& line) {
   pending_ += line;
   pending_ += '\n';
   if (pending_.size() < kFlushBytes && file_) return;
-  const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
+  const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_).code();
   if (err != 0) Fail(path_, err);
   pending_.clear();
 }
 
 void ScanReport::Finish() {
-  int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
+  int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_).code();
   pending_.clear();
-  if (err == 0 && file_) err = file_->Commit();
+  if (err == 0 && file_) err = file_->Commit().code();
   if (err != 0) Fail(path_, err);
 }
 

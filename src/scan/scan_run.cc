@@ -133,8 +133,8 @@ class Scan {
     if (master) ReadCatalogueInto(master->fd.get(), master->end, *options_.master, index_, kMasterOrigin);
     run.ReadInto(index_);
     const unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorsAvailable();
-    // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
-    const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
+    // Every signal that ends the scan lets it finish the batch and its report.
+    const posix::SignalHandlers interrupts(posix::kEndingSignals, OnInterrupt);
     {
       ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs, options_.archives);
       Drain(pipeline, run, report);

@@ -50,7 +50,7 @@ int Describe(std::span<char* const> arguments) {
   ReadFullAt(3, held, sizeof held - 1, 0);
   ReadFull(0, input, sizeof input - 1);
   const char* value = arguments.empty() ? nullptr : std::getenv(arguments[0]);
-  return WriteAll(1, seen + "| " + held + " | " + input + " | " + (value != nullptr ? value : "(unset)"));
+  return WriteAll(1, seen + "| " + held + " | " + input + " | " + (value != nullptr ? value : "(unset)")).code();
 }
 
 const SandboxRole kExitRole("test-exit", ExitWith);
@@ -109,7 +109,7 @@ TEST(SandboxTest, TheRoleHasOnlyItsOwnDescriptorsAndTheEnvironmentItWasGiven) {
   UniqueFd other(::open("/dev/null", O_RDONLY));  // not close-on-exec: only the sandbox closes it
   Pipe input, output;
   ASSERT_TRUE(held && other && input.write_end && output.read_end);
-  ASSERT_EQ(WriteAll(input.write_end.get(), "on standard input"), 0);
+  ASSERT_EQ(WriteAll(input.write_end.get(), "on standard input").code(), 0);
   input.write_end.reset();
   SandboxRequest request = Request(kDescribeRole, {"DISKCAT_SANDBOX_TEST"});
   request.input = input.read_end.get();
