@@ -13,7 +13,7 @@ const char kScanUsage[] =
     "archive of images.\n"
     "\n"
     "  -o, --output=RUN.CAT     the run catalogue: created, or added to\n"
-    "      --master=MASTER.CAT  a name it holds is a clash\n"
+    "      --master=MASTER.CAT  what it holds is already catalogued\n"
     "      --clash=rename|skip|overwrite\n"
     "                           settles a clash (default rename: a name no\n"
     "                           catalogue holds)\n"
