@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "scan/archive_budget.h"
 
 namespace diskcat::scan {
@@ -30,7 +31,8 @@ struct ScanOptions {
 };
 
 struct ScanCommand {
-  enum class Action { kScan, kHelp, kVersion, kUsageError } action = Action::kScan;
+  using Action = cli::Action;
+  Action action = Action::kRun;
   ScanOptions options;
   std::string error;  // for kUsageError
 };
