@@ -22,11 +22,16 @@ std::optional<std::string> Maybe(const std::optional<Digests>& digests, std::str
   return (*digests).*field;
 }
 
-// Whether `path` is `root` or lies below it.
-bool IsUnder(const std::string& path, const std::string& root) {
-  if (path == root) return true;
-  const std::string folder = root.ends_with('/') ? root : root + "/";
-  return path.starts_with(folder);
+// Whether `path` is one of `roots` or lies below one: its ancestors looked up one by one, so that a
+// list of ten thousand paths (--files-from) costs no more than one.
+bool IsUnder(std::string path, const std::set<std::string>& roots) {
+  for (;;) {
+    if (roots.contains(path)) return true;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return false;
+    if (slash == 0) return roots.contains("/");
+    path.resize(slash);
+  }
 }
 
 }  // namespace
@@ -121,11 +126,13 @@ void IndexWriter::Write(const ImageRow& row) {
 }
 
 void IndexWriter::SettleUnseen(const std::vector<std::string>& roots, const std::set<ImageKey>& seen, bool prune) {
+  std::set<std::string> folders;
+  for (std::string root : roots) {
+    while (root.size() > 1 && root.ends_with('/')) root.pop_back();
+    folders.insert(std::move(root));
+  }
   for (const auto& [key, image] : stored_) {
-    if (seen.contains(key)) continue;
-    bool under = false;
-    for (const std::string& root : roots) under = under || IsUnder(key.first, root);
-    if (!under || (image.missing && !prune)) continue;
+    if (seen.contains(key) || (image.missing && !prune) || !IsUnder(key.first, folders)) continue;
     Begin();
     if (prune) delete_image_.Bind(key.first).Bind(key.second).Run();
     else mark_missing_.Bind(key.first).Bind(key.second).Run();
