@@ -174,23 +174,44 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
   return pending;
 }
 
-std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
-  // A record not yet under its own name was never in force: no byte is appended before it is.
-  RemoveUnplacedRecords(path);
+namespace {
+
+// The record of an unfinished append to `path` that fits the file, open for writing in `fd`; or
+// nothing to undo (`record` empty); or why it cannot be undone. Changes nothing.
+std::optional<std::string> Examine(std::string_view path, posix::UniqueFd& fd, std::optional<AppendRollback>& record) {
   int err = 0;
   const std::optional<std::string> bytes = ReadRecordFile(RollbackRecordPath(path), err);
   if (!bytes && err == EWOULDBLOCK) return std::string(path) + ": another process is appending to it";
   if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
-  const std::optional<AppendRollback> record = DecodeRollback(*bytes);
-  if (!record) return Problem(path, "is damaged or not a rollback record");
+  const std::optional<AppendRollback> decoded = DecodeRollback(*bytes);
+  if (!decoded) return Problem(path, "is damaged or not a rollback record");
   // A record only ever describes the file under its own name, never one a link planted there leads to.
-  const posix::UniqueFd fd(::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  fd.reset(::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   if (!fd) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return Failure(path, errno);
-  if (const auto mismatch = MismatchOf(*record, info)) return Problem(path, *mismatch);
-  if ((err = ApplyRollback(fd.get(), *record)) != 0) return Failure(path, err);
-  if ((err = RemoveRollbackRecord(path)) != 0) return Failure(path, err);
+  if (const auto mismatch = MismatchOf(*decoded, info)) return Problem(path, *mismatch);
+  record = decoded;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckUnfinishedAppend(std::string_view path) {
+  posix::UniqueFd fd;
+  std::optional<AppendRollback> record;
+  return Examine(path, fd, record);
+}
+
+std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
+  // A record not yet under its own name was never in force: no byte is appended before it is.
+  RemoveUnplacedRecords(path);
+  posix::UniqueFd fd;
+  std::optional<AppendRollback> record;
+  if (std::optional<std::string> problem = Examine(path, fd, record)) return problem;
+  if (!record) return std::nullopt;
+  if (const int err = ApplyRollback(fd.get(), *record)) return Failure(path, err);
+  if (const int err = RemoveRollbackRecord(path)) return Failure(path, err);
   return std::nullopt;
 }
 

@@ -69,5 +69,8 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
 // file's end) is never applied: it is left where it is and the problem returned, as it is when
 // the rollback itself fails. Nothing (no record, or a rollback done) returns empty.
 std::optional<std::string> RollBackUnfinishedAppend(std::string_view path);
+// The problem RollBackUnfinishedAppend would return before undoing anything, found without
+// changing anything: empty when there is no record, or one it would apply.
+std::optional<std::string> CheckUnfinishedAppend(std::string_view path);
 
 }  // namespace diskcat::catalogue

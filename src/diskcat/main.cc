@@ -15,10 +15,10 @@
 #include "diskcat/command_tail.h"
 #include "posix/directory_lock.h"
 #include "diskcat/fatal_report.h"
-#include "cli/option_rules.h"
+#include "cli/command_answer.h"
+#include "cli/command_line.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_platform.h"
-#include "cli/version.h"
 #include "shell/interpreter_path.h"
 #include "shell/own_directory.h"
 #include "shell/process_environment.h"
@@ -72,18 +72,19 @@ int RunCataloguer(const std::string& tail, const diskcat::cataloguer::MasterAsRe
 }  // namespace
 
 int main(int argc, char** argv) {
-  const diskcat::cli::PlainArguments parsed = diskcat::cli::ParsePlainArguments(argc, argv);
+  // Nothing is read from standard input: a lone "-" is a slip.
+  const diskcat::cli::CommandLine parsed =
+      diskcat::cli::ParseCommandLine(argc, argv, {}, diskcat::cli::LoneDash::kRefused);
   switch (parsed.action) {
-    case diskcat::cli::PlainArguments::Action::kHelp:
-      std::fputs(diskcat::cataloguer::Usage().data(), stdout);
-      return 0;
-    case diskcat::cli::PlainArguments::Action::kVersion:
-      std::printf("diskcat %s\n", diskcat::cli::kVersion);
-      return 0;
-    case diskcat::cli::PlainArguments::Action::kUsageError:
+    case diskcat::cli::Action::kHelp:
+      return diskcat::cli::ShowHelp(diskcat::cataloguer::Usage());
+    case diskcat::cli::Action::kVersion:
+      return diskcat::cli::ShowVersion("diskcat");
+    case diskcat::cli::Action::kUsageError:
+      // One line, as every refused start of the cataloguer is.
       std::fprintf(stderr, "diskcat: %s (diskcat --help tells more)\n", parsed.error.c_str());
       return kCannotStart;
-    case diskcat::cli::PlainArguments::Action::kRun:
+    case diskcat::cli::Action::kRun:
       break;
   }
   const std::vector<std::string>& arguments = parsed.operands;

@@ -38,8 +38,8 @@ constexpr std::string_view kUsage =
     "  --version   the version\n"
     "  --          ends the options, for a MASTER-CATALOGUE that starts with -\n"
     "\n"
-    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did not\n"
-    "start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
+    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did\n"
+    "not start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
 
 std::string Refuse(const std::string& text) { return "diskcat: " + text; }
 
@@ -249,10 +249,15 @@ void CreateEmptyOutputCatalogue() {
 }
 
 Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
-  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(dos::ResolveDosPath(catalogue::kOutputCatalogue).path)) {
-    return Refuse(*problem);
-  }
+  const std::string output = dos::ResolveDosPath(catalogue::kOutputCatalogue).path;
   const std::string path = dos::ResolveDosPath(tail).path;
+  // Both are looked at before either is changed, so that a refusal leaves both as they were.
+  for (const std::string& each : {output, path}) {
+    if (auto problem = catalogue::UnfinishedAppendRefusal(each, catalogue::CatalogueAccess::kSettle)) {
+      return Refuse(*problem);
+    }
+  }
+  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(output)) return Refuse(*problem);
   const catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(path, catalogue::CatalogueAccess::kSettle, catalogue::CatalogueKind::kRegularFile);
   struct stat info;
   if (!opened.fd) return Refuse(opened.error.Message());

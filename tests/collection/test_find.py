@@ -76,6 +76,15 @@ class Search(unittest.TestCase):
         self.assertEqual(9, len(found))
         self.assertEqual(["MYDISK"] * 6 + ["GAMES"] * 2 + ["PHOTOS 96"], [v for v, _ in found])
 
+    def test_a_catalogue_saved_with_lf_or_cr_line_ends_is_searched_as_with_cr_lf(self):
+        _, crlf_out, _ = c.find("--format=csv", "*", self.catalogue)
+        for name, end in (("LF", b"\n"), ("CR", b"\r")):
+            with self.subTest(name):
+                other = c.write(os.path.join(self.work, name + ".CAT"), c.read(self.catalogue).replace(c.CRLF, end))
+                status, out, err = c.find("--format=csv", "*", other)
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual(crlf_out.replace(self.catalogue, other), out)
+
     def test_volume_pattern_keeps_only_matching_diskettes(self):
         for volume, expected in [("GAMES", ["GAMES"] * 2), ("photos*", ["PHOTOS 96"]), ("NONE", [])]:
             with self.subTest(volume):

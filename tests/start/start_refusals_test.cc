@@ -174,6 +174,13 @@ const RefusalCase kCases[] = {
        WriteFile(".dirz.udt.rollback", catalogue::EncodeRollback({1, 2, 3, false}));
      },
      "diskcat: dirz.udt: the record of an unfinished append, .dirz.udt.rollback, belongs to another file"},
+    // Refused on the master's record before the run's append is undone.
+    {"ABadMasterRecordLeavesTheRunsAppend", {"master.cat"},
+     [](const std::string& d) {
+       CutShortAppend(d);
+       WriteFile(".master.cat.rollback", catalogue::EncodeRollback({1, 2, 3, false}));
+     },
+     "diskcat: master.cat: the record of an unfinished append, .master.cat.rollback, belongs to another file"},
     // The append is undone only by a start that goes ahead.
     {"AStartRefusedLeavesAnUnfinishedAppendAlone", {"master.cat"}, CutShortAppend,
      "cannot find the command interpreter nosuch-cmd", {{"COMSPEC", "nosuch-cmd"}}},
