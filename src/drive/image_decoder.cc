@@ -21,6 +21,10 @@ std::optional<DecodedImage> DecodeImage(ImageKind kind, std::vector<std::uint8_t
     case ImageKind::kImageDisk: return DecodeImageDisk(std::move(file));
     case ImageKind::kCfi: return DecodeCfi(file);
     case ImageKind::kTeledisk: return DecodeTeledisk(std::move(file));
+    // A flux capture is decoded where it is read, track by track; one inside gzip is not taken.
+    case ImageKind::kScp:
+    case ImageKind::kHfe:
+    case ImageKind::kKryoFlux: throw DriveError(DriveFault::kGeneralFailure);
     default: break;
   }
   return DecodeWithLibdsk(kind, file);

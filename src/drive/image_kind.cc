@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "drive/flux/open_flux.h"
+
 namespace diskcat::drive {
 namespace {
 
@@ -63,6 +65,7 @@ ImageKind KindOf(std::span<const std::uint8_t> head, std::uint64_t total) {
   if (StartsWith(head, "CQ\x14", 3)) return ImageKind::kCopyQm;
   if (StartsWith(head, "MV - CPC", 8)) return ImageKind::kCpcDsk;
   if (StartsWith(head, "EXTENDED CPC DSK", 16)) return ImageKind::kExtendedCpcDsk;
+  if (const ImageKind flux = flux::FluxKindOf(head); flux != ImageKind::kRaw) return flux;
   if (LooksLikeBootSector(head)) return ImageKind::kRaw;
   if (LooksLikeCfi(head, total)) return ImageKind::kCfi;
   return ImageKind::kRaw;

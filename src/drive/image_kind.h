@@ -15,6 +15,9 @@ enum class ImageKind {
   kCfi,
   kCpcDsk,
   kExtendedCpcDsk,
+  kScp,       // flux captures: SuperCard Pro,
+  kHfe,       // HxC bitstream,
+  kKryoFlux,  // and a KryoFlux stream file
 };
 
 // The bytes that KindOf needs to see from the start of an image.
