@@ -291,7 +291,7 @@ std::string WriteHfe(const std::string& raw, const DisketteShape& shape, const F
 }
 
 std::string KryoFluxStream(const std::vector<std::vector<double>>& revolutions, bool with_index) {
-  constexpr double kSampleHz = 18432000.0 * 73 / 14 / 2;
+  constexpr double kSampleHz = 24027428.5714285;  // the device's sample clock, as its text block says
   std::string out;
   auto oob = [&out](int type, const std::string& payload) {
     out.push_back(0x0D);

@@ -55,8 +55,9 @@ class HfeCapture : public FluxCapture {
     FluxTrack track;
     if (cylinder >= tracks_.size() || head >= heads_) return track;
     const TrackEntry& entry = tracks_[cylinder];
-    const std::vector<std::uint8_t> both = file_->ReadAt(entry.offset, entry.length);
-    const std::vector<std::uint8_t> side = SideBytes(both, head);
+    const std::size_t side_length = entry.length / 2;
+    const std::size_t blocks = (side_length + kSideBytes - 1) / kSideBytes;
+    const std::vector<std::uint8_t> side = SideBytes(file_->ReadAt(entry.offset, blocks * kBlock), side_length, head);
     IntervalWriter writer(cell_ns_);
     for (int pass = 0; pass < 2; ++pass) WriteCells(side, writer);
     // Both passes as one revolution each: the second ends where the first did.
@@ -68,14 +69,15 @@ class HfeCapture : public FluxCapture {
   }
 
  private:
-  static std::vector<std::uint8_t> SideBytes(const std::vector<std::uint8_t>& both, unsigned head) {
+  // Each side holds half the track's length, in 256-byte pieces that alternate with the other
+  // side's within 512-byte blocks.
+  static std::vector<std::uint8_t> SideBytes(const std::vector<std::uint8_t>& blocks, std::size_t length, unsigned head) {
     std::vector<std::uint8_t> side;
-    side.reserve(both.size() / 2);
-    for (std::size_t block = 0; block * kBlock < both.size(); ++block) {
-      const std::size_t from = block * kBlock + head * kSideBytes;
-      if (from >= both.size()) break;
-      const std::size_t to = std::min(from + kSideBytes, both.size());
-      side.insert(side.end(), both.begin() + static_cast<std::ptrdiff_t>(from), both.begin() + static_cast<std::ptrdiff_t>(to));
+    side.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::size_t at = i / kSideBytes * kBlock + head * kSideBytes + i % kSideBytes;
+      if (at >= blocks.size()) break;  // the file is cut
+      side.push_back(blocks[at]);
     }
     return side;
   }

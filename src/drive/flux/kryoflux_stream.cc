@@ -12,8 +12,8 @@ namespace {
 constexpr std::uint8_t kLastFlux2 = 0x07, kNop1 = 0x08, kNop2 = 0x09, kNop3 = 0x0A, kOverflow = 0x0B, kFlux3 = 0x0C,
                        kOutOfBand = 0x0D;
 constexpr std::uint8_t kStreamInfo = 0x01, kIndex = 0x02, kStreamEnd = 0x03, kInfoText = 0x04, kFileEnd = 0x0D;
-// The device's sample clock: 18.432 MHz * 73 / 14 / 2, unless its text says otherwise.
-constexpr double kDefaultSampleHz = 18432000.0 * 73 / 14 / 2;
+// The device's sample clock (18.432 MHz * 73 / 14 / 4), unless its text says otherwise.
+constexpr double kDefaultSampleHz = 18432000.0 * 73 / 14 / 4;
 
 // The sample clock a text block names ("sck=24027428.5714285"), if it names a plausible one.
 void TakeSampleClock(std::string_view text, double& sample_hz) {
