@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "diskcat/runtime/channels.h"
-#include "services/system_error.h"
+#include "runtime/channels.h"
+#include "dos/system_error.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "services/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace diskcat {
 

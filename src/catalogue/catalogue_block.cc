@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "catalogue/catalogue_lines.h"
-#include "services/system_error.h"
-#include "services/text_file.h"
-#include "services/text_limit.h"
+#include "dos/system_error.h"
+#include "dos/text_file.h"
+#include "text/text_limit.h"
 
 namespace diskcat {
 namespace {

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "posix/read.h"
-#include "services/line_scanner.h"
-#include "services/text_limit.h"
+#include "text/line_scanner.h"
+#include "text/text_limit.h"
 
 namespace diskcat {
 namespace {

@@ -1,6 +1,6 @@
 #include "catalogue/named_catalogue.h"
 
-#include "services/shown_file_name.h"
+#include "text/shown_file_name.h"
 
 namespace diskcat {
 

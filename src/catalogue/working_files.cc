@@ -9,7 +9,7 @@
 
 #include "catalogue/backup_name.h"
 #include "posix/directory_sync.h"
-#include "services/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace diskcat {
 namespace {

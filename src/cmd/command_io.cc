@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::cmd {
 namespace {

@@ -1,6 +1,6 @@
 #include "cmd/command_line.h"
 
-#include "services/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace diskcat::cmd {
 namespace {

@@ -9,7 +9,7 @@
 #include "cmd/dos_messages.h"
 #include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
-#include "services/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace diskcat::cmd {
 namespace {

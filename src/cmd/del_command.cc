@@ -7,7 +7,7 @@
 
 #include "catalogue/catalogue_door.h"
 #include "cmd/dos_messages.h"
-#include "services/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace diskcat::cmd {
 

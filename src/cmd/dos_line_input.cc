@@ -1,6 +1,6 @@
 #include "cmd/dos_line_input.h"
 
-#include "services/text_limit.h"
+#include "text/text_limit.h"
 
 namespace diskcat::cmd {
 namespace {

@@ -15,8 +15,8 @@
 #include "cmd/mode_command.h"
 #include "cmd/redirection.h"
 #include "posix/signals.h"
-#include "services/utf8.h"
-#include "services/version.h"
+#include "text/utf8.h"
+#include "cli/version.h"
 
 namespace diskcat::cmd {
 namespace {

@@ -11,9 +11,9 @@
 #include <system_error>
 
 #include "cmd/terminal_input_mode.h"
-#include "services/console_requests.h"
-#include "services/terminal/key_decoder.h"
-#include "services/terminal/terminal_keyboard.h"
+#include "console/console_requests.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_keyboard.h"
 #include "posix/read.h"
 #include "posix/retry.h"
 #include "posix/write_all.h"

@@ -7,8 +7,8 @@
 
 #include "posix/signal_hold.h"
 #include "posix/write_all.h"
-#include "services/code_page_437.h"
-#include "services/console_requests.h"
+#include "text/code_page_437.h"
+#include "console/console_requests.h"
 
 #include "cmd/dos_line_input.h"
 #include "cmd/dos_messages.h"

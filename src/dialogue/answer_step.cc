@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "services/ascii.h"
+#include "text/ascii.h"
 
 namespace diskcat {
 

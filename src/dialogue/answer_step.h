@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "diskcat/runtime/console.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/console.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

@@ -10,10 +10,10 @@
 
 #include "dialogue/shared_state.h"
 #include "dialogue/texts.h"
-#include "diskcat/runtime/channels.h"
-#include "diskcat/runtime/console.h"
-#include "diskcat/runtime/steps.h"
-#include "diskcat/runtime/trap.h"
+#include "runtime/channels.h"
+#include "runtime/console.h"
+#include "runtime/steps.h"
+#include "runtime/trap.h"
 #include "shell/run_command.h"
 
 namespace diskcat {

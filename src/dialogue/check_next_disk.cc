@@ -3,7 +3,7 @@
 #include "dialogue/answer_step.h"
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

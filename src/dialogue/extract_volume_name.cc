@@ -1,8 +1,8 @@
 #include "catalogue/catalogue_lines.h"
 #include "dialogue/cataloguer.h"
-#include "diskcat/runtime/steps.h"
-#include "services/system_error.h"
-#include "services/text_limit.h"
+#include "runtime/steps.h"
+#include "dos/system_error.h"
+#include "text/text_limit.h"
 
 namespace diskcat {
 void Cataloguer::ExtractVolumeName() {

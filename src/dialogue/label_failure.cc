@@ -1,6 +1,6 @@
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

@@ -2,7 +2,7 @@
 
 #include "dialogue/answer_step.h"
 #include "dialogue/cataloguer.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

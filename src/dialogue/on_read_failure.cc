@@ -1,7 +1,7 @@
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

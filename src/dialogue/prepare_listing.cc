@@ -1,7 +1,7 @@
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

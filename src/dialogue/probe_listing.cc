@@ -1,6 +1,6 @@
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
-#include "diskcat/runtime/steps.h"
+#include "runtime/steps.h"
 
 namespace diskcat {
 

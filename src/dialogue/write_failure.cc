@@ -4,8 +4,8 @@
 #include "catalogue/working_files.h"
 #include "dialogue/cataloguer.h"
 #include "dialogue/texts.h"
-#include "diskcat/runtime/steps.h"
-#include "services/dos_path.h"
+#include "runtime/steps.h"
+#include "dos/dos_path.h"
 
 namespace diskcat {
 namespace {

@@ -1,6 +1,6 @@
 #include "diskcat/command_tail.h"
 
-#include "services/ascii.h"
+#include "text/ascii.h"
 
 namespace diskcat {
 

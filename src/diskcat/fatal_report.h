@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "diskcat/runtime/console.h"
-#include "diskcat/runtime/trap.h"
+#include "runtime/console.h"
+#include "runtime/trap.h"
 
 namespace diskcat {
 

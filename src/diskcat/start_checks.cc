@@ -13,10 +13,10 @@
 #include "catalogue/working_files.h"
 #include "posix/directory_sync.h"
 #include "posix/unique_fd.h"
-#include "services/ascii.h"
-#include "services/dos_name_rules.h"
-#include "services/dos_path.h"
-#include "services/system_error.h"
+#include "text/ascii.h"
+#include "dos/dos_name_rules.h"
+#include "dos/dos_path.h"
+#include "dos/system_error.h"
 
 namespace diskcat {
 namespace {

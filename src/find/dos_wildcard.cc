@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "services/ascii.h"
-#include "services/code_page_437.h"
+#include "text/ascii.h"
+#include "text/code_page_437.h"
 
 namespace diskcat {
 namespace {

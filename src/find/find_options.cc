@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "services/option_rules.h"
-#include "services/utf8.h"
+#include "cli/option_rules.h"
+#include "text/utf8.h"
 
 namespace diskcat {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "services/code_page_437.h"
-#include "services/shown_file_name.h"
+#include "text/code_page_437.h"
+#include "text/shown_file_name.h"
 
 namespace diskcat {
 namespace {

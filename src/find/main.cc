@@ -11,7 +11,7 @@
 #include "find/find_options.h"
 #include "find/volume_list.h"
 #include "posix/signals.h"
-#include "services/version.h"
+#include "cli/version.h"
 
 int main(int argc, char** argv) {
   const diskcat::FindCommand command = diskcat::ParseFindCommand(argc, argv);

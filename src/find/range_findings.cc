@@ -6,8 +6,8 @@
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/entry_shape.h"
 #include "catalogue/line_stream.h"
-#include "services/line_scanner.h"
-#include "services/text_limit.h"
+#include "text/line_scanner.h"
+#include "text/text_limit.h"
 
 namespace diskcat {
 namespace {

@@ -1,6 +1,6 @@
 #include "listing/dir_switches.h"
 
-#include "services/dos_path.h"
+#include "dos/dos_path.h"
 
 namespace diskcat::listing {
 namespace {

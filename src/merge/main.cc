@@ -6,7 +6,7 @@
 
 #include "merge/merge_options.h"
 #include "merge/merge_run.h"
-#include "services/version.h"
+#include "cli/version.h"
 
 int main(int argc, char** argv) {
   const diskcat::MergeCommand command = diskcat::ParseMergeCommand(argc, argv);

@@ -13,7 +13,7 @@
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
 #include "posix/read.h"
-#include "services/text_limit.h"
+#include "text/text_limit.h"
 
 namespace diskcat {
 namespace {

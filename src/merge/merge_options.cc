@@ -2,7 +2,7 @@
 
 #include <getopt.h>
 
-#include "services/option_rules.h"
+#include "cli/option_rules.h"
 
 namespace diskcat {
 namespace {

@@ -12,8 +12,8 @@
 #include "report/report_collection.h"
 #include "report/report_options.h"
 #include "report/report_page.h"
-#include "services/shown_file_name.h"
-#include "services/version.h"
+#include "text/shown_file_name.h"
+#include "cli/version.h"
 
 namespace {
 

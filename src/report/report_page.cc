@@ -5,7 +5,7 @@
 #include "report/page_assets.h"
 #include "report/report_duplicates.h"
 #include "report/web_text.h"
-#include "services/version.h"
+#include "cli/version.h"
 
 namespace diskcat {
 namespace {

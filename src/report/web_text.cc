@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat {
 

@@ -7,7 +7,7 @@
 #include "scan/archive_reader_process.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
-#include "services/version.h"
+#include "cli/version.h"
 
 int main(int argc, char** argv) {
   // The scan starts itself under this name to read an archive in a process of its own.

@@ -6,7 +6,7 @@
 #include "posix/replace_file.h"
 #include "posix/write_all.h"
 #include "scan/scan_fatal.h"
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::scan {
 namespace {

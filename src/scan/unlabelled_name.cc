@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "drive/fat/label_rules.h"
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::scan {
 namespace {

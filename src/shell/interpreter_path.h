@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/platform.h"
+#include "console/platform.h"
 
 namespace diskcat {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "services/platform.h"
+#include "console/platform.h"
 
 namespace diskcat {
 

@@ -5,8 +5,8 @@
 #include <sys/types.h>
 
 #include "posix/unique_fd.h"
-#include "services/console_requests.h"
-#include "services/platform.h"
+#include "console/console_requests.h"
+#include "console/platform.h"
 
 namespace diskcat {
 

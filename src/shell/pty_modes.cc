@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "services/screen_model.h"
+#include "console/screen_model.h"
 
 namespace diskcat {
 

@@ -14,7 +14,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "services/exec_vectors.h"
+#include "posix/exec_vectors.h"
 #include "posix/read.h"
 #include "posix/retry.h"
 #include "posix/signals.h"

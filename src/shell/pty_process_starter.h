@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/platform.h"
+#include "console/platform.h"
 
 namespace diskcat {
 

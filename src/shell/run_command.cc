@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "services/system_error.h"
+#include "dos/system_error.h"
 #include "shell/interpreter_path.h"
 
 namespace diskcat {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "diskcat/runtime/console.h"
-#include "services/platform.h"
+#include "runtime/console.h"
+#include "console/platform.h"
 #include "shell/last_line.h"
 
 namespace diskcat {

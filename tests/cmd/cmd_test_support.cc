@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "services/exec_vectors.h"
+#include "posix/exec_vectors.h"
 
 namespace diskcat::cmd::testing {
 namespace {

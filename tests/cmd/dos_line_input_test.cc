@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/text_limit.h"
+#include "text/text_limit.h"
 
 namespace diskcat::cmd {
 namespace {

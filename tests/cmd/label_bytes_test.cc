@@ -11,7 +11,7 @@
 #include "cmd_test_support.h"
 #include "fat_images.h"
 #include "pty_session.h"
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::cmd::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cmd_test_support.h"
-#include "services/ascii.h"
+#include "text/ascii.h"
 
 namespace diskcat::cmd::testing {
 namespace {

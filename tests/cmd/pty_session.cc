@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "services/exec_vectors.h"
+#include "posix/exec_vectors.h"
 
 namespace diskcat::cmd::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/console_requests.h"
+#include "console/console_requests.h"
 
 namespace diskcat::cmd::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "services/text_limit.h"
+#include "text/text_limit.h"
 
 namespace diskcat {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fakes/fake_child.h"
-#include "services/platform.h"
+#include "console/platform.h"
 
 namespace diskcat::testing {
 

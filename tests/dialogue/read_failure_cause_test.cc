@@ -7,7 +7,7 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
-#include "services/text_limit.h"
+#include "text/text_limit.h"
 
 namespace diskcat::testing {
 namespace {

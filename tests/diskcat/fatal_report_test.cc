@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_platform.h"
-#include "services/system_error.h"
+#include "dos/system_error.h"
 
 namespace diskcat::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "catalogue/catalogue_door.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 #include "support/unfinished_append.h"
 
 namespace diskcat::testing {

@@ -19,7 +19,7 @@
 #include "merge/merge_run.h"
 #include "posix/durability.h"
 #include "posix/replace_file.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
-#include "services/platform.h"
+#include "console/platform.h"
 
 namespace diskcat::fakes {
 

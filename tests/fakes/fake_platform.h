@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "services/platform.h"
-#include "services/screen_model.h"
+#include "console/platform.h"
+#include "console/screen_model.h"
 
 namespace diskcat::fakes {
 

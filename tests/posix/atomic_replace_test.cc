@@ -10,7 +10,7 @@
 #include <string>
 
 #include "posix/write_all.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {

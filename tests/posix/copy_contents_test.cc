@@ -8,7 +8,7 @@
 #include <string>
 
 #include "posix/unique_fd.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "diskcat/runtime/in_child.h"
-#include "services/temp_directory.h"
+#include "runtime/in_child.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::posix {
 namespace {

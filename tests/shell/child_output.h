@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/platform.h"
+#include "console/platform.h"
 
 namespace diskcat::testing {
 

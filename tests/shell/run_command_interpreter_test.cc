@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "fakes/fake_platform.h"
-#include "services/system_error.h"
+#include "dos/system_error.h"
 #include "shell/pty_process_starter.h"
 #include "shell/run_command.h"
 

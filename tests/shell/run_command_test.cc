@@ -9,7 +9,7 @@
 
 #include "fakes/fake_child.h"
 #include "fakes/fake_platform.h"
-#include "services/system_error.h"
+#include "dos/system_error.h"
 
 namespace diskcat {
 namespace {

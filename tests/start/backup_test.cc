@@ -8,7 +8,7 @@
 #include "catalogue/backup_name.h"
 #include "catalogue/working_files.h"
 #include "diskcat/start_checks.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace diskcat::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "services/exec_vectors.h"
+#include "posix/exec_vectors.h"
 
 namespace diskcat::testing {
 namespace {

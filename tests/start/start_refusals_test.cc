@@ -18,7 +18,7 @@
 #include "diskcat_start.h"
 #include "directory_snapshot.h"
 #include "posix/directory_lock.h"
-#include "services/temp_directory.h"
+#include "support/temp_directory.h"
 #include "support/unfinished_append.h"
 
 namespace diskcat::testing {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/terminal/terminal_check.h"
+#include "terminal/terminal_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "services/terminal/terminal_display.h"
+#include "terminal/terminal_display.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "ansi_screen.h"
-#include "services/screen_model.h"
-#include "services/code_page_437.h"
-#include "services/terminal/sgr.h"
+#include "console/screen_model.h"
+#include "text/code_page_437.h"
+#include "terminal/sgr.h"
 
 namespace diskcat {
 namespace {

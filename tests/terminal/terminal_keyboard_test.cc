@@ -1,4 +1,4 @@
-#include "services/terminal/terminal_keyboard.h"
+#include "terminal/terminal_keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "services/terminal/resize_flag.h"
-#include "services/terminal/steady_clock.h"
+#include "terminal/resize_flag.h"
+#include "terminal/steady_clock.h"
 
 namespace diskcat {
 namespace {

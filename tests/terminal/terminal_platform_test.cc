@@ -1,5 +1,5 @@
 // The real trio on a pseudo-terminal, wired as main wires it.
-#include "services/terminal/terminal_platform.h"
+#include "terminal/terminal_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "ansi_screen.h"
 #include "pseudo_terminal.h"
-#include "services/screen_model.h"
+#include "console/screen_model.h"
 
 namespace diskcat {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/terminal/terminal_session.h"
+#include "terminal/terminal_session.h"
 
 #include <gtest/gtest.h>
 

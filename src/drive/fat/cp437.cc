@@ -1,6 +1,6 @@
 #include "drive/fat/cp437.h"
 
-#include "services/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::fat {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/ascii.h"
+#include "text/ascii.h"
 
 namespace diskcat::fat {
 namespace {

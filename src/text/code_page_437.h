@@ -1,0 +1,21 @@
+#pragma once
+// Code page 437, the character set of the screen model, and its Unicode counterparts. Every code
+// has a visible glyph, control codes included, so a printed byte can never steer the terminal.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/utf8.h"
+
+namespace diskcat {
+
+// The UTF-8 bytes that draw `code` on a terminal. Codes 0 and 255 draw as a blank.
+std::string_view Cp437Glyph(std::uint8_t code);
+
+// The code page 437 code whose glyph is the Unicode `code_point`, if there is one. Control
+// characters and DEL have none: they arrive from a keyboard as keys, not as glyphs.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point);
+
+}  // namespace diskcat
