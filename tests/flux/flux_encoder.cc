@@ -348,7 +348,7 @@ void WriteKryoFlux(const std::string& raw, const DisketteShape& shape, const Flu
                    const std::string& folder) {
   for (unsigned c = 0; c < shape.cylinders; ++c) {
     for (unsigned h = 0; h < shape.heads; ++h) {
-      char name[32];
+      char name[64];
       std::snprintf(name, sizeof name, "/track%02u.%u.raw", c, h);
       std::ofstream(folder + name, std::ios::binary) << KryoFluxStream(TrackFlux(raw, shape, c, h, options));
     }

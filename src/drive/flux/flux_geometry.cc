@@ -18,6 +18,8 @@ constexpr Candidate kCandidates[] = {
     {Encoding::kFm, 2000},  {Encoding::kFm, 4000},        {Encoding::kFm, 10000.0 / 3},
 };
 
+constexpr double kHighDensityCellNs = 1200;
+
 // The interval below which a fifth of the first revolution's intervals lie: near the shortest
 // interval written, two cells in MFM, one in FM.
 double ShortIntervalNs(const FluxTrack& track) {
@@ -120,8 +122,9 @@ std::optional<FluxGeometry> FindGeometry(FluxCapture& capture, std::vector<Decod
   geometry.sectors_per_track = last - first + 1;
   geometry.heads = head_found[1] ? 2 : 1;
   geometry.step = 1;
-  // A capture of many cylinders whose cylinder 2 says it is cylinder 1 stepped twice each.
-  if (cylinders > 60) {
+  // A capture of many cylinders whose cylinder 2 says it is cylinder 1 stepped twice each. High
+  // density diskettes (cells of 1 us) always have 80 cylinders.
+  if (cylinders > 60 && geometry.timing.cell_ns > kHighDensityCellNs) {
     if (auto sectors = DecodeAt(capture, 2, 0, geometry.timing)) {
       const auto& found = sectors->sectors();
       if (!found.empty() && std::all_of(found.begin(), found.end(), [](const FoundSector& s) { return s.id.cylinder == 1; })) {
