@@ -163,35 +163,50 @@ TEST(FluxMediumTest, TracksMissingFromASetAreSectorsNotFound) {
   EXPECT_EQ(Damage(medium, raw), expected);
 }
 
-// Counts the tracks the medium asks its capture for.
-class CountingCapture : public FluxCapture {
+// Logs the revolutions the medium asks its capture for.
+struct Asked {
+  unsigned cylinder, head;
+  std::size_t revolution;
+  bool operator==(const Asked&) const = default;
+};
+
+class LoggingCapture : public FluxCapture {
  public:
-  explicit CountingCapture(std::unique_ptr<FluxCapture> inner, std::vector<std::pair<unsigned, unsigned>>& log)
-      : inner_(std::move(inner)), log_(log) {}
+  LoggingCapture(std::unique_ptr<FluxCapture> inner, std::vector<Asked>& log) : inner_(std::move(inner)), log_(log) {}
   unsigned Cylinders() const override { return inner_->Cylinders(); }
   unsigned Heads() const override { return inner_->Heads(); }
-  FluxTrack ReadTrack(unsigned cylinder, unsigned head) override {
-    log_.emplace_back(cylinder, head);
-    return inner_->ReadTrack(cylinder, head);
+  bool ReadRevolution(unsigned cylinder, unsigned head, std::size_t revolution, std::vector<std::uint32_t>& out) override {
+    log_.push_back({cylinder, head, revolution});
+    return inner_->ReadRevolution(cylinder, head, revolution, out);
   }
 
  private:
   std::unique_ptr<FluxCapture> inner_;
-  std::vector<std::pair<unsigned, unsigned>>& log_;
+  std::vector<Asked>& log_;
 };
 
-TEST(FluxMediumTest, OnlyTheTracksReadAreDecoded) {
+TEST(FluxMediumTest, OnlyTheTracksReadAreDecodedAndOnlyAsFarAsNeeded) {
   const std::string raw = RandomImage(1440 * 1024, 9);
   const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
-  std::vector<std::pair<unsigned, unsigned>> log;
-  FluxMedium medium(std::make_unique<CountingCapture>(OpenScp(CaptureFromMemory(Bytes(flux_testing::WriteScp(raw, shape, {})))), log));
-  // Opening reads the first cylinder's two tracks for the geometry.
-  EXPECT_EQ(log, (std::vector<std::pair<unsigned, unsigned>>{{0, 0}, {0, 1}}));
+  FluxOptions options;
+  options.revolutions = 5;
+  options.faults = {{FaultKind::kWeak, 60, 0, 4}};
+  std::vector<Asked> log;
+  FluxMedium medium(std::make_unique<LoggingCapture>(OpenScp(CaptureFromMemory(Bytes(flux_testing::WriteScp(raw, shape, options)))), log));
+  // Opening reads the first cylinder for the geometry: two revolutions of each side, as its
+  // sectors are not known yet.
+  const std::vector<Asked> opening = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}};
+  EXPECT_EQ(log, opening);
   medium.Read(0, 36 * 512);
-  EXPECT_EQ(log.size(), 2u) << "those two again, from what they decoded";
+  EXPECT_EQ(log, opening) << "those two again, from what they decoded";
+  // A clean track: its first revolution has every sector.
   medium.Read((50 * 2 + 1) * 18 * 512 + 100, 10);
-  EXPECT_EQ(log.back(), (std::pair<unsigned, unsigned>{50, 1}));
-  EXPECT_EQ(log.size(), 3u);
+  EXPECT_EQ(log.back(), (Asked{50, 1, 0}));
+  EXPECT_EQ(log.size(), opening.size() + 1);
+  // A weak sector: the second revolution too.
+  medium.Read(60 * 2 * 18 * 512, 512);
+  EXPECT_EQ(log.back(), (Asked{60, 0, 1}));
+  EXPECT_EQ(log.size(), opening.size() + 3);
 }
 
 }  // namespace

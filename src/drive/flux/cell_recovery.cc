@@ -6,13 +6,18 @@
 namespace diskcat::drive::flux {
 namespace {
 
-// The loop follows a tenth of each interval's error: quick enough for a spindle's drift, slow
-// enough that one jittered transition does not pull it off.
-constexpr double kGain = 0.1;
+// The loop takes the cell length the last transitions show, a batch of them at a time, and moves
+// halfway toward it: quick enough for a spindle's drift, slow enough that a few jittered
+// transitions do not pull it off. Between batches each interval costs a multiplication, not a
+// division.
+constexpr unsigned kBatch = 16;
+constexpr double kBatchGain = 0.5;
 // How far the cell may stray from its nominal length.
 constexpr double kBand = 0.1;
 // An interval longer than this many cells is a gap in the flux (no data), counted as this many.
-constexpr std::uint64_t kLongestRun = 1024;
+constexpr double kLongestRun = 1024;
+// Runs longer than this are gaps or noise, not cells to learn the length from.
+constexpr std::uint64_t kLongestTimedRun = 8;
 
 constexpr std::uint64_t kMfmSync = 0x448944894489ull;  // three A1 bytes with their missing clock
 constexpr std::uint64_t kMfmSyncMask = 0xFFFFFFFFFFFFull;
@@ -22,7 +27,18 @@ constexpr unsigned kFmIdMark = 0xF57E, kFmDataMark = 0xF56F, kFmDeletedMark = 0x
 }  // namespace
 
 CellRecovery::CellRecovery(Encoding encoding, double nominal_cell_ns)
-    : encoding_(encoding), nominal_(nominal_cell_ns), cell_(nominal_cell_ns) {}
+    : encoding_(encoding), nominal_(nominal_cell_ns), cell_(nominal_cell_ns), per_ns_(1 / nominal_cell_ns) {}
+
+void CellRecovery::Learn(double interval, std::uint64_t run) {
+  batch_ns_ += interval;
+  batch_cells_ += static_cast<double>(run);
+  if (++batch_count_ < kBatch) return;
+  cell_ += kBatchGain * (batch_ns_ / batch_cells_ - cell_);
+  cell_ = std::clamp(cell_, nominal_ * (1 - kBand), nominal_ * (1 + kBand));
+  per_ns_ = 1 / cell_;
+  batch_ns_ = batch_cells_ = 0;
+  batch_count_ = 0;
+}
 
 bool CellRecovery::MarkEnds() const {
   if (encoding_ == Encoding::kMfm) return (recent_ & kMfmSyncMask) == kMfmSync;
@@ -33,15 +49,11 @@ bool CellRecovery::MarkEnds() const {
 }
 
 void CellRecovery::Feed(std::span<const std::uint32_t> intervals_ns, CellStream& out) {
-  const double low = nominal_ * (1 - kBand), high = nominal_ * (1 + kBand);
   for (const std::uint32_t interval : intervals_ns) {
     if (out.count >= kMaxTrackCells) return;
-    const double cells = static_cast<double>(interval) / cell_;
-    std::uint64_t run = cells < 1.5 ? 1 : static_cast<std::uint64_t>(std::min(cells + 0.5, double(kLongestRun)));
-    if (run <= 8) {
-      cell_ += kGain * (static_cast<double>(interval) / static_cast<double>(run) - cell_);
-      cell_ = std::clamp(cell_, low, high);
-    }
+    const double cells = std::min(static_cast<double>(interval) * per_ns_ + 0.5, kLongestRun);
+    const std::uint64_t run = cells < 2 ? 1 : static_cast<std::uint64_t>(cells);
+    if (run <= kLongestTimedRun) Learn(interval, run);
     out.AppendTransition(run - 1);
     recent_ = run >= 64 ? 1 : (recent_ << run) | 1;
     if (!MarkEnds()) continue;

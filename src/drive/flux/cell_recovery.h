@@ -21,10 +21,15 @@ class CellRecovery {
 
  private:
   bool MarkEnds() const;
+  // Takes in one interval of `run` cells.
+  void Learn(double interval, std::uint64_t run);
 
   Encoding encoding_;
   double nominal_;
   double cell_;
+  double per_ns_;  // 1 / cell_
+  double batch_ns_ = 0, batch_cells_ = 0;
+  unsigned batch_count_ = 0;
   std::uint64_t recent_ = 0;  // the latest cells, the newest lowest
 };
 

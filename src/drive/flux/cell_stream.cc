@@ -2,14 +2,6 @@
 
 namespace diskcat::drive::flux {
 
-void CellStream::AppendTransition(std::uint64_t zeros) {
-  count += zeros + 1;
-  const std::uint64_t at = count - 1;
-  const std::size_t word = static_cast<std::size_t>(at / 64);
-  if (word >= words.size()) words.resize(word + 1, 0);
-  words[word] |= std::uint64_t{1} << (63 - at % 64);
-}
-
 unsigned CellStream::Cells16(std::uint64_t at) const {
   const std::size_t word = static_cast<std::size_t>(at / 64);
   const unsigned shift = static_cast<unsigned>(at % 64);

@@ -15,7 +15,13 @@ struct CellStream {
   std::vector<std::uint64_t> marks;
 
   // Appends `zeros` cells without a transition, then one with.
-  void AppendTransition(std::uint64_t zeros);
+  void AppendTransition(std::uint64_t zeros) {
+    count += zeros + 1;
+    const std::uint64_t at = count - 1;
+    const std::size_t word = static_cast<std::size_t>(at / 64);
+    if (word >= words.size()) words.resize(word + 1, 0);
+    words[word] |= std::uint64_t{1} << (63 - at % 64);
+  }
   // The 16 cells from `at` on as a number, the first cell highest; at + 16 <= count.
   unsigned Cells16(std::uint64_t at) const;
   // The byte 16 cells from `at` on carry: every second cell, the clock cells left out.

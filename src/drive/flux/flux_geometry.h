@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "drive/flux/flux_capture.h"
 #include "drive/flux/track_decoder.h"
@@ -31,13 +32,10 @@ struct DecodedTrack {
   TrackSectors sectors;
 };
 
-// The timing that reads the most sectors of `track`, among the nominal cell lengths of PC
-// diskettes near what its shortest intervals show; empty when none reads any.
-std::optional<std::pair<CellTiming, TrackSectors>> FindTiming(const FluxTrack& track);
-
 // The geometry from the first tracks of `capture`. The tracks decoded on the way are added to
 // `decoded`, so that they are not decoded again. Empty when no track near the start holds a
-// sector.
-std::optional<FluxGeometry> FindGeometry(FluxCapture& capture, std::vector<DecodedTrack>& decoded);
+// sector. `scratch` is reused for the revolutions' intervals.
+std::optional<FluxGeometry> FindGeometry(FluxCapture& capture, std::vector<DecodedTrack>& decoded,
+                                         std::vector<std::uint32_t>& scratch);
 
 }  // namespace diskcat::drive::flux

@@ -9,7 +9,7 @@ namespace diskcat::drive::flux {
 
 FluxMedium::FluxMedium(std::unique_ptr<FluxCapture> capture) : capture_(std::move(capture)) {
   std::vector<DecodedTrack> decoded;
-  std::optional<FluxGeometry> geometry = FindGeometry(*capture_, decoded);
+  std::optional<FluxGeometry> geometry = FindGeometry(*capture_, decoded, scratch_);
   if (!geometry || geometry->Sectors() == 0) throw DriveError(DriveFault::kGeneralFailure);
   geometry_ = *geometry;
   tracks_.resize(std::size_t{geometry_.cylinders} * geometry_.heads);
@@ -23,18 +23,20 @@ FluxMedium::FluxMedium(std::unique_ptr<FluxCapture> capture) : capture_(std::mov
 const TrackSectors& FluxMedium::Track(unsigned cylinder, unsigned head) {
   std::optional<TrackSectors>& slot = tracks_[std::size_t{cylinder} * geometry_.heads + head];
   if (slot) return *slot;
-  const FluxTrack flux = capture_->ReadTrack(cylinder * geometry_.step, head);
   // Once every sector of the track has read well, the revolutions left have nothing to add.
   const FluxGeometry& g = geometry_;
   const EnoughFound enough = [&g, cylinder](const TrackSectors& found) {
     for (std::uint32_t n = 0; n < g.sectors_per_track; ++n) {
-      const FoundSector* sector = found.Find({static_cast<std::uint8_t>(cylinder), 0, static_cast<std::uint8_t>(g.first_sector + n), g.size_code});
-      const FoundSector* other = found.Find({static_cast<std::uint8_t>(cylinder), 1, static_cast<std::uint8_t>(g.first_sector + n), g.size_code});
-      if (!(sector && sector->good) && !(other && other->good)) return false;
+      const auto number = static_cast<std::uint8_t>(g.first_sector + n);
+      const FoundSector* on_head_0 = found.Find({static_cast<std::uint8_t>(cylinder), 0, number, g.size_code});
+      const FoundSector* on_head_1 = found.Find({static_cast<std::uint8_t>(cylinder), 1, number, g.size_code});
+      if (!(on_head_0 && on_head_0->good) && !(on_head_1 && on_head_1->good)) return false;
     }
     return true;
   };
-  slot = DecodeTrack(flux, g.timing, enough);
+  TrackDecoder decoder(g.timing);
+  DecodeRevolutions(*capture_, cylinder * g.step, head, 0, decoder, enough, scratch_);
+  slot = std::move(decoder.found());
   return *slot;
 }
 

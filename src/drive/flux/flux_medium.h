@@ -35,6 +35,7 @@ class FluxMedium : public Medium {
   std::unique_ptr<FluxCapture> capture_;
   FluxGeometry geometry_;
   std::vector<std::optional<TrackSectors>> tracks_;  // by logical cylinder * heads + head
+  std::vector<std::uint32_t> scratch_;               // a revolution's intervals, reused
 };
 
 }  // namespace diskcat::drive::flux

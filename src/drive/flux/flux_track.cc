@@ -14,4 +14,12 @@ bool FluxTrack::AddRevolution(const std::vector<std::uint32_t>& intervals) {
   return taken == intervals.size();
 }
 
+bool FluxTrack::CopyRevolution(std::size_t revolution, std::vector<std::uint32_t>& out) const {
+  if (revolution >= revolution_ends.size()) return false;
+  const std::size_t start = revolution == 0 ? 0 : revolution_ends[revolution - 1];
+  out.assign(intervals_ns.begin() + static_cast<std::ptrdiff_t>(start),
+             intervals_ns.begin() + static_cast<std::ptrdiff_t>(revolution_ends[revolution]));
+  return true;
+}
+
 }  // namespace diskcat::drive::flux

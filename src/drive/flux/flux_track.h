@@ -5,6 +5,8 @@
 // whatever its file claims.
 
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace diskcat::drive::flux {
@@ -28,6 +30,29 @@ struct FluxTrack {
   // Appends one revolution, cut to what the limits leave room for. False once the limits are
   // reached, when nothing more should be added.
   bool AddRevolution(const std::vector<std::uint32_t>& intervals);
+  // Replaces `out` with revolution `revolution`; false when there is none.
+  bool CopyRevolution(std::size_t revolution, std::vector<std::uint32_t>& out) const;
+};
+
+// For a container read a whole track at a time: the track last read, served a revolution at a
+// time.
+class HeldTrack {
+ public:
+  // Revolution `revolution` of (cylinder, head) into `out`; `read_whole` reads the track when it
+  // is not the one held. False when the track has no such revolution.
+  template <typename ReadWhole>
+  bool Revolution(unsigned cylinder, unsigned head, std::size_t revolution, std::vector<std::uint32_t>& out,
+                  ReadWhole read_whole) {
+    if (held_ != std::pair(cylinder, head)) {
+      track_ = read_whole();
+      held_ = std::pair(cylinder, head);
+    }
+    return track_.CopyRevolution(revolution, out);
+  }
+
+ private:
+  std::optional<std::pair<unsigned, unsigned>> held_;
+  FluxTrack track_;
 };
 
 }  // namespace diskcat::drive::flux

@@ -50,8 +50,13 @@ class HfeCapture : public FluxCapture {
       : file_(std::move(file)), tracks_(std::move(tracks)), heads_(heads), cell_ns_(cell_ns), v3_(v3) {}
   unsigned Cylinders() const override { return static_cast<unsigned>(tracks_.size()); }
   unsigned Heads() const override { return heads_; }
+  bool ReadRevolution(unsigned cylinder, unsigned head, std::size_t revolution,
+                      std::vector<std::uint32_t>& intervals) override {
+    return held_.Revolution(cylinder, head, revolution, intervals, [&] { return WholeTrack(cylinder, head); });
+  }
 
-  FluxTrack ReadTrack(unsigned cylinder, unsigned head) override {
+ private:
+  FluxTrack WholeTrack(unsigned cylinder, unsigned head) {
     FluxTrack track;
     if (cylinder >= tracks_.size() || head >= heads_) return track;
     const TrackEntry& entry = tracks_[cylinder];
@@ -68,7 +73,6 @@ class HfeCapture : public FluxCapture {
     return track;
   }
 
- private:
   // Each side holds half the track's length, in 256-byte pieces that alternate with the other
   // side's within 512-byte blocks.
   static std::vector<std::uint8_t> SideBytes(const std::vector<std::uint8_t>& blocks, std::size_t length, unsigned head) {
@@ -88,6 +92,8 @@ class HfeCapture : public FluxCapture {
       const std::uint8_t byte = side[i];
       if (!v3_ || byte < kNop || byte > kRandom) {
         writer.Byte(byte);
+      } else if (byte == kNop || byte == kSetIndex) {
+        continue;  // no cells
       } else if (byte == kSetBitRate) {
         ++i;  // the rate changes the cells' timing only; their count is what the decoder needs
       } else if (byte == kSkipBits) {
@@ -100,10 +106,10 @@ class HfeCapture : public FluxCapture {
         weak = weak * 1103515245 + 12345;
         writer.Byte(static_cast<std::uint8_t>(weak >> 16));
       }
-      // kNop and kSetIndex carry no cells.
     }
   }
 
+  HeldTrack held_;
   std::unique_ptr<CaptureBytes> file_;
   std::vector<TrackEntry> tracks_;
   unsigned heads_;

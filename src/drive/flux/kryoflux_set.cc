@@ -33,13 +33,19 @@ class KryoFluxSet : public FluxCapture {
     for (const auto& [key, loader] : tracks_) heads = std::max(heads, key.second + 1);
     return heads;
   }
-  FluxTrack ReadTrack(unsigned cylinder, unsigned head) override {
+  bool ReadRevolution(unsigned cylinder, unsigned head, std::size_t revolution,
+                      std::vector<std::uint32_t>& intervals) override {
+    return held_.Revolution(cylinder, head, revolution, intervals, [&] { return WholeTrack(cylinder, head); });
+  }
+
+ private:
+  FluxTrack WholeTrack(unsigned cylinder, unsigned head) {
     const auto found = tracks_.find({cylinder, head});
     if (found == tracks_.end()) return {};
     return ReadKryoFluxStream(found->second());
   }
 
- private:
+  HeldTrack held_;
   std::map<TrackKey, StreamLoader> tracks_;
 };
 

@@ -34,27 +34,30 @@ class ScpCapture : public FluxCapture {
   }
   unsigned Heads() const override { return heads_; }
 
-  FluxTrack ReadTrack(unsigned cylinder, unsigned head) override {
-    FluxTrack track;
+  bool ReadRevolution(unsigned cylinder, unsigned head, std::size_t revolution,
+                      std::vector<std::uint32_t>& intervals) override {
     const std::size_t number = std::size_t{cylinder} * 2 + head;
-    if (number >= offsets_.size() || offsets_[number] == 0) return track;
-    const std::uint64_t at = offsets_[number];
-    const std::vector<std::uint8_t> header = file_->ReadAt(at, kTrackHeaderBytes + revolutions_ * kRevolutionEntryBytes);
-    if (header.size() < kTrackHeaderBytes || std::memcmp(header.data(), "TRK", 3) != 0 || header[3] != number) return track;
-    const std::size_t entries = (header.size() - kTrackHeaderBytes) / kRevolutionEntryBytes;
-    for (std::size_t r = 0; r < entries; ++r) {
-      const std::size_t entry = kTrackHeaderBytes + r * kRevolutionEntryBytes;
-      const std::uint64_t transitions = Le32(header, entry + 4);
-      const std::uint64_t data = at + Le32(header, entry + 8);
-      if (!track.AddRevolution(ReadIntervals(data, std::min<std::uint64_t>(transitions, kMaxTrackTransitions)))) break;
-    }
-    return track;
+    if (number != header_track_) ReadTrackHeader(number);
+    const std::size_t entry = kTrackHeaderBytes + revolution * kRevolutionEntryBytes;
+    if (header_.size() < entry + kRevolutionEntryBytes) return false;
+    const std::uint64_t transitions = std::min<std::uint64_t>(Le32(header_, entry + 4), kMaxTrackTransitions);
+    ReadIntervals(offsets_[number] + std::uint64_t{Le32(header_, entry + 8)}, transitions, intervals);
+    return true;
   }
 
  private:
-  std::vector<std::uint32_t> ReadIntervals(std::uint64_t at, std::uint64_t count) {
+  // The track's header, or none when the table or the header is not the track's.
+  void ReadTrackHeader(std::size_t number) {
+    header_track_ = number;
+    header_.clear();
+    if (number >= offsets_.size() || offsets_[number] == 0) return;
+    header_ = file_->ReadAt(offsets_[number], kTrackHeaderBytes + revolutions_ * kRevolutionEntryBytes);
+    if (header_.size() < kTrackHeaderBytes || std::memcmp(header_.data(), "TRK", 3) != 0 || header_[3] != number) header_.clear();
+  }
+
+  void ReadIntervals(std::uint64_t at, std::uint64_t count, std::vector<std::uint32_t>& intervals) {
     const std::vector<std::uint8_t> bytes = file_->ReadAt(at, count * 2);
-    std::vector<std::uint32_t> intervals;
+    intervals.clear();
     intervals.reserve(bytes.size() / 2);
     std::uint64_t carried = 0;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -67,7 +70,6 @@ class ScpCapture : public FluxCapture {
       intervals.push_back(static_cast<std::uint32_t>(std::min<std::uint64_t>(ns, UINT32_MAX)));
       carried = 0;
     }
-    return intervals;
   }
 
   std::unique_ptr<CaptureBytes> file_;
@@ -75,6 +77,8 @@ class ScpCapture : public FluxCapture {
   unsigned revolutions_;
   unsigned tick_ns_;
   unsigned heads_;
+  std::size_t header_track_ = SIZE_MAX;
+  std::vector<std::uint8_t> header_;
 };
 
 }  // namespace

@@ -79,9 +79,9 @@ bool TrackSectors::ReadField(const CellStream& cells, Encoding encoding, std::ui
   return true;
 }
 
-void TrackSectors::ReadFields(const CellStream& cells, Encoding encoding, bool last) {
+void TrackSectors::ReadFields(const CellStream& cells, Encoding encoding) {
   for (; next_mark_ < cells.marks.size(); ++next_mark_) {
-    if (!ReadField(cells, encoding, cells.marks[next_mark_]) && !last) return;
+    if (!ReadField(cells, encoding, cells.marks[next_mark_])) return;
   }
 }
 

@@ -28,8 +28,8 @@ struct FoundSector {
 class TrackSectors {
  public:
   // Reads the ID and data fields whose marks lie in `cells` from the first not yet read; a field
-  // cut off by the end of the cells is left for the next call, unless `last`.
-  void ReadFields(const CellStream& cells, Encoding encoding, bool last);
+  // cut off by the end of the cells is left for the next call.
+  void ReadFields(const CellStream& cells, Encoding encoding);
   const std::vector<FoundSector>& sectors() const { return sectors_; }
   // The sector of that ID, if found.
   const FoundSector* Find(const SectorId& id) const;
