@@ -95,15 +95,19 @@ TEST(FluxMediumTest, TheGeometryComesFromTheIdFields) {
     const char* title;
     std::size_t kilobytes;
     int container;  // 0 SCP, 1 HFE v1, 2 HFE v3, 3 KryoFlux
+    double index_shift = 0;  // where the first revolution starts: inside the last sector, for some
   };
-  const Case cases[] = {{"160 KB SCP", 160, 0},  {"180 KB HFE", 180, 1},    {"320 KB KryoFlux", 320, 3},
-                        {"360 KB HFE v3", 360, 2}, {"1.2 MB SCP", 1200, 0}, {"1.44 MB KryoFlux", 1440, 3}};
+  const Case cases[] = {{"160 KB SCP", 160, 0},           {"180 KB HFE", 180, 1},
+                        {"320 KB KryoFlux", 320, 3},      {"360 KB HFE v3", 360, 2},
+                        {"1.2 MB SCP", 1200, 0, 0.89},    {"1.44 MB KryoFlux", 1440, 3, 0.93},
+                        {"1.44 MB HFE v1", 1440, 1, 0.93}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     const std::string raw = RandomImage(c.kilobytes * 1024, static_cast<unsigned>(c.kilobytes));
     const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
     FluxOptions options;
     options.revolutions = 2;
+    options.index_shift = c.index_shift;
     std::unique_ptr<FluxCapture> capture;
     if (c.container == 0) capture = OpenScp(CaptureFromMemory(Bytes(flux_testing::WriteScp(raw, shape, options))));
     if (c.container == 1 || c.container == 2) {
@@ -193,9 +197,8 @@ TEST(FluxMediumTest, OnlyTheTracksReadAreDecodedAndOnlyAsFarAsNeeded) {
   options.faults = {{FaultKind::kWeak, 60, 0, 4}};
   std::vector<Asked> log;
   FluxMedium medium(std::make_unique<LoggingCapture>(OpenScp(CaptureFromMemory(Bytes(flux_testing::WriteScp(raw, shape, options)))), log));
-  // Opening reads the first cylinder for the geometry: two revolutions of each side, as its
-  // sectors are not known yet.
-  const std::vector<Asked> opening = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}};
+  // Opening reads the first cylinder for the geometry, each side's first revolution.
+  const std::vector<Asked> opening = {{0, 0, 0}, {0, 1, 0}};
   EXPECT_EQ(log, opening);
   medium.Read(0, 36 * 512);
   EXPECT_EQ(log, opening) << "those two again, from what they decoded";

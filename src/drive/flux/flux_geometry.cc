@@ -29,13 +29,13 @@ std::size_t Score(const TrackSectors& sectors) {
          found.size();
 }
 
-// A track whose sectors are not known yet is read for two revolutions at least (a sector across
-// the index is whole only in the second), then until every sector found reads well and their
-// numbers leave no gap.
+// A track whose sectors are not known yet is read until every sector found reads well, their
+// numbers leave no gap, and the flux does not end inside a sector (the one across the index,
+// whole only in the next revolution).
 bool SeenWhole(const TrackDecoder& decoder) {
-  if (decoder.revolutions() < 2) return false;
   const auto& found = decoder.found().sectors();
-  if (found.empty() || !std::all_of(found.begin(), found.end(), [](const FoundSector& s) { return s.good; })) return false;
+  if (found.empty() || decoder.SectorOpen()) return false;
+  if (!std::all_of(found.begin(), found.end(), [](const FoundSector& s) { return s.good; })) return false;
   std::vector<unsigned> numbers;
   for (const FoundSector& sector : found) numbers.push_back(sector.id.number);
   std::sort(numbers.begin(), numbers.end());
@@ -73,9 +73,12 @@ std::optional<std::pair<CellTiming, TrackSectors>> FindTiming(FluxCapture& captu
       best_score = score;
       best.emplace(std::move(decoder));
     }
+    // Read whole at the nearest timing: no other reads more.
+    if (best && SeenWhole(*best)) break;
   }
   if (!best) return std::nullopt;
   const CellTiming timing = best->timing();
+  if (SeenWhole(*best)) return std::pair(timing, std::move(best->found()));
   return std::pair(timing, Finish(capture, cylinder, head, *best, scratch));
 }
 

@@ -27,6 +27,8 @@ class TrackDecoder {
   TrackSectors& found() { return found_; }
   const CellTiming& timing() const { return timing_; }
   std::size_t revolutions() const { return revolutions_; }
+  // Whether the flux so far ends inside a sector.
+  bool SectorOpen() const { return found_.SectorOpen(cells_); }
 
  private:
   CellTiming timing_;

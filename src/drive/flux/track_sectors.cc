@@ -79,6 +79,11 @@ bool TrackSectors::ReadField(const CellStream& cells, Encoding encoding, std::ui
   return true;
 }
 
+bool TrackSectors::SectorOpen(const CellStream& cells) const {
+  if (next_mark_ < cells.marks.size()) return true;
+  return last_id_ && cells.count - last_id_->at <= kIdToDataBytes * kCellsPerByte;
+}
+
 void TrackSectors::ReadFields(const CellStream& cells, Encoding encoding) {
   for (; next_mark_ < cells.marks.size(); ++next_mark_) {
     if (!ReadField(cells, encoding, cells.marks[next_mark_])) return;

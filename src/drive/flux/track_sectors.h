@@ -31,6 +31,9 @@ class TrackSectors {
   // cut off by the end of the cells is left for the next call.
   void ReadFields(const CellStream& cells, Encoding encoding);
   const std::vector<FoundSector>& sectors() const { return sectors_; }
+  // Whether the cells end inside a sector: a field cut off, or an ID field whose data field has
+  // not come yet. A revolution that ends so holds that sector whole only with the next.
+  bool SectorOpen(const CellStream& cells) const;
   // The sector of that ID, if found.
   const FoundSector* Find(const SectorId& id) const;
 
