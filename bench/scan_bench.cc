@@ -13,7 +13,7 @@
 namespace {
 
 int Scan(const char* file, const std::string& name) {
-  diskcat::Channels channels;
+  diskcat::runtime::Channels channels;
   std::string line;
   channels.OpenForInput(3, file);
   return channels.FindLine(3, name, line) ? 0 : 1;
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     const int found = Scan(argv[2], argv[3]);
     if (std::getenv("DISKCAT_BENCH_MEMORY") != nullptr) ReportPeakMemory();
     return found;
-  } catch (const diskcat::SystemError& failure) {
+  } catch (const diskcat::dos::SystemError& failure) {
     std::fprintf(stderr, "diskcat-bench: %s: %s\n", argv[2], failure.what());
     return 2;
   }

@@ -9,13 +9,12 @@
 #include <cstring>
 #include <vector>
 
-#include "drive/cfi_image.h"
 #include "drive/decoded_image.h"
 #include "drive/drive_error.h"
 #include "drive/gzip_image.h"
-#include "drive/image_kind.h"
-#include "drive/imagedisk_image.h"
-#include "drive/teledisk_image.h"
+#include "drive/image_format_table.h"
+#include "drive/copyqm_image.h"
+#include "drive/cpc_dsk_image.h"
 #include "drive/medium.h"
 #include "drive/fat/label_writer.h"
 #include "drive/fat/root_directory.h"
@@ -90,41 +89,32 @@ constexpr std::uint64_t kPaddedSize = 48ull << 20;
 // Inflated streams are kept small here: the cap itself is the gzip decoder's own test.
 constexpr std::uint64_t kFuzzGunzipCap = 4ull << 20;
 
+// libdsk's formats are decoded in a confined child, never in this process.
+bool DecodedByLibdsk(const diskcat::drive::ImageFormat& format) {
+  using namespace diskcat::drive;
+  return &format == &kCopyQmImage || &format == &kCpcDskImage || &format == &kExtendedCpcDskImage;
+}
+
 void ListDecoded(std::vector<std::uint8_t> bytes, int depth) {
-  using diskcat::drive::ImageKind;
+  using namespace diskcat::drive;
   try {
-    switch (diskcat::drive::KindOf(bytes, bytes.size())) {
-      case ImageKind::kGzip:
-        if (depth < 2) ListDecoded(diskcat::drive::Gunzip(bytes, kFuzzGunzipCap), depth + 1);
-        return;
-      case ImageKind::kImageDisk: {
-        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeImageDisk(bytes));
-        ListVolume(medium);
-        ListTree(medium);
-        return;
-      }
-      case ImageKind::kCfi: {
-        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeCfi(bytes));
-        ListVolume(medium);
-        ListTree(medium);
-        return;
-      }
-      case ImageKind::kTeledisk: {
-        diskcat::drive::DecodedMedium medium(diskcat::drive::DecodeTeledisk(std::move(bytes)));
-        ListVolume(medium);
-        ListTree(medium);
-        return;
-      }
-      case ImageKind::kRaw:
-        if (depth > 0) {
-          diskcat::drive::MemoryMedium medium(std::move(bytes));
-          ListVolume(medium);
-          ListTree(medium);
-        }
-        return;
-      default:
-        return;  // decoded by libdsk in a confined child, never in this process
+    const ImageFormat& format = FormatOf(bytes, bytes.size());
+    if (&format == &kGzipImage) {
+      if (depth < 2) ListDecoded(Gunzip(bytes, kFuzzGunzipCap), depth + 1);
+      return;
     }
+    if (DecodedByLibdsk(format)) return;
+    if (format.decode == nullptr) {
+      if (depth > 0) {
+        MemoryMedium medium(std::move(bytes));
+        ListVolume(medium);
+        ListTree(medium);
+      }
+      return;
+    }
+    DecodedMedium medium(std::get<DecodedImage>(format.decode(std::move(bytes))));
+    ListVolume(medium);
+    ListTree(medium);
   } catch (const diskcat::drive::DriveError&) {
   }
 }

@@ -52,7 +52,7 @@ void BM_AppendListing(benchmark::State& state) {
   const std::string dest = MakeDestination(size);
   const std::string listing = MakeListing();
   for (auto _ : state) {
-    if (diskcat::AppendInPlace(dest, {listing}) != 0) state.SkipWithError("append failed");
+    if (diskcat::catalogue::AppendInPlace(dest, {listing}) != 0) state.SkipWithError("append failed");
     state.PauseTiming();
     if (::truncate(dest.c_str(), size) != 0) state.SkipWithError("truncate failed");
     state.ResumeTiming();

@@ -15,7 +15,7 @@
 #include "posix/unique_fd.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 constexpr std::string_view kMagic = "DSKCATRB";
@@ -192,4 +192,4 @@ std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
   return std::nullopt;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -15,7 +15,7 @@
 
 #include "posix/directory_sync.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 struct AppendRollback {
   std::uint64_t device = 0;
@@ -67,4 +67,4 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
 // the rollback itself fails. Nothing (no record, or a rollback done) returns empty.
 std::optional<std::string> RollBackUnfinishedAppend(std::string_view path);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

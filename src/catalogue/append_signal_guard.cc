@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // What the handler needs, set before the signals are let through.
@@ -57,4 +57,4 @@ void AppendSignalGuard::Disarm() {
   armed = 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -11,7 +11,7 @@
 #include "catalogue/append_rollback.h"
 #include "posix/signals.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 class AppendSignalGuard {
  public:
@@ -36,4 +36,4 @@ class AppendSignalGuard {
   std::optional<posix::SignalHandlers> handlers_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

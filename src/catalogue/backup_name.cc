@@ -6,7 +6,7 @@
 
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 std::vector<std::string> BackupNames() {
   constexpr int kNumberedBackups = 99;
@@ -21,9 +21,9 @@ std::optional<std::string> FirstFreeBackupName() {
   for (const std::string& name : BackupNames()) {
     // lstat: a dangling symbolic link still holds the name.
     struct stat info;
-    if (::lstat(ResolveDosPath(name).path.c_str(), &info) != 0 && errno == ENOENT) return name;
+    if (::lstat(dos::ResolveDosPath(name).path.c_str(), &info) != 0 && errno == ENOENT) return name;
   }
   return std::nullopt;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

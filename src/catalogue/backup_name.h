@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 // Every backup name, oldest first: dirz.bak, dirz.b01, ..., dirz.b99.
 std::vector<std::string> BackupNames();
@@ -15,4 +15,4 @@ std::vector<std::string> BackupNames();
 // channels look names up), or nothing when every one is taken.
 std::optional<std::string> FirstFreeBackupName();
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -16,7 +16,7 @@
 #include "posix/read_chunks.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // The appended bytes go after the old end. When the old end is a Ctrl-Z, the first appended byte
@@ -143,4 +143,4 @@ int AppendBytesInPlace(const std::string& dest, std::string_view bytes) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 inline constexpr char kEndOfFileMark = 26;  // Ctrl-Z
 
@@ -16,4 +16,4 @@ int AppendInPlace(const std::string& dest, const std::vector<std::string>& sourc
 // The same with bytes held in memory as the one source.
 int AppendBytesInPlace(const std::string& dest, std::string_view bytes);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

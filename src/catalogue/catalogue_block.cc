@@ -7,13 +7,13 @@
 #include "dos/text_file.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // The volume name of a volume line: the text after the cut position, up to the end-of-text
 // marker added to the line (so up to a marker byte the line itself holds).
 std::optional<std::string> VolumeNameOfLine(std::string line) {
-  if (line.size() >= kLongestText) return std::nullopt;
+  if (line.size() >= text::kLongestText) return std::nullopt;
   line += kNameMarker;
   const std::size_t cut = CutPosition(line);
   const std::size_t marker = line.find(kNameMarker, cut) + 1;
@@ -31,7 +31,7 @@ CatalogueBlock CatalogueBlockOf(std::string_view raw_listing) {
   CatalogueBlock block;
   // Read as the cataloguer's channel reads the listing's file: a line too long to read, or one
   // read past the end, fails the whole read.
-  TextFile lines(raw_listing);
+  dos::TextFile lines(raw_listing);
   std::string line;
   try {
     lines.ReadLine(line);
@@ -43,7 +43,7 @@ CatalogueBlock CatalogueBlockOf(std::string_view raw_listing) {
         continue;
       }
       const std::optional<std::string> name = VolumeNameOfLine(line);
-      if (!name) throw SystemError(kOutOfStringSpace);
+      if (!name) throw dos::SystemError(dos::kOutOfStringSpace);
       block.name = *name;
       if (block.name == kNoLabel) {
         block.outcome = CatalogueBlock::Outcome::kNoLabel;
@@ -54,7 +54,7 @@ CatalogueBlock CatalogueBlockOf(std::string_view raw_listing) {
       lines.ReadLine(line);
       lines.ReadLine(line);
     }
-  } catch (const SystemError&) {
+  } catch (const dos::SystemError&) {
     block.outcome = CatalogueBlock::Outcome::kFailedRead;
     block.lines.clear();
     return block;
@@ -63,4 +63,4 @@ CatalogueBlock CatalogueBlockOf(std::string_view raw_listing) {
   return block;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 struct CatalogueBlock {
   enum class Outcome {
@@ -24,4 +24,4 @@ struct CatalogueBlock {
 
 CatalogueBlock CatalogueBlockOf(std::string_view raw_listing);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -10,7 +10,7 @@
 
 #include "catalogue/append_rollback.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Takes errno before anything else runs, since building the error may call into the library.
@@ -92,4 +92,4 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
   return opened;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

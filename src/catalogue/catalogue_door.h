@@ -12,7 +12,7 @@
 #include "posix/error.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 enum class CatalogueAccess {
   kSettle,    // may write the file: an unfinished append is undone
@@ -39,4 +39,4 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
 // write the file themselves (an append, a delete). Empty, or the problem.
 std::optional<std::string> SettleCatalogue(const std::string& path);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -1,6 +1,6 @@
 #include "catalogue/catalogue_lines.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 bool IsVolumeLine(std::string_view line) { return line.substr(0, 10) == " Volume in"; }
 
@@ -18,4 +18,4 @@ std::size_t CutPosition(std::string_view line) {
   return found;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 // The value of the volume name for a diskette whose listing says it has no label.
 inline constexpr std::string_view kNoLabel = "No Label";
@@ -23,4 +23,4 @@ std::string VolumeNameFor(std::string_view text);
 // that searches restarting from position 1 after a miss reach.
 std::size_t CutPosition(std::string_view line);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

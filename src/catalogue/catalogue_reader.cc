@@ -10,7 +10,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Columns of an entry line: name 8, blank, extension 3, the 14-column size field, blank, date
@@ -163,4 +163,4 @@ bool CatalogueReader::Next(CatalogueLine& line) {
   return true;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -11,7 +11,7 @@
 
 #include "catalogue/line_stream.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 enum class LineKind {
   kVolume,            // "[NAME]" or "[]": a diskette's entry starts
@@ -100,4 +100,4 @@ class CatalogueReader {
   bool volume_seen_ = false;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -2,7 +2,7 @@
 
 #include "catalogue/listing_numbers.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // A number of the summary, or nothing when the line holds none there.
@@ -50,4 +50,4 @@ void DisketteTally::Take(const CatalogueLine& line) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

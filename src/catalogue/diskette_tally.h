@@ -11,7 +11,7 @@
 
 #include "catalogue/catalogue_reader.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 struct DisketteTally {
   std::uint64_t files = 0, directories = 0;  // "." and ".." are not counted
@@ -27,4 +27,4 @@ struct DisketteTally {
 std::optional<std::uint64_t> SummaryBytesOf(std::string_view line);
 std::optional<std::uint64_t> FreeBytesOf(std::string_view line);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 inline constexpr std::size_t kEntryLineWidth = 43;
 
@@ -88,4 +88,4 @@ inline bool HasEntryShape(const char* line, std::size_t size, bool* is_directory
   return entry_shape::SizeFieldShaped(line + 12, is_directory) && entry_shape::DateAndTimeShaped(line + 27);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

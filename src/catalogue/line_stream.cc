@@ -11,7 +11,7 @@
 #include "text/line_scanner.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Large enough that a read costs little per byte, small enough that the block stays in the
@@ -36,9 +36,9 @@ bool LineStream::Next(std::string_view& line) {
   if (!end_met_) {
     const std::uint8_t* start = block_.data() + position_;
     const std::size_t available = fill_ - position_;
-    const std::size_t span = FindLineControl(start, available);
+    const std::size_t span = text::FindLineControl(start, available);
     if (span + 1 < available && start[span] == kCarriageReturn && start[span + 1] == kLineFeed &&
-        span <= kLongestText) {
+        span <= text::kLongestText) {
       line = std::string_view(reinterpret_cast<const char*>(start), span);
       position_ += span + 2;
       ++number_;
@@ -56,7 +56,7 @@ bool LineStream::NextAcrossBlocks(std::string_view& line) {
   bool after_line_feed = false, ended_by_crlf = false;
   for (int next = PeekByte(); next >= 0; next = PeekByte()) {
     const std::uint8_t* start = block_.data() + position_;
-    const std::size_t span = FindLineControl(start, fill_ - position_);
+    const std::size_t span = text::FindLineControl(start, fill_ - position_);
     if (span > 0) {
       Keep(start, span);
       position_ += span;
@@ -90,7 +90,7 @@ bool LineStream::NextAcrossBlocks(std::string_view& line) {
 }
 
 void LineStream::Keep(const std::uint8_t* bytes, std::size_t count) {
-  const std::size_t room = kLongestText - std::min(scratch_.size(), kLongestText);
+  const std::size_t room = text::kLongestText - std::min(scratch_.size(), text::kLongestText);
   if (count > room) too_long_ = true;
   scratch_.append(reinterpret_cast<const char*>(bytes), std::min(count, room));
 }
@@ -149,4 +149,4 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
   return size;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 class LineStream {
  public:
@@ -79,4 +79,4 @@ class LineStream {
 // Throws std::system_error when a read fails.
 std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -1,6 +1,6 @@
 #include "catalogue/listing_numbers.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -41,4 +41,4 @@ void SkipBlanks(std::string_view& text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 // Digits with a comma every three, as the listing writes counts and sizes. Takes them off the
 // front of `text` and stores them in `value` (when not null); false when there is no such number.
@@ -15,4 +15,4 @@ bool TakeWord(std::string_view& text, std::string_view word);
 // Takes the blanks off the front of `text`.
 void SkipBlanks(std::string_view& text);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

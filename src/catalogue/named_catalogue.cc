@@ -2,12 +2,12 @@
 
 #include "text/shown_file_name.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 std::optional<NamedCatalogue> OpenNamedCatalogue(const std::string& file, const char* program, std::FILE* errors) {
   NamedCatalogue named;
   named.standard_input = file == "-";
-  named.shown = named.standard_input ? "(standard input)" : ShownFileName(file);
+  named.shown = named.standard_input ? "(standard input)" : text::ShownFileName(file);
   if (named.standard_input) return named;
   named.opened = OpenCatalogue(file, CatalogueAccess::kReadOnly, CatalogueKind::kAnyReadable);
   if (!named.opened.fd) {
@@ -20,4 +20,4 @@ std::optional<NamedCatalogue> OpenNamedCatalogue(const std::string& file, const 
   return named;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

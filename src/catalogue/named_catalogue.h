@@ -9,7 +9,7 @@
 
 #include "catalogue/catalogue_door.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 struct NamedCatalogue {
   std::string shown;  // the name as messages show it: control bytes as glyphs
@@ -26,4 +26,4 @@ struct NamedCatalogue {
 // "PROGRAM: NAME: ..."; a refused file gives nothing.
 std::optional<NamedCatalogue> OpenNamedCatalogue(const std::string& file, const char* program, std::FILE* errors);
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -4,7 +4,7 @@
 
 #include "catalogue/line_stream.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 constexpr unsigned kMostThreads = 8;
@@ -25,4 +25,4 @@ unsigned ThreadsForRanges(std::uint64_t size, std::uint64_t range_bytes) {
   return static_cast<unsigned>(std::min<std::uint64_t>({processors, kMostThreads, size / range_bytes + 1}));
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

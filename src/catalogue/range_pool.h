@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 // The starts of the ranges of the regular file `fd` of `size` bytes, whole lines of about
 // `range_bytes` each, and the end of the last one. Throws std::system_error.
@@ -111,4 +111,4 @@ class RangePool {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -11,7 +11,7 @@
 #include "posix/directory_sync.h"
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::catalogue {
 namespace {
 
 // Renames `from` to `to` unless `to` exists; 0 or the errno of the failure. File systems without
@@ -29,7 +29,7 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
 }  // namespace
 
 Backup BackUpOutputCatalogue() {
-  const std::string catalogue = ResolveDosPath(kOutputCatalogue).path;
+  const std::string catalogue = dos::ResolveDosPath(kOutputCatalogue).path;
   struct stat info;
   if (::stat(catalogue.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
@@ -43,4 +43,4 @@ Backup BackUpOutputCatalogue() {
   return {BackupOutcome::kKept, *name, 0};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

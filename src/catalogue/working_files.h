@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::catalogue {
 
 // The current diskette's listing: raw from the listing command, later in catalogue form.
 inline constexpr std::string_view kListingFile = "dirx.txt";
@@ -31,4 +31,4 @@ struct Backup {
 // starting a run never destroys earlier work.
 Backup BackUpOutputCatalogue();
 
-}  // namespace diskcat
+}  // namespace diskcat::catalogue

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::cli {
 
 std::string UnknownOptionMessage(int option_character, char** argv, int next_index) {
   // A short option inside a cluster ("-xq") is named alone; a long one by the argument it came in.
@@ -40,4 +40,4 @@ PlainArguments ParsePlainArguments(int argc, char** argv) {
   return parsed;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::cli {
 
 // For getopt_long: operands come back in order as kOperandCode (so that one before "--" can be
 // told from one after it), a missing value as ':', and -h as 'h'.
@@ -29,4 +29,4 @@ struct PlainArguments {
 };
 PlainArguments ParsePlainArguments(int argc, char** argv);
 
-}  // namespace diskcat
+}  // namespace diskcat::cli

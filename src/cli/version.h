@@ -1,8 +1,8 @@
 #pragma once
 
-namespace diskcat {
+namespace diskcat::cli {
 
 // The version all four programs print for --version; the project's version in CMakeLists.txt.
 inline constexpr const char* kVersion = DISKCAT_VERSION;
 
-}  // namespace diskcat
+}  // namespace diskcat::cli

@@ -26,7 +26,7 @@ std::string ForDisplay(int fd, std::string_view text) {
   std::string shown;
   for (char c : text) {
     if (c == '\r' || c == '\n') shown += c;
-    else shown += Cp437Glyph(static_cast<std::uint8_t>(c));
+    else shown += text::Cp437Glyph(static_cast<std::uint8_t>(c));
   }
   return shown;
 }

@@ -45,7 +45,7 @@ std::optional<Redirection> TakeRedirection(Scanner& scan) {
 }  // namespace
 
 bool IsWord(const std::string& word, std::string_view lower_case_word) {
-  return EqualIgnoringAsciiCase(word, lower_case_word);
+  return dos::EqualIgnoringAsciiCase(word, lower_case_word);
 }
 
 std::optional<CommandLine> ParseCommandLine(std::string_view text) {

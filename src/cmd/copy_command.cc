@@ -61,9 +61,9 @@ std::string FailureMessage(int err, const std::string& dest_name) {
 
 // An append to any of these files that was cut short is undone before they are read or written.
 std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sources, const std::string& dest) {
-  if (auto problem = SettleCatalogue(dest)) return problem;
+  if (auto problem = catalogue::SettleCatalogue(dest)) return problem;
   for (const std::string& source : sources) {
-    if (auto problem = SettleCatalogue(source)) return problem;
+    if (auto problem = catalogue::SettleCatalogue(source)) return problem;
   }
   return std::nullopt;
 }
@@ -72,7 +72,7 @@ std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sour
 std::vector<std::string> ResolveSources(const std::vector<std::string>& names, std::string& missing) {
   std::vector<std::string> paths;
   for (const std::string& name : names) {
-    paths.push_back(ResolveDosPath(name).path);
+    paths.push_back(dos::ResolveDosPath(name).path);
     struct stat info;
     if (missing.empty() && ::stat(paths.back().c_str(), &info) != 0) missing = name;
   }
@@ -84,7 +84,7 @@ int CopyResolved(const std::vector<std::string>& sources, const std::string& des
   if (const auto problem = SettleCatalogues(sources, dest)) return Fail(io, *problem);
   const bool onto_first = SameFile(sources.front(), dest);
   if (onto_first && sources.size() == 1) return Fail(io, "File cannot be copied onto itself");
-  const int err = onto_first ? AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
+  const int err = onto_first ? catalogue::AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
                              : CopyInto(dest, sources);
   if (err != 0) return Fail(io, FailureMessage(err, dest_name));
   ReportCopied(io, 1);
@@ -105,8 +105,8 @@ int RunCopy(const std::vector<std::string>& args, const CommandIo& io) {
   if (!missing.empty()) return Fail(io, "File not found - " + missing);
   // Without a destination, the sources are joined onto the first, as DOS does.
   const std::string dest_name = request->dest.value_or(request->sources.front());
-  const std::string dest = request->dest ? ResolveDosPath(*request->dest).path : sources.front();
-  if (ResolveDosPath(dest_name).directory_missing) return Fail(io, "Path not found");
+  const std::string dest = request->dest ? dos::ResolveDosPath(*request->dest).path : sources.front();
+  if (dos::ResolveDosPath(dest_name).directory_missing) return Fail(io, "Path not found");
   return CopyResolved(sources, dest, dest_name, io);
 }
 

@@ -20,7 +20,7 @@ int RunDel(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.out, "Too many parameters - " + args[1]);
     return 1;
   }
-  const ResolvedPath resolved = ResolveDosPath(args[0]);
+  const dos::ResolvedPath resolved = dos::ResolveDosPath(args[0]);
   struct stat info;
   if (::lstat(resolved.path.c_str(), &info) != 0) {
     SayLine(io.out, resolved.directory_missing ? "Path not found" : "File not found");
@@ -28,7 +28,7 @@ int RunDel(const std::vector<std::string>& args, const CommandIo& io) {
   }
   // A file whose append was cut short is made whole before it goes, so that no record is left
   // behind for a file that is gone.
-  if (const auto problem = SettleCatalogue(resolved.path)) {
+  if (const auto problem = catalogue::SettleCatalogue(resolved.path)) {
     SayLine(io.err, *problem);
     return 1;
   }

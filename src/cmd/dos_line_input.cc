@@ -35,7 +35,7 @@ bool DosLineInput::Apply(std::uint8_t key, std::string& line) {
     case kExtendedKey: return false;
     default: break;
   }
-  if (line.size() >= kLongestText) {
+  if (line.size() >= text::kLongestText) {
     echo_.Control("\a");
     return false;
   }

@@ -105,7 +105,7 @@ int InterpreterMain(int argc, char** argv) {
   for (; first < argc && argv[first][0] == '-'; ++first) {
     const std::string_view option = argv[first];
     if (option == "--help" || option == "-h") return posix::WriteAll(io.out, kUsage) == 0 ? 0 : 1;
-    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + kVersion + "\n") == 0 ? 0 : 1;
+    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + cli::kVersion + "\n") == 0 ? 0 : 1;
     if (option == "--") {
       ++first;
       break;
@@ -121,7 +121,7 @@ int InterpreterMain(int argc, char** argv) {
   std::string text;
   for (int i = first + 1; i < argc; ++i) text += (i > first + 1 ? " " : "") + std::string(argv[i]);
   // On the cataloguer's console the line is code page 437; from a Linux command line it is UTF-8.
-  if (std::getenv("DISKCAT_CONSOLE") == nullptr && !IsUtf8(text)) {
+  if (std::getenv("DISKCAT_CONSOLE") == nullptr && !text::IsUtf8(text)) {
     SayLine(io.err, "diskcat-cmd: the command line is not UTF-8");
     return kUsageError;
   }

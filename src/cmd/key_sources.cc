@@ -42,7 +42,7 @@ class RequestedKeys : public KeySource {
  public:
   RequestedKeys(int request_fd, int in_fd) : request_fd_(request_fd), in_fd_(in_fd) {}
   std::optional<std::uint8_t> NextKey() override {
-    if (posix::WriteAll(request_fd_, std::string_view(&kKeyRequest, 1)) != 0) return std::nullopt;
+    if (posix::WriteAll(request_fd_, std::string_view(&console::kKeyRequest, 1)) != 0) return std::nullopt;
     return ReadByte(in_fd_);
   }
 
@@ -67,7 +67,7 @@ class TerminalKeys : public KeySource {
   // Feeds the decoder the next byte, or tells it that none came within the short wait after an
   // unfinished sequence. False at the end of input.
   bool Decode() {
-    if (decoder_.Pending() && !ByteWithin(TerminalKeyboard::kEscapeWait.count())) {
+    if (decoder_.Pending() && !ByteWithin(terminal::TerminalKeyboard::kEscapeWait.count())) {
       decoder_.TimeOut(keys_);
       return true;
     }
@@ -87,8 +87,8 @@ class TerminalKeys : public KeySource {
 
   int fd_;
   TerminalInputMode mode_;
-  KeyDecoder decoder_;
-  KeyDecoder::Keys keys_;
+  terminal::KeyDecoder decoder_;
+  terminal::KeyDecoder::Keys keys_;
 };
 
 }  // namespace

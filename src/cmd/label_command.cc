@@ -95,11 +95,11 @@ std::optional<std::string> InCodePage(const std::string& text, std::string& refu
   if (std::getenv("DISKCAT_CONSOLE") != nullptr) return text;
   std::string label;
   for (std::size_t at = 0; at < text.size();) {
-    const std::optional<Utf8Character> character = DecodeUtf8(std::string_view(text).substr(at));
+    const std::optional<text::Utf8Character> character = text::DecodeUtf8(std::string_view(text).substr(at));
     // ASCII stays as it is, control characters too: the label rules have their own message for those.
     const std::optional<std::uint8_t> byte = !character             ? std::nullopt
                                              : character->length == 1 ? std::optional<std::uint8_t>(text[at])
-                                                                      : Cp437FromUnicode(character->code_point);
+                                                                      : text::Cp437FromUnicode(character->code_point);
     if (!byte) {
       char shown[8];
       std::snprintf(shown, sizeof shown, "\\x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(text[at])));
@@ -142,7 +142,7 @@ std::optional<std::string> LabelText(const std::vector<std::string>& args, bool&
 // On the cataloguer's console, the label about to be written is told first: when the diskette
 // cannot take it, the cataloguer goes on with the name typed.
 void TellCataloguer(const std::string& label) {
-  if (const std::optional<int> fd = CataloguerRequestFd()) posix::WriteAll(*fd, LabelTriedMessage(label));
+  if (const std::optional<int> fd = CataloguerRequestFd()) posix::WriteAll(*fd, console::LabelTriedMessage(label));
 }
 
 // Writes `label` ("" removes it) through a medium opened for writing. The cause when it failed.

@@ -28,11 +28,11 @@ int OpenFlags(Redirection::Kind kind) {
 }  // namespace
 
 bool IsNullDevice(const std::string& name) {
-  const std::vector<std::string> components = SplitDosPath(name);
+  const std::vector<std::string> components = dos::SplitDosPath(name);
   if (components.empty()) return false;
   std::string last = components.back();
   if (!last.empty() && last.back() == ':') last.pop_back();
-  return EqualIgnoringAsciiCase(last, "nul");
+  return dos::EqualIgnoringAsciiCase(last, "nul");
 }
 
 RedirectedIo::~RedirectedIo() { (void)Close(); }
@@ -60,9 +60,9 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
   for (const Redirection& redirection : redirections) {
     const bool input = redirection.kind == Redirection::Kind::kInput;
     const bool null_device = IsNullDevice(redirection.name);
-    const std::string path = null_device ? "/dev/null" : ResolveDosPath(redirection.name).path;
+    const std::string path = null_device ? "/dev/null" : dos::ResolveDosPath(redirection.name).path;
     if (!null_device) {
-      if (auto problem = SettleCatalogue(path)) return problem;
+      if (auto problem = catalogue::SettleCatalogue(path)) return problem;
     }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
     if (fd < 0) return input ? "File not found" : errno == ELOOP ? "Access denied" : "File creation error";

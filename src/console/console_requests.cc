@@ -1,6 +1,6 @@
 #include "console/console_requests.h"
 
-namespace diskcat {
+namespace diskcat::console {
 namespace {
 
 constexpr char kLabelTried = 'L';
@@ -55,4 +55,4 @@ std::optional<std::string> ConsoleRequestReader::TakeLabelTried() {
   return label;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::console

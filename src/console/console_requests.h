@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::console {
 
 inline constexpr char kKeyRequest = 'k';
 inline constexpr std::size_t kLongestReportedLabel = 11;
@@ -39,4 +39,4 @@ class ConsoleRequestReader {
   std::optional<std::string> label_tried_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::console

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::console {
 
 class ScreenModel;
 
@@ -88,4 +88,4 @@ class Environment {
   virtual std::optional<std::string> Get(const std::string& name) = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::console

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace diskcat {
+namespace diskcat::console {
 
 std::uint8_t AttributeFor(int foreground, int background) {
   std::uint8_t attribute = static_cast<std::uint8_t>((background % 8) << 4 | (foreground % 16));
@@ -80,4 +80,4 @@ void ScreenModel::Backspace() {
   cursor_column_ = std::max(1, cursor_column_ - 1);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::console

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace diskcat {
+namespace diskcat::console {
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -65,4 +65,4 @@ class ScreenModel {
 // The attribute byte for a foreground (0-31) and background (0-15) colour number.
 std::uint8_t AttributeFor(int foreground, int background);
 
-}  // namespace diskcat
+}  // namespace diskcat::console

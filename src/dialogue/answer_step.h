@@ -7,7 +7,7 @@
 #include "runtime/console.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 // A key the dialog listens for, as a capital, and the label its answer starts at.
 struct Answer {
@@ -17,6 +17,6 @@ struct Answer {
 
 // One step: reads a key, takes a to z as capitals and goes to the target of that key. Any other
 // key is read over and nothing is shown.
-Step AnswerStep(Console& console, std::vector<Answer> answers);
+runtime::Step AnswerStep(runtime::Console& console, std::vector<Answer> answers);
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -16,7 +16,7 @@
 #include "runtime/trap.h"
 #include "shell/run_command.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 // Where the answers to the master-catalogue dialog lead in the routine that shows it.
 struct MasterCatalogueAnswers {
@@ -33,7 +33,7 @@ struct MasterCatalogueAnswers {
 class Cataloguer {
  public:
   // `command_tail` is the master catalogue's name as the command tail gives it.
-  Cataloguer(Console& console, CommandBridge& shell, std::string command_tail);
+  Cataloguer(runtime::Console& console, shell::CommandBridge& shell, std::string command_tail);
 
   // The process entry: screen, trap, the cataloguing loop, tidying up. Ends by EndProgram.
   void ProgramMain();
@@ -57,37 +57,37 @@ class Cataloguer {
   void SetDefaultDriveMissing(std::function<bool()> test) { default_drive_missing_ = std::move(test); }
 
   SharedState& state() { return state_; }
-  Channels& channels() { return channels_; }
-  Trap& trap() { return trap_; }
+  runtime::Channels& channels() { return channels_; }
+  runtime::Trap& trap() { return trap_; }
 
  private:
   std::string CommandTail() const { return command_tail_; }
   void SetColour(Colour colour) { console_.SetColour(colour.foreground, colour.background); }
   // The master-catalogue dialog, drawn over whatever the screen shows.
-  Step DrawMasterCatalogueDialog();
+  runtime::Step DrawMasterCatalogueDialog();
   // The dialog with its overwrite, skip and rename answers; a skip ends the routine.
-  Step MasterCatalogueDialog(const MasterCatalogueAnswers& answers);
+  runtime::Step MasterCatalogueDialog(const MasterCatalogueAnswers& answers);
   // Lists the diskette into the listing file, keeping the interpreter's message when it failed.
-  Step ListDiskette();
+  runtime::Step ListDiskette();
   // Lets the operator label the diskette; a label that could not be written leaves the
   // interpreter's message on the screen until a key pressed after it appeared, and the name typed
   // then stands for the diskette's own (see unwritten_label_).
-  Step LabelDiskette();
+  runtime::Step LabelDiskette();
   // The diskette in the drive is given up: a name typed for it no longer stands for any.
-  Step ForgetUnwrittenLabel();
+  runtime::Step ForgetUnwrittenLabel();
   // Keeps the listing aside and appends it to the output catalogue, then goes to `after`. A write
   // that fails is shown with its file and reason until a key is pressed, and the diskette counts as
   // not read: its name is forgotten and the previous listing no longer holds it.
-  Step WriteCatalogue(std::string_view after);
+  runtime::Step WriteCatalogue(std::string_view after);
   // The line under the read-failure message that names what failed.
   std::string ReadFailureCause();
   bool DefaultDriveMissing() const;
 
-  Console& console_;
-  CommandBridge& shell_;
+  runtime::Console& console_;
+  shell::CommandBridge& shell_;
   std::string command_tail_;
-  Channels channels_;
-  Trap trap_;
+  runtime::Channels channels_;
+  runtime::Trap trap_;
   SharedState state_;
   std::function<bool()> default_drive_missing_;
   // What the listing command wrote when it failed; nothing after a listing that was made.
@@ -117,4 +117,4 @@ enum RoutineId {
   kCheckNextDiskId,
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -5,16 +5,28 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::EndsOnFailure;
+using runtime::Go;
+using runtime::GoTo;
+using runtime::Group;
+using runtime::If;
+using runtime::Jump;
+using runtime::Label;
+using runtime::Leave;
+using runtime::Next;
+using runtime::Return;
 
 // Once a catalogue cannot be opened or read, searching it again could only fail again: those
 // steps end the routine after the trap has run, with ReadFailed raised for the cataloguing loop.
 void Cataloguer::CheckNextDisk() {
   SharedState& s = state_;
-  Console& c = console_;
+  runtime::Console& c = console_;
   std::string& line0 = s.ListingLines[0];
   std::string previous_name, catalogue_line;
-  RunSteps(trap_, kCheckNextDiskId, {
+  runtime::RunSteps(trap_, kCheckNextDiskId, {
     Label("list-diskette"),
     Do([&] { c.ClearScreen(); }),
     Do([&] { c.MoveCursor(10, 1); }),
@@ -26,8 +38,8 @@ void Cataloguer::CheckNextDisk() {
       s.VolumeName = "";
       return Return();
     }),
-    Do([&] { channels_.OpenForInput(1, kListingFile); }),
-    Do([&] { channels_.OpenForInput(2, kPreviousListingFile); }),
+    Do([&] { channels_.OpenForInput(1, catalogue::kListingFile); }),
+    Do([&] { channels_.OpenForInput(2, catalogue::kPreviousListingFile); }),
     Do([&] { channels_.ReadLine(1, line0); }),
     Do([&] { channels_.ReadLine(1, line0); }),
     Do([&] { ExtractVolumeName(); }),
@@ -37,7 +49,7 @@ void Cataloguer::CheckNextDisk() {
     If([&] { return s.OverwriteConfirmed != 0; }, GoTo("same-diskette-test")),
 
     EndsOnFailure(Group({
-      Do([&] { channels_.OpenForInput(3, kOutputCatalogue); }),
+      Do([&] { channels_.OpenForInput(3, catalogue::kOutputCatalogue); }),
       // Reads the catalogue line by line up to the first line equal to the name.
       If([&] { return !channels_.FindLine(3, s.VolumeName, catalogue_line); }, GoTo("master-check")),
     })),
@@ -90,10 +102,10 @@ void Cataloguer::CheckNextDisk() {
     Leave(),
     Label("accept"),
     Do([&] { s.SkipDisk = 0; }),
-    If([&] { return s.VolumeName == kNoLabel; }, Return()),
+    If([&] { return s.VolumeName == catalogue::kNoLabel; }, Return()),
     If([&] { return s.VolumeName == "[]"; }, Return()),
     Do([&] { shell_.RunCommand(kCopyListingAside); }),
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

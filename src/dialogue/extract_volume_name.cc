@@ -4,25 +4,28 @@
 #include "dos/system_error.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+
 void Cataloguer::ExtractVolumeName() {
   std::string& line = state_.ListingLines[0];
   std::size_t cut = 0, marker = 0;
-  RunSteps(trap_, kExtractVolumeNameId, {
+  runtime::RunSteps(trap_, kExtractVolumeNameId, {
     Do([&] {
-      if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
-      line += kNameMarker;
+      if (line.size() >= text::kLongestText) throw dos::SystemError(dos::kOutOfStringSpace);
+      line += catalogue::kNameMarker;
     }),
-    Do([&] { cut = CutPosition(line); }),
-    Do([&] { marker = line.find(kNameMarker, cut) + 1; }),
+    Do([&] { cut = catalogue::CutPosition(line); }),
+    Do([&] { marker = line.find(catalogue::kNameMarker, cut) + 1; }),
     Do([&] { state_.VolumeName = marker > cut ? line.substr(cut, marker - cut - 1) : ""; }),
-    Do([&] { state_.VolumeName = VolumeNameFor(state_.VolumeName); }),
+    Do([&] { state_.VolumeName = catalogue::VolumeNameFor(state_.VolumeName); }),
     // The label typed for this diskette that it could not take is its name, as if written.
     Do([&] {
       if (!unwritten_label_) return;
-      state_.VolumeName = unwritten_label_->empty() ? std::string(kNoLabel) : "[" + *unwritten_label_ + "]";
+      state_.VolumeName = unwritten_label_->empty() ? std::string(catalogue::kNoLabel) : "[" + *unwritten_label_ + "]";
     }),
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -2,7 +2,11 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::Group;
+using runtime::Step;
 
 Step Cataloguer::LabelDiskette() {
   return Group({
@@ -31,4 +35,4 @@ Step Cataloguer::ForgetUnwrittenLabel() {
   return Do([this] { unwritten_label_.reset(); });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

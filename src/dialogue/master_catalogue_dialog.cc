@@ -4,10 +4,17 @@
 #include "dialogue/cataloguer.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::Group;
+using runtime::Jump;
+using runtime::Label;
+using runtime::Leave;
+using runtime::Step;
 
 Step Cataloguer::DrawMasterCatalogueDialog() {
-  Console& c = console_;
+  runtime::Console& c = console_;
   return Group({
     Do([this] { SetColour(kWarningColour); }),
     Do([&c] { c.MoveCursor(15, 15); }),
@@ -53,4 +60,4 @@ Step Cataloguer::MasterCatalogueDialog(const MasterCatalogueAnswers& answers) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

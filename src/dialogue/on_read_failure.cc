@@ -3,13 +3,15 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
 
 void Cataloguer::OnReadFailure() {
-  RunSteps(trap_, kOnReadFailureId, {
+  runtime::RunSteps(trap_, kOnReadFailureId, {
     Do([&] { console_.Beep(); }),
     Do([&] { channels_.CloseAll(); }),
-    Do([&] { channels_.OpenForOutput(1, kListingFile); }),
+    Do([&] { channels_.OpenForOutput(1, catalogue::kListingFile); }),
     Do([&] { channels_.CloseAll(); }),
     Do([&] { state_.ReadFailed = 1; }),
     Do([&] { console_.ClearScreen(); }),
@@ -23,4 +25,4 @@ void Cataloguer::OnReadFailure() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -3,13 +3,24 @@
 #include "dialogue/cataloguer.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::EndsOnFailure;
+using runtime::Go;
+using runtime::GoTo;
+using runtime::Group;
+using runtime::If;
+using runtime::Jump;
+using runtime::Label;
+using runtime::Next;
+using runtime::Return;
 
 // Any failure here is a failed read of the diskette: the trap runs once and the routine returns,
 // leaving ReadFailed raised for the cataloguing loop, which then appends nothing.
 void Cataloguer::PrepareListing() {
   SharedState& s = state_;
-  Console& c = console_;
+  runtime::Console& c = console_;
   std::vector<std::string>& lines = s.ListingLines;
   std::size_t next_free = 0, kept = 0;
   std::string master_line;
@@ -18,19 +29,19 @@ void Cataloguer::PrepareListing() {
     if (next_free >= lines.size()) lines.resize(next_free + 1);
     lines[next_free] = std::move(line);
   };
-  RunSteps(trap_, kPrepareListingId, {EndsOnFailure(Group({
+  runtime::RunSteps(trap_, kPrepareListingId, {EndsOnFailure(Group({
     Do([&] { next_free = 1; }),
-    Do([&] { channels_.OpenForInput(1, kListingFile); }),
+    Do([&] { channels_.OpenForInput(1, catalogue::kListingFile); }),
     Do([&] { channels_.ReadLine(1, lines[0]); }),
 
     Label("read-line"),
     If([&] { return channels_.AtEnd(1); }, GoTo("write-back")),
     Do([&] { channels_.ReadLine(1, lines[0]); }),
     If([&] { return lines[0].empty(); }, GoTo("read-line")),
-    If([&] { return !IsVolumeLine(lines[0]); }, GoTo("keep-line")),
+    If([&] { return !catalogue::IsVolumeLine(lines[0]); }, GoTo("keep-line")),
     Do([&] { ExtractVolumeName(); }),
     Go([&] {
-      if (s.VolumeName != kNoLabel) return Next();
+      if (s.VolumeName != catalogue::kNoLabel) return Next();
       channels_.CloseAll();
       return Return();
     }),
@@ -74,7 +85,7 @@ void Cataloguer::PrepareListing() {
     Do([&] { channels_.CloseAll(); }),
     Do([&] { kept = next_free - 1; }),
     Do([&] { c.ClearScreen(); }),
-    Do([&] { channels_.OpenForOutput(1, kListingFile); }),
+    Do([&] { channels_.OpenForOutput(1, catalogue::kListingFile); }),
     Do([&] {
       for (std::size_t index = 1; index <= kept; ++index) {
         lines[0] = lines[index];
@@ -87,4 +98,4 @@ void Cataloguer::PrepareListing() {
   }))});
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

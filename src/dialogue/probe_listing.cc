@@ -2,14 +2,16 @@
 #include "dialogue/cataloguer.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
 
 // Three lines or more pass silently. After a failure every channel is closed, so each later read
 // fails too and the trap runs once for every failing step.
 void Cataloguer::ProbeListing() {
   std::string& line = state_.ListingLines[0];
-  RunSteps(trap_, kProbeListingId, {
-    Do([&] { channels_.OpenForInput(1, kListingFile); }),
+  runtime::RunSteps(trap_, kProbeListingId, {
+    Do([&] { channels_.OpenForInput(1, catalogue::kListingFile); }),
     Do([&] { channels_.ReadLine(1, line); }),
     Do([&] { channels_.ReadLine(1, line); }),
     Do([&] { channels_.ReadLine(1, line); }),
@@ -17,4 +19,4 @@ void Cataloguer::ProbeListing() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -2,10 +2,12 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
 
 void Cataloguer::ProgramMain() {
-  RunSteps(trap_, kProgramMainId, {
+  runtime::RunSteps(trap_, kProgramMainId, {
     Do([&] { console_.SelectTextScreen(); }),
     Do([&] { SetColour(kNormalColour); }),
     Do([&] { trap_.Install([this] { OnReadFailure(); }); }),
@@ -18,4 +20,4 @@ void Cataloguer::ProgramMain() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

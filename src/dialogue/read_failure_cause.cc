@@ -5,7 +5,10 @@
 #include "dialogue/texts.h"
 #include "drive/drive_a.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::Step;
 
 Step Cataloguer::ListDiskette() {
   return Do([this] {
@@ -22,11 +25,11 @@ bool Cataloguer::DefaultDriveMissing() const {
 }
 
 std::string Cataloguer::ReadFailureCause() {
-  const std::optional<SystemError>& failure = trap_.Failure();
+  const std::optional<dos::SystemError>& failure = trap_.Failure();
   if (!failure) return "";
   // Reading a channel that an earlier failure closed names no file: it follows from that failure.
-  const bool follows_earlier = failure->file().empty() && failure->number() == kBadFileNameOrNumber;
-  if (listing_failure_ && (follows_earlier || failure->file() == kListingFile)) {
+  const bool follows_earlier = failure->file().empty() && failure->number() == dos::kBadFileNameOrNumber;
+  if (listing_failure_ && (follows_earlier || failure->file() == catalogue::kListingFile)) {
     if (DefaultDriveMissing()) {
       return std::string("There is no ") + drive::kDefaultDriveA + ": set DISKCAT_DRIVE_A to the drive or disk image.";
     }
@@ -37,4 +40,4 @@ std::string Cataloguer::ReadFailureCause() {
   return failure->file() + ": " + failure->what();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

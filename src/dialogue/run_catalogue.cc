@@ -5,10 +5,19 @@
 #include "dialogue/texts.h"
 #include "runtime/steps.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::Go;
+using runtime::GoTo;
+using runtime::If;
+using runtime::Jump;
+using runtime::Label;
+using runtime::Next;
+
 void Cataloguer::RunCatalogue() {
   SharedState& s = state_;
-  Console& c = console_;
+  runtime::Console& c = console_;
   // A failed read forgets the name; the operator goes back to a prompt.
   auto after_failed_read = [&](std::string_view prompt) {
     return Go({prompt}, [&s, prompt] {
@@ -18,7 +27,7 @@ void Cataloguer::RunCatalogue() {
       return GoTo(prompt);
     });
   };
-  RunSteps(trap_, kRunCatalogueId, {
+  runtime::RunSteps(trap_, kRunCatalogueId, {
     Label("start"),
     Do([&] { s.ReadFailed = s.SkipDisk = s.OverwriteConfirmed = s.Relabelled = 0; }),
     Do([&] { c.ClearScreen(); }),
@@ -26,8 +35,8 @@ void Cataloguer::RunCatalogue() {
     Do([&] { c.PrintLine(""); }),
     Do([&] { c.PrintLine("Creating temp files for program use......"); }),
     Do([&] { c.Pause(2); }),
-    Do([&] { channels_.OpenForOutput(1, kOutputCatalogue); }),
-    Do([&] { channels_.OpenForOutput(2, kPreviousListingFile); }),
+    Do([&] { channels_.OpenForOutput(1, catalogue::kOutputCatalogue); }),
+    Do([&] { channels_.OpenForOutput(2, catalogue::kPreviousListingFile); }),
     Do([&] { s.ListingLines[0] = ""; }),
     Do([&] { channels_.WriteLine(2, s.ListingLines[0]); }),
     Do([&] { channels_.CloseAll(); }),
@@ -51,7 +60,7 @@ void Cataloguer::RunCatalogue() {
     after_failed_read("first-prompt"),
     Do([&] { PrepareListing(); }),
     after_failed_read("first-prompt"),
-    If([&] { return s.VolumeName == kNoLabel; }, GoTo("no-label-dialog")),
+    If([&] { return s.VolumeName == catalogue::kNoLabel; }, GoTo("no-label-dialog")),
     Jump("accept"),
 
     Label("no-label-dialog"),
@@ -105,7 +114,7 @@ void Cataloguer::RunCatalogue() {
     Label("process-next"),
     Do([&] { CheckNextDisk(); }),
     after_failed_read("next-prompt"),
-    If([&] { return s.VolumeName == kNoLabel; }, GoTo("no-label-dialog")),
+    If([&] { return s.VolumeName == catalogue::kNoLabel; }, GoTo("no-label-dialog")),
     If([&] { return s.VolumeName == "[]"; }, GoTo("next-prompt")),
     If([&] { return s.SkipDisk == 1; }, GoTo("next-prompt")),
     Do([&] { PrepareListing(); }),
@@ -122,4 +131,4 @@ void Cataloguer::RunCatalogue() {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

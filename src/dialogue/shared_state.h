@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 struct SharedState {
   // The current diskette's name: "[" + name + "]", "[]", "No Label" or "".
@@ -23,4 +23,4 @@ struct SharedState {
   int ReadFailed = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::dialogue {
 
 // Lists the diskette in drive A: into the listing file.
 inline constexpr std::string_view kListDiskette = "dir A:>dirx.txt";
@@ -29,4 +29,4 @@ inline constexpr Colour kNormalColour{10, 0};
 // Blinking yellow on black: warnings and failures.
 inline constexpr Colour kWarningColour{30, 0};
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -7,12 +7,21 @@
 #include "runtime/steps.h"
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::dialogue {
+
+using runtime::Do;
+using runtime::GoTo;
+using runtime::Group;
+using runtime::If;
+using runtime::Jump;
+using runtime::Label;
+using runtime::Step;
+
 namespace {
 
 std::optional<std::uint64_t> SizeOf(std::string_view name) {
   struct stat info;
-  if (::stat(ResolveDosPath(name).path.c_str(), &info) != 0) return std::nullopt;
+  if (::stat(dos::ResolveDosPath(name).path.c_str(), &info) != 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
@@ -20,7 +29,7 @@ std::optional<std::uint64_t> SizeOf(std::string_view name) {
 
 Step Cataloguer::WriteCatalogue(std::string_view after) {
   SharedState& s = state_;
-  Console& c = console_;
+  runtime::Console& c = console_;
   auto failed = [this] { return shell_.LastExitStatus() != 0; };
   // The interpreter names the cause on its terminal; an interpreter that ended without a word
   // still leaves its exit status.
@@ -33,24 +42,24 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
   return Group({
     Do([this] { shell_.RunCommand(kCopyListingAside); }),
     If([failed] { return !failed(); }, GoTo("append-listing")),
-    Do([this] { unwritten_file_ = kPreviousListingFile; }),
+    Do([this] { unwritten_file_ = catalogue::kPreviousListingFile; }),
     Jump("catalogue-not-written"),
 
     Label("append-listing"),
-    Do([this] { catalogue_size_before_ = SizeOf(kOutputCatalogue); }),
+    Do([this] { catalogue_size_before_ = SizeOf(catalogue::kOutputCatalogue); }),
     Do([this] { unsettled_append_.reset(); }),
     Do([this] { shell_.RunCommand(kAppendListing); }),
     If([failed] { return !failed(); }, GoTo(after)),
     // An interpreter that failed (or was killed) may have left its append unfinished, or may
     // have finished it before it ended: the append is settled now, and the catalogue then says
     // whether the diskette is in it.
-    Do([this] { unsettled_append_ = SettleCatalogue(ResolveDosPath(kOutputCatalogue).path); }),
-    If([this] { return !unsettled_append_ && SizeOf(kOutputCatalogue) > catalogue_size_before_; }, GoTo(after)),
-    Do([this] { unwritten_file_ = kOutputCatalogue; }),
+    Do([this] { unsettled_append_ = catalogue::SettleCatalogue(dos::ResolveDosPath(catalogue::kOutputCatalogue).path); }),
+    If([this] { return !unsettled_append_ && SizeOf(catalogue::kOutputCatalogue) > catalogue_size_before_; }, GoTo(after)),
+    Do([this] { unwritten_file_ = catalogue::kOutputCatalogue; }),
     // The previous listing now names this diskette, which the catalogue does not hold: offered
     // again, it would be taken for the same diskette and never catalogued. The previous listing
     // is forgotten, as at the start of the run.
-    Do([this] { channels_.OpenForOutput(2, kPreviousListingFile); }),
+    Do([this] { channels_.OpenForOutput(2, catalogue::kPreviousListingFile); }),
     Do([this] { channels_.WriteLine(2, ""); }),
     Do([this] { channels_.CloseAll(); }),
 
@@ -72,4 +81,4 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
   });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dialogue

@@ -2,7 +2,7 @@
 
 #include "text/ascii.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 std::string MakeCommandTail(std::string_view raw) {
   constexpr std::size_t kLongestTail = 126;
@@ -11,9 +11,9 @@ std::string MakeCommandTail(std::string_view raw) {
   std::string tail;
   for (char c : raw.substr(start)) {
     if (c == '\r' || c == '\0' || tail.size() == kLongestTail) break;
-    tail.push_back(AsciiUpper(c));
+    tail.push_back(text::AsciiUpper(c));
   }
   return tail;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 // Leading blanks removed, cut at the first CR or NUL, a-z turned into A-Z, at most 126 characters.
 std::string MakeCommandTail(std::string_view raw);
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

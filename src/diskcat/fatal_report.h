@@ -6,12 +6,12 @@
 #include "runtime/console.h"
 #include "runtime/trap.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 // "\r\n" + message + " in line 0 of module DISKCAT  at address RRRR:SSSS" + "\r\n".
-std::string FatalReportText(const FatalError& fatal);
+std::string FatalReportText(const runtime::FatalError& fatal);
 
 // Writes the report on the console's screen, then asks for a key before the program ends.
-void ShowFatalReport(Console& console, const FatalError& fatal);
+void ShowFatalReport(runtime::Console& console, const runtime::FatalError& fatal);
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -34,34 +34,34 @@ constexpr int kFatalFailure = 1;
 std::string CatalogueNote() {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  const std::string name(diskcat::kOutputCatalogue);
+  const std::string name(diskcat::catalogue::kOutputCatalogue);
   return "the catalogue so far is in " + (error ? name : (here / name).string());
 }
 
 int RunCataloguer(const std::string& tail) {
-  std::unique_ptr<diskcat::TerminalPlatform> platform;
+  std::unique_ptr<diskcat::terminal::TerminalPlatform> platform;
   try {
-    platform = std::make_unique<diskcat::TerminalPlatform>();
+    platform = std::make_unique<diskcat::terminal::TerminalPlatform>();
   } catch (const std::system_error& failure) {
     std::fprintf(stderr, "diskcat: cannot take the terminal over: %s\n", failure.what());
     return kCannotStart;
   }
   platform->SetEndingNote(CatalogueNote());
-  diskcat::Console console(platform->display(), platform->keyboard(), platform->clock());
-  diskcat::PtyProcessStarter starter;
-  diskcat::ProcessEnvironment environment;
-  diskcat::CommandBridge shell(console, starter, environment, diskcat::OwnDirectory());
-  diskcat::Cataloguer cataloguer(console, shell, tail);
+  diskcat::runtime::Console console(platform->display(), platform->keyboard(), platform->clock());
+  diskcat::shell::PtyProcessStarter starter;
+  diskcat::shell::ProcessEnvironment environment;
+  diskcat::shell::CommandBridge shell(console, starter, environment, diskcat::shell::OwnDirectory());
+  diskcat::dialogue::Cataloguer cataloguer(console, shell, tail);
   int status = 0;
   try {
     cataloguer.ProgramMain();
-  } catch (const diskcat::ProgramEnded&) {
-  } catch (const diskcat::FatalError& fatal) {
-    diskcat::ShowFatalReport(console, fatal);
+  } catch (const diskcat::runtime::ProgramEnded&) {
+  } catch (const diskcat::runtime::FatalError& fatal) {
+    diskcat::cataloguer::ShowFatalReport(console, fatal);
     status = kFatalFailure;
     try {
       cataloguer.EndProgram();
-    } catch (const diskcat::ProgramEnded&) {
+    } catch (const diskcat::runtime::ProgramEnded&) {
     }
   }
   platform->Restore();
@@ -71,41 +71,41 @@ int RunCataloguer(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const diskcat::PlainArguments parsed = diskcat::ParsePlainArguments(argc, argv);
+  const diskcat::cli::PlainArguments parsed = diskcat::cli::ParsePlainArguments(argc, argv);
   switch (parsed.action) {
-    case diskcat::PlainArguments::Action::kHelp:
-      std::fputs(diskcat::Usage().data(), stdout);
+    case diskcat::cli::PlainArguments::Action::kHelp:
+      std::fputs(diskcat::cataloguer::Usage().data(), stdout);
       return 0;
-    case diskcat::PlainArguments::Action::kVersion:
-      std::printf("diskcat %s\n", diskcat::kVersion);
+    case diskcat::cli::PlainArguments::Action::kVersion:
+      std::printf("diskcat %s\n", diskcat::cli::kVersion);
       return 0;
-    case diskcat::PlainArguments::Action::kUsageError:
+    case diskcat::cli::PlainArguments::Action::kUsageError:
       std::fprintf(stderr, "diskcat: %s (diskcat --help tells more)\n", parsed.error.c_str());
       return kCannotStart;
-    case diskcat::PlainArguments::Action::kRun:
+    case diskcat::cli::PlainArguments::Action::kRun:
       break;
   }
   const std::vector<std::string>& arguments = parsed.operands;
   const std::string typed = arguments.empty() ? "" : arguments[0];
-  const std::string tail = diskcat::MakeCommandTail(typed);
-  diskcat::ProcessEnvironment environment;
+  const std::string tail = diskcat::cataloguer::MakeCommandTail(typed);
+  diskcat::shell::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
   // Each check may rely on the ones before it. They only look, but for the last two, which come
   // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
   // append that a kill cut short, and the backup.
-  const std::function<diskcat::Refusal()> start_checks[] = {
-      [&] { return diskcat::CheckArgumentCount(arguments); },
-      [&] { return diskcat::CheckMasterCatalogue(typed, tail); },
-      [&] { return diskcat::CheckCurrentDirectoryWritable(); },
-      [&] { return diskcat::LockCurrentDirectory(lock); },
-      [&] { return diskcat::CheckWorkingFilesAreFiles(); },
-      [&] { return diskcat::CheckInterpreter(diskcat::InterpreterPath(environment, diskcat::OwnDirectory())); },
-      [&] { return diskcat::CheckTerminal(); },
-      [&] { return diskcat::SettleStartCatalogues(tail); },
-      [&] { return diskcat::KeepEarlierCatalogue(); },
+  const std::function<diskcat::cataloguer::Refusal()> start_checks[] = {
+      [&] { return diskcat::cataloguer::CheckArgumentCount(arguments); },
+      [&] { return diskcat::cataloguer::CheckMasterCatalogue(typed, tail); },
+      [&] { return diskcat::cataloguer::CheckCurrentDirectoryWritable(); },
+      [&] { return diskcat::cataloguer::LockCurrentDirectory(lock); },
+      [&] { return diskcat::cataloguer::CheckWorkingFilesAreFiles(); },
+      [&] { return diskcat::cataloguer::CheckInterpreter(diskcat::shell::InterpreterPath(environment, diskcat::shell::OwnDirectory())); },
+      [&] { return diskcat::terminal::CheckTerminal(); },
+      [&] { return diskcat::cataloguer::SettleStartCatalogues(tail); },
+      [&] { return diskcat::cataloguer::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {
-    if (diskcat::Refusal refusal = check()) {
+    if (diskcat::cataloguer::Refusal refusal = check()) {
       std::fprintf(stderr, "%s\n", refusal->c_str());
       return kCannotStart;
     }

@@ -18,7 +18,7 @@
 #include "dos/dos_path.h"
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 namespace {
 
 constexpr std::string_view kUsage =
@@ -66,9 +66,9 @@ struct WorkingFile {
 
 // The working files a master catalogue must not be, with what to do instead.
 constexpr WorkingFile kWorkingFiles[] = {
-    {kOutputCatalogue, "mv -n"},
-    {kListingFile, "cp -n"},
-    {kPreviousListingFile, "cp -n"},
+    {catalogue::kOutputCatalogue, "mv -n"},
+    {catalogue::kListingFile, "cp -n"},
+    {catalogue::kPreviousListingFile, "cp -n"},
 };
 
 // A master name that no file has yet, so that the advice followed can never replace a file.
@@ -90,7 +90,7 @@ std::string HowToGoOn(const WorkingFile& file) {
 
 bool IsWorkingFileName(const std::string& name) {
   for (const WorkingFile& file : kWorkingFiles) {
-    if (Capitalised(name) == Capitalised(std::string(file.name))) return true;
+    if (text::Capitalised(name) == text::Capitalised(std::string(file.name))) return true;
   }
   return false;
 }
@@ -99,7 +99,7 @@ bool IsWorkingFileName(const std::string& name) {
 Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master) {
   for (const WorkingFile& file : kWorkingFiles) {
     struct stat info;
-    if (::stat(ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
+    if (::stat(dos::ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
     if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
     return Refuse(typed + " is this run's working file " + std::string(file.name) + ", not a master catalogue; " +
                   HowToGoOn(file));
@@ -140,12 +140,12 @@ Refusal CheckArgumentCount(const std::vector<std::string>& arguments) {
 
 Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) {
   if (tail.empty()) return CannotOpenMaster(typed, "no name given");
-  if (IsBadDosName(tail)) {
-    return Refuse("cannot open master catalogue " + typed + ": " + ErrorMessage(kBadFileName) +
+  if (dos::IsBadDosName(tail)) {
+    return Refuse("cannot open master catalogue " + typed + ": " + dos::ErrorMessage(dos::kBadFileName) +
                   " (a name holds no control characters and none of * ? \" + , : ; < = > [ ] |; rename it)");
   }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
-  const int fd = ::open(ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = ::open(dos::ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return CannotOpenMaster(typed, std::strerror(errno));
   struct stat info;
   const bool known = ::fstat(fd, &info) == 0;
@@ -168,16 +168,16 @@ Refusal CheckCurrentDirectoryWritable() {
 // A working file the run writes in place: dirx.txt and diry.txt always, dirz.udt when it is empty
 // (a catalogue in it is moved to a backup first).
 bool WrittenInPlace(const std::string& name, const struct stat& info) {
-  return name != kOutputCatalogue || info.st_size == 0;
+  return name != catalogue::kOutputCatalogue || info.st_size == 0;
 }
 
 Refusal CheckWorkingFilesAreFiles() {
   std::vector<std::string> names;
   for (const WorkingFile& file : kWorkingFiles) names.emplace_back(file.name);
   const std::size_t working_files = names.size();
-  for (const std::string& backup : BackupNames()) names.push_back(backup);
+  for (const std::string& backup : catalogue::BackupNames()) names.push_back(backup);
   for (std::size_t at = 0; at < names.size(); ++at) {
-    const std::string path = ResolveDosPath(names[at]).path;
+    const std::string path = dos::ResolveDosPath(names[at]).path;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
       if (errno == ENOENT) continue;
@@ -222,32 +222,32 @@ Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
 
 
 void CreateEmptyOutputCatalogue() {
-  const posix::UniqueFd fd(::open(ResolveDosPath(kOutputCatalogue).path.c_str(),
+  const posix::UniqueFd fd(::open(dos::ResolveDosPath(catalogue::kOutputCatalogue).path.c_str(),
                                   O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666));
   if (fd) (void)posix::SyncDirectory(".");
 }
 
 Refusal SettleStartCatalogues(const std::string& tail) {
-  for (const std::string& path : {ResolveDosPath(kOutputCatalogue).path, ResolveDosPath(tail).path}) {
-    if (const std::optional<std::string> problem = SettleCatalogue(path)) return Refuse(*problem);
+  for (const std::string& path : {dos::ResolveDosPath(catalogue::kOutputCatalogue).path, dos::ResolveDosPath(tail).path}) {
+    if (const std::optional<std::string> problem = catalogue::SettleCatalogue(path)) return Refuse(*problem);
   }
   return std::nullopt;
 }
 
 Refusal KeepEarlierCatalogue() {
-  const Backup backup = BackUpOutputCatalogue();
-  const std::string catalogue(kOutputCatalogue);
+  const catalogue::Backup backup = catalogue::BackUpOutputCatalogue();
+  const std::string catalogue(catalogue::kOutputCatalogue);
   switch (backup.outcome) {
-    case BackupOutcome::kNothingToKeep:
-    case BackupOutcome::kKept:
+    case catalogue::BackupOutcome::kNothingToKeep:
+    case catalogue::BackupOutcome::kKept:
       // The run's catalogue is there from the start, so that the note a Ctrl-C during the
       // start pause leaves names a file that exists. The run opens it for output as before.
       CreateEmptyOutputCatalogue();
       return std::nullopt;
-    case BackupOutcome::kNoFreeName:
+    case catalogue::BackupOutcome::kNoFreeName:
       return Refuse(catalogue + " holds an earlier catalogue and every backup name (dirz.bak, dirz.b01 ... dirz.b99) "
                     "is taken; move old backups out of the way");
-    case BackupOutcome::kFailed:
+    case catalogue::BackupOutcome::kFailed:
       break;
   }
   if (!backup.name.empty()) {
@@ -258,4 +258,4 @@ Refusal KeepEarlierCatalogue() {
                 "; it is left as it was (rename it yourself, or start in a directory of your own)");
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

@@ -10,7 +10,7 @@
 
 #include "posix/directory_lock.h"
 
-namespace diskcat {
+namespace diskcat::cataloguer {
 
 using Refusal = std::optional<std::string>;
 
@@ -48,4 +48,4 @@ Refusal SettleStartCatalogues(const std::string& tail);
 // was, when the backup cannot be made.
 Refusal KeepEarlierCatalogue();
 
-}  // namespace diskcat
+}  // namespace diskcat::cataloguer

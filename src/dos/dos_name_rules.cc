@@ -4,7 +4,7 @@
 
 #include "dos/dos_path.h"
 
-namespace diskcat {
+namespace diskcat::dos {
 namespace {
 
 constexpr std::size_t kLongestPath = 129;
@@ -29,4 +29,4 @@ bool IsBadDosName(std::string_view name) {
   return false;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

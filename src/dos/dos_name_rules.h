@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::dos {
 
 // True for a name that fails with "Bad file name": wildcards, control characters, the reserved
 // punctuation, a path longer than 129 characters, or a component of a dot and more, or three dots.
 bool IsBadDosName(std::string_view name);
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

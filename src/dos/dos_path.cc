@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace diskcat {
+namespace diskcat::dos {
 namespace {
 
 bool Exists(const std::string& path) {
@@ -80,4 +80,4 @@ ResolvedPath ResolveDosPath(std::string_view name) {
   return result;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

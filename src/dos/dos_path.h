@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::dos {
 
 struct ResolvedPath {
   std::string path;              // the Linux path to use; a missing last component stays as written
@@ -22,4 +22,4 @@ std::vector<std::string> SplitDosPath(std::string_view name);
 // Equal ignoring the case of a-z only (bytes of 128 and more compare exactly).
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

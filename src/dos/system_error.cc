@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace diskcat {
+namespace diskcat::dos {
 
 std::string ErrorMessage(int number) {
   switch (number) {
@@ -49,4 +49,4 @@ int ErrorFromErrno(int err, bool missing_directory) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace diskcat {
+namespace diskcat::dos {
 
 enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
@@ -49,4 +49,4 @@ class SystemError : public std::runtime_error {
 // `missing_directory` tells ENOENT for a missing directory component (76) from a missing file (53).
 int ErrorFromErrno(int err, bool missing_directory = false);
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

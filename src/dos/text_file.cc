@@ -10,7 +10,7 @@
 #include "text/text_limit.h"
 #include "posix/read.h"
 
-namespace diskcat {
+namespace diskcat::dos {
 namespace {
 
 constexpr std::size_t kOutputBuffer = 512;     // write-out happens in blocks of this size
@@ -36,7 +36,7 @@ void TextFile::ReadLine(std::string& target) {
   line.clear();
   bool after_line_feed = false;
   for (int next = PeekByte(); next >= 0; next = PeekByte()) {
-    const std::size_t span = FindLineControl(buffer_.data() + position_, fill_ - position_);
+    const std::size_t span = text::FindLineControl(buffer_.data() + position_, fill_ - position_);
     if (span > 0) {
       Append(line, span);
       after_line_feed = false;
@@ -46,7 +46,7 @@ void TextFile::ReadLine(std::string& target) {
     ++position_;
     if (control == kNul) continue;
     if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
-      if (line.size() >= kLongestText) throw SystemError(kOutOfStringSpace);
+      if (line.size() >= text::kLongestText) throw SystemError(kOutOfStringSpace);
       line.push_back(static_cast<char>(control));
       after_line_feed = control == kLineFeed;
       continue;
@@ -61,7 +61,7 @@ void TextFile::ReadLine(std::string& target) {
 bool TextFile::FindLine(std::string_view text, std::string& line) {
   for (;;) {
     if (!end_met_ && position_ < fill_) {
-      const PlainLines scan = ScanPlainLines(buffer_.data(), position_, fill_, text);
+      const text::PlainLines scan = text::ScanPlainLines(buffer_.data(), position_, fill_, text);
       position_ = scan.stop;
       if (scan.found) {
         line.assign(text);
@@ -84,9 +84,9 @@ bool TextFile::FindLine(std::string_view text, std::string& line) {
 bool TextFile::ReadCommonLine(std::string& line) {
   const std::uint8_t* start = buffer_.data() + position_;
   const std::size_t available = fill_ - position_;
-  const std::size_t span = FindLineControl(start, available);
+  const std::size_t span = text::FindLineControl(start, available);
   if (span + 1 >= available || start[span] != kCarriageReturn || start[span + 1] != kLineFeed) return false;
-  if (span > kLongestText) return false;
+  if (span > text::kLongestText) return false;
   line.assign(reinterpret_cast<const char*>(start), span);
   position_ += span + 2;
   return true;
@@ -117,7 +117,7 @@ bool TextFile::Refill() {
 }
 
 void TextFile::Append(std::string& line, std::size_t count) {
-  if (line.size() + count > kLongestText) throw SystemError(kOutOfStringSpace);
+  if (line.size() + count > text::kLongestText) throw SystemError(kOutOfStringSpace);
   line.append(reinterpret_cast<const char*>(buffer_.data() + position_), count);
   position_ += count;
 }
@@ -158,4 +158,4 @@ void TextFile::Fail(int err) {
   throw SystemError(ErrorFromErrno(err));
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

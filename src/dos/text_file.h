@@ -13,7 +13,7 @@
 #include "posix/buffered_writer.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::dos {
 
 class TextFile {
  public:
@@ -63,4 +63,4 @@ class TextFile {
   bool truncate_pending_ = true;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::dos

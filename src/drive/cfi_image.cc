@@ -1,57 +1,95 @@
 #include "drive/cfi_image.h"
 
-#include <cstring>
+#include <optional>
+#include <span>
 
+#include "drive/byte_reader.h"
 #include "drive/drive_error.h"
 
 namespace diskcat::drive {
 namespace {
 
-[[noreturn]] void Damaged() { throw DriveError(DriveFault::kGeneralFailure); }
+constexpr std::uint64_t kSectorBytes = 512;
 
-unsigned U16At(const std::vector<std::uint8_t>& bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
-
-constexpr std::size_t kSectorBytes = 512;
-
-// Appends the track coded in [at, end) to `raw`; returns the bytes it stands for.
-std::size_t DecodeTrack(const std::vector<std::uint8_t>& file, std::size_t at, std::size_t end,
-                        std::vector<std::uint8_t>& raw) {
-  const std::size_t start = raw.size();
-  while (at < end) {
-    if (end - at < 2) Damaged();
-    const unsigned count = U16At(file, at);
-    at += 2;
-    const std::size_t length = count & 0x7FFF;
-    const bool run = (count & 0x8000) != 0;
-    if (length == 0 || end - at < (run ? 1 : length)) Damaged();
-    if (raw.size() + length > kMaxImageBytes) Damaged();
-    if (run) {
-      raw.insert(raw.end(), length, file[at]);
-      at += 1;
-    } else {
-      raw.insert(raw.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + length));
-      at += length;
+// The bytes one track's blocks stand for, appended to `raw` when there is one; empty when the
+// blocks are not sound. `blocks` is what the file holds of the track: all of it when `whole`,
+// else the part before the file's end, whose last block may be cut.
+std::optional<std::uint64_t> WalkBlocks(std::span<const std::uint8_t> blocks, bool whole, std::vector<std::uint8_t>* raw) {
+  ByteReader in(blocks);
+  std::uint64_t bytes = 0;
+  while (!in.AtEnd()) {
+    const std::optional<unsigned> count = in.TakeU16();
+    if (!count) return whole ? std::nullopt : std::optional(bytes);
+    const std::size_t length = *count & 0x7FFF;
+    const bool run = (*count & 0x8000) != 0;
+    if (length == 0) return std::nullopt;
+    std::optional<std::span<const std::uint8_t>> stored = in.Take(run ? 1 : length);
+    if (!stored && whole) return std::nullopt;
+    if (!stored && run) return bytes;
+    if (!stored) stored = in.TakeRest();  // a literal block cut short keeps what it holds
+    const std::size_t produced = run ? length : stored->size();
+    if (raw != nullptr) {
+      if (raw->size() + produced > kMaxImageBytes) return std::nullopt;
+      if (run) {
+        raw->insert(raw->end(), produced, (*stored)[0]);
+      } else {
+        raw->insert(raw->end(), stored->begin(), stored->end());
+      }
     }
+    bytes += produced;
   }
-  return raw.size() - start;
+  return bytes;
 }
+
+// What a walk over the tracks found: whether they are sound, and what each whole one stands for
+// (0 when none was whole).
+struct Walk {
+  bool sound = false;
+  std::uint64_t track_bytes = 0;
+};
+
+// Walks the tracks of `file` (a whole file, or the start a probe is shown), appending what they stand
+// for to `raw` when there is one. The walk ends at the end of `file`: where the file is cut, or
+// past what a probe was shown of it. The part of the last track before that end may stand for no
+// more than a whole track.
+Walk WalkTracks(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* raw) {
+  ByteReader in(file);
+  Walk walk;
+  std::uint64_t track_bytes = 0;
+  while (!in.AtEnd()) {
+    const std::optional<unsigned> length = in.TakeU16();
+    if (!length) break;
+    if (*length == 0) return walk;
+    const std::optional<std::span<const std::uint8_t>> track = in.Take(*length);
+    const std::optional<std::uint64_t> bytes = WalkBlocks(track ? *track : in.TakeRest(), track.has_value(), raw);
+    if (!bytes) return walk;
+    if (!track) {
+      if (*bytes > track_bytes && track_bytes != 0) return walk;
+      break;
+    }
+    if (*bytes == 0 || *bytes % kSectorBytes != 0 || (track_bytes != 0 && *bytes != track_bytes)) return walk;
+    track_bytes = *bytes;
+  }
+  walk.sound = true;
+  walk.track_bytes = track_bytes;
+  return walk;
+}
+
+bool IsCfi(std::span<const std::uint8_t> head, std::uint64_t) {
+  const Walk walk = WalkTracks(head, nullptr);
+  return walk.sound && walk.track_bytes != 0;
+}
+
+DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeCfi(file); }
 
 }  // namespace
 
+const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeEntry};
+
 DecodedImage DecodeCfi(const std::vector<std::uint8_t>& file) {
   std::vector<std::uint8_t> raw;
-  std::size_t track_bytes = 0;
-  for (std::size_t at = 0; at < file.size();) {
-    if (file.size() - at < 2) Damaged();
-    const std::size_t length = U16At(file, at);
-    at += 2;
-    if (length == 0 || file.size() - at < length) Damaged();
-    const std::size_t bytes = DecodeTrack(file, at, at + length, raw);
-    if (bytes % kSectorBytes != 0 || (track_bytes != 0 && bytes != track_bytes)) Damaged();
-    track_bytes = bytes;
-    at += length;
-  }
-  if (raw.empty()) Damaged();
+  const Walk walk = WalkTracks(file, &raw);
+  if (!walk.sound || walk.track_bytes == 0) throw DriveError(DriveFault::kGeneralFailure);
   return DecodedImage::FromRaw(std::move(raw), kSectorBytes);
 }
 

@@ -8,11 +8,19 @@
 #include <vector>
 
 #include "drive/decoded_image.h"
+#include "drive/image_format.h"
 
 namespace diskcat::drive {
 
-// Throws DriveError(kGeneralFailure) for a file that is not such a sequence of whole tracks, all
-// of one size in whole 512-byte sectors, or stands for more than kMaxImageBytes.
+// The format's entry in the table. CFI has no magic: a file is taken for one when its first track
+// is whole and every whole track seen is sound, a whole number of 512-byte sectors, all the same
+// size.
+extern const ImageFormat kCfiImage;
+
+// The sectors the tracks stand for. A file cut inside a track keeps the sectors of that track
+// decoded before the cut; those after it are past the image's end. Throws
+// DriveError(kGeneralFailure) for a file whose first track is not whole, whose tracks are not
+// sound, of one size in whole 512-byte sectors, or that stands for more than kMaxImageBytes.
 DecodedImage DecodeCfi(const std::vector<std::uint8_t>& file);
 
 }  // namespace diskcat::drive

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "drive/decoded_image.h"
+#include "drive/image_format.h"
 
 namespace diskcat::drive {
+
+// The format's entry in the table: a file that starts with "IMD ".
+extern const ImageFormat kImageDiskImage;
 
 // The sectors in raw order. Sectors the image marks unavailable, or that it never records, are
 // kMissing; those recorded with a data error keep their bytes and are kDataError. A file cut

@@ -85,9 +85,9 @@ bool FileFault(dsk_err_t err) {
   return err == DSK_ERR_CORRUPT || err == DSK_ERR_COMPRESS || err == DSK_ERR_NOMEM || err == DSK_ERR_SYSERR;
 }
 
-}  // namespace
-
-int DecodeInChild(int image_fd, int out_fd, const char* type) {
+// Opens the image on descriptor `image_fd` as libdsk's `type`, reads every sector of the geometry
+// it finds, and writes the record to `out_fd`. Returns 0 when a record was written.
+int DecodeImage(int image_fd, int out_fd, const char* type) {
   OpenImage image("/proc/self/fd/" + std::to_string(image_fd), type);
   if (image.get() == nullptr) return 1;
   DSK_GEOMETRY geometry{};
@@ -122,8 +122,17 @@ int DecodeInChild(int image_fd, int out_fd, const char* type) {
       }
     }
   }
-  // The parent reads the file once this process has ended; the mapping goes with it.
+  // The starter reads the file once this process has ended; the mapping goes with it.
   return 0;
 }
+
+int RunLibdskRole(std::span<char* const> arguments) {
+  if (arguments.size() != 1) return 2;
+  return DecodeImage(kLibdskImageFd, kLibdskRecordFd, arguments[0]);
+}
+
+}  // namespace
+
+const posix::SandboxRole kLibdskRole("libdsk", RunLibdskRole);
 
 }  // namespace diskcat::drive

@@ -10,9 +10,9 @@
 
 #include "drive/drive_error.h"
 #include "drive/libdsk_child.h"
-#include "posix/confined_child.h"
 #include "posix/memory_file.h"
 #include "posix/read.h"
+#include "posix/sandbox.h"
 #include "posix/scratch_directory.h"
 
 namespace diskcat::drive {
@@ -20,20 +20,10 @@ namespace {
 
 [[noreturn]] void Failed() { throw DriveError(DriveFault::kGeneralFailure); }
 
-const char* LibdskType(ImageKind kind) {
-  switch (kind) {
-    case ImageKind::kCopyQm: return "copyqm";
-    case ImageKind::kCpcDsk: return "dsk";
-    case ImageKind::kExtendedCpcDsk: return "edsk";
-    default: break;
-  }
-  Failed();
-}
-
 // A diskette's worth of sectors is decoded in well under a second; the limits only bound a
 // decoder gone wrong.
-posix::ChildLimits DecoderLimits() {
-  posix::ChildLimits limits;
+posix::SandboxLimits DecoderLimits() {
+  posix::SandboxLimits limits;
   limits.address_space_bytes = 512ull << 20;
   limits.file_bytes = 2 * kMaxImageBytes;
   limits.cpu_seconds = 10;
@@ -74,8 +64,7 @@ DecodedImage ReadRecord(int fd) {
 
 }  // namespace
 
-DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file) {
-  const char* type = LibdskType(kind);
+DecodedImage DecodeWithLibdsk(const char* type, std::span<const std::uint8_t> file) {
   posix::UniqueFd in = posix::SealedMemoryFile(
       "diskcat-image", std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
   posix::UniqueFd out = posix::CreateMemoryFile("diskcat-decoded");
@@ -85,13 +74,14 @@ DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file
   // their own, removed with whatever is in it.
   posix::ScratchDirectory scratch;
   if (!scratch.valid()) Failed();
-  const std::array<int, 2> keep = {in.get(), out.get()};
-  const int in_fd = in.get(), out_fd = out.get();
-  const posix::ChildOutcome outcome = posix::RunConfined(DecoderLimits(), keep, [&] {
-    if (::setenv("TMPDIR", scratch.path().c_str(), 1) != 0) return 1;
-    return DecodeInChild(in_fd, out_fd, type);
-  });
-  if (outcome != posix::ChildOutcome::kSucceeded) Failed();
+  posix::SandboxRequest request;
+  request.role = &kLibdskRole;
+  request.arguments = {type};
+  request.environment = {{"TMPDIR", scratch.path()}};
+  request.descriptors = {in.get(), out.get()};
+  static_assert(kLibdskImageFd == 3 && kLibdskRecordFd == 4, "the descriptors in the order the role takes them");
+  request.limits = DecoderLimits();
+  if (posix::RunInSandbox(request) != posix::SandboxOutcome::kSucceeded) Failed();
   return ReadRecord(out.get());
 }
 

@@ -7,12 +7,11 @@
 #include <span>
 
 #include "drive/decoded_image.h"
-#include "drive/image_kind.h"
 
 namespace diskcat::drive {
 
-// `file` holds an image of `kind`, one of the kinds libdsk reads. Throws
+// `file` holds an image that libdsk reads with its driver `type`. Throws
 // DriveError(kGeneralFailure) when it cannot be decoded.
-DecodedImage DecodeWithLibdsk(ImageKind kind, std::span<const std::uint8_t> file);
+DecodedImage DecodeWithLibdsk(const char* type, std::span<const std::uint8_t> file);
 
 }  // namespace diskcat::drive

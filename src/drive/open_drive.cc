@@ -15,9 +15,9 @@
 
 #include "drive/decoded_image.h"
 #include "drive/drive_error.h"
-#include "drive/flux/open_flux.h"
+#include "drive/flux/flux_formats.h"
 #include "drive/image_decoder.h"
-#include "drive/image_kind.h"
+#include "drive/image_format_table.h"
 #include "drive/medium.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
@@ -192,9 +192,9 @@ std::unique_ptr<Medium> OpenDevice(const std::string& path, DriveMode mode) {
 }
 
 // An image in a form other than raw, read whole and decoded into memory; read-only.
-std::unique_ptr<Medium> DecodedOrRaw(ImageKind kind, std::vector<std::uint8_t> bytes) {
-  if (kind == ImageKind::kRaw) return std::make_unique<ReadOnlyMemoryMedium>(std::move(bytes));
-  std::optional<DecodedImage> decoded = DecodeImage(kind, bytes);
+std::unique_ptr<Medium> DecodedOrRaw(const ImageFormat& format, std::vector<std::uint8_t> bytes) {
+  if (format.decode == nullptr) return std::make_unique<ReadOnlyMemoryMedium>(std::move(bytes));
+  std::optional<DecodedImage> decoded = DecodeImage(format, bytes);
   if (!decoded) return std::make_unique<CompressedRawMedium>(std::move(bytes));
   return std::make_unique<DecodedMedium>(std::move(*decoded));
 }
@@ -209,7 +209,7 @@ std::vector<std::uint8_t> ReadWhole(int fd, std::uint64_t size, std::vector<std:
 }
 
 std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
-  std::vector<std::uint8_t> head(std::min<std::uint64_t>(size, kKindProbeBytes));
+  std::vector<std::uint8_t> head(std::min<std::uint64_t>(size, kFormatProbeBytes));
   ReadFully(fd, 0, head.data(), head.size());
   return head;
 }
@@ -217,9 +217,9 @@ std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
 }  // namespace
 
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
-  const ImageKind kind = KindOf(bytes, bytes.size());
-  if (flux::IsFluxKind(kind)) return flux::OpenFluxBytes(kind, std::move(bytes));
-  return DecodedOrRaw(kind, std::move(bytes));
+  const ImageFormat& format = FormatOf(bytes, bytes.size());
+  if (format.open_bytes != nullptr) return format.open_bytes(std::move(bytes));
+  return DecodedOrRaw(format, std::move(bytes));
 }
 
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
@@ -235,12 +235,13 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
   const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-  // Every kind but raw is read whole and never written: a write is refused by the medium.
+  // Every format but raw is read whole (a flux capture where it lies) and never written: a write
+  // is refused by the medium.
   std::vector<std::uint8_t> head = ReadHead(fd.get(), size);
-  if (const ImageKind kind = KindOf(head, size); flux::IsFluxKind(kind)) {
-    return flux::OpenFluxFile(kind, std::move(fd), size, path);
-  } else if (kind != ImageKind::kRaw) {
-    return DecodedOrRaw(kind, ReadWhole(fd.get(), size, std::move(head)));
+  if (const ImageFormat& format = FormatOf(head, size); format.open_file != nullptr) {
+    return format.open_file(std::move(fd), size, path);
+  } else if (format.decode != nullptr) {
+    return DecodedOrRaw(format, ReadWhole(fd.get(), size, std::move(head)));
   }
   if (mode == DriveMode::kReadWrite) {
     // The file opened for reading is the one written: reopened through its descriptor, so that a

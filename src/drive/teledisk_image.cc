@@ -8,7 +8,9 @@
 #include <optional>
 #include <span>
 
+#include "drive/byte_reader.h"
 #include "drive/drive_error.h"
+#include "drive/sector_layout.h"
 #include "drive/teledisk_inflate.h"
 
 namespace diskcat::drive {
@@ -53,36 +55,10 @@ class Crc {
   std::array<std::uint16_t, 256> table_{};
 };
 
-unsigned U16(const std::uint8_t* at) { return at[0] | (at[1] << 8); }
-
-// One sector as recorded: its bytes are in the stream, in the expanded area, or all `fill`.
+// One sector as recorded, its bytes in the stream or, when `expanded`, in the expanded area.
 struct Sector {
-  std::uint8_t cylinder = 0;
-  std::uint8_t head = 0;
-  std::uint8_t number = 0;
-  std::uint32_t size = 0;
-  SectorState state = SectorState::kMissing;
-  bool filled = false;
-  std::uint8_t fill = 0;
+  RecordedSector recorded;
   bool expanded = false;
-  std::uint32_t at = 0;
-};
-
-// Reads the records front to back by offset; running out is the file's cut, not damage.
-class Reader {
- public:
-  Reader(const std::vector<std::uint8_t>& stream, std::size_t at) : stream_(stream), at_(at) {}
-  // The offset of the next `count` bytes, taken; empty when the stream ends first.
-  std::optional<std::size_t> Take(std::size_t count) {
-    if (stream_.size() - at_ < count) return std::nullopt;
-    at_ += count;
-    return at_ - count;
-  }
-  const std::uint8_t* At(std::size_t offset) const { return stream_.data() + offset; }
-
- private:
-  const std::vector<std::uint8_t>& stream_;
-  std::size_t at_;
 };
 
 // Run-length blocks: a 0 and a count, then that many bytes as they are; or n and a count, then
@@ -106,30 +82,28 @@ void ExpandRuns(std::span<const std::uint8_t> runs, std::uint32_t size, std::vec
 
 class ImageReader {
  public:
-  ImageReader(const std::vector<std::uint8_t>& stream, std::size_t start) : in_(stream, start) {}
+  ImageReader(std::span<const std::uint8_t> stream, std::size_t start) : stream_(stream), in_(stream, start) {}
 
   void ReadComment() {
     const auto header = in_.Take(kCommentHeaderBytes);
     if (!header) Damaged();
-    const std::size_t length = U16(in_.At(*header + 2));
+    const std::size_t length = U16At(*header, 2);
     const auto text = in_.Take(length);
     if (!text) Damaged();
     // The check covers the comment header after its own CRC, and the text, which follows it.
-    if (Crc::Of({in_.At(*header + 2), kCommentHeaderBytes - 2 + length}) != U16(in_.At(*header))) Damaged();
+    if (Crc::Of({header->data() + 2, kCommentHeaderBytes - 2 + length}) != U16At(*header, 0)) Damaged();
   }
 
   // Every track up to the end of the image or the cut.
   void ReadTracks() {
     for (std::size_t tracks = 0;; ++tracks) {
-      const auto header = in_.Take(4);
-      if (!header) return;
-      const std::uint8_t* track = in_.At(*header);
-      if (track[0] == kEndOfImage) return;
-      if (tracks == kMaxTracks || (Crc::Of({track, 3}) & 0xFF) != track[3]) Damaged();
-      const std::uint8_t head = track[2] & 0x7F;  // the top bit marks a single-density track
+      const auto track = in_.Take(4);
+      if (!track || (*track)[0] == kEndOfImage) return;
+      if (tracks == kMaxTracks || (Crc::Of(track->first(3)) & 0xFF) != (*track)[3]) Damaged();
+      const std::uint8_t head = (*track)[2] & 0x7F;  // the top bit marks a single-density track
       if (head > 1) Damaged();
-      for (unsigned n = 0; n < track[0]; ++n) {
-        if (!ReadSector(track[1], head)) return;
+      for (unsigned n = 0; n < (*track)[0]; ++n) {
+        if (!ReadSector((*track)[1], head)) return;
       }
     }
   }
@@ -140,20 +114,19 @@ class ImageReader {
  private:
   // One sector's header and data; false when the stream ends inside it.
   bool ReadSector(std::uint8_t cylinder, std::uint8_t head) {
-    const auto header = in_.Take(6);
-    if (!header) return false;
-    const std::uint8_t* id = in_.At(*header);
-    if (id[3] > kLastSizeCode || sectors_.size() == kMaxSectors) Damaged();
+    const auto id = in_.Take(6);
+    if (!id) return false;
+    if ((*id)[3] > kLastSizeCode || sectors_.size() == kMaxSectors) Damaged();
     Sector sector;
-    sector.cylinder = cylinder;
-    sector.head = head;
-    sector.number = id[2];
-    sector.size = 128u << id[3];
-    const std::uint8_t flags = id[4];
+    sector.recorded.cylinder = cylinder;
+    sector.recorded.head = head;
+    sector.recorded.number = (*id)[2];
+    sector.recorded.size = 128u << (*id)[3];
+    const std::uint8_t flags = (*id)[4];
     if ((flags & kNoDataBlock) == 0) {
       if (!ReadData(sector)) return false;
-      sector.state = (flags & kReadWithCrcError) != 0 || (DataCrc(sector) & 0xFF) != id[5] ? SectorState::kDataError
-                                                                                           : SectorState::kGood;
+      const bool bad = (flags & kReadWithCrcError) != 0 || (DataCrc(sector) & 0xFF) != (*id)[5];
+      sector.recorded.state = bad ? SectorState::kDataError : SectorState::kGood;
     }
     sectors_.push_back(sector);
     return true;
@@ -161,32 +134,31 @@ class ImageReader {
 
   // The data block: a 16-bit length, the encoding, and what the encoding keeps.
   bool ReadData(Sector& sector) {
-    const auto length_at = in_.Take(2);
-    if (!length_at) return false;
-    const std::size_t length = U16(in_.At(*length_at));
-    if (length == 0) Damaged();
-    const auto block_at = in_.Take(length);
-    if (!block_at) return false;
-    const std::span<const std::uint8_t> block(in_.At(*block_at), length);
-    const std::span<const std::uint8_t> content = block.subspan(1);
-    switch (block[0]) {
+    const auto length = in_.TakeU16();
+    if (!length) return false;
+    if (*length == 0) Damaged();
+    const auto block = in_.Take(*length);
+    if (!block) return false;
+    const std::span<const std::uint8_t> content = block->subspan(1);
+    RecordedSector& recorded = sector.recorded;
+    switch ((*block)[0]) {
       case 0:  // the bytes as they are
-        if (content.size() != sector.size) Damaged();
-        sector.at = static_cast<std::uint32_t>(*block_at + 1);
+        if (content.size() != recorded.size) Damaged();
+        recorded.at = static_cast<std::uint32_t>(in_.OffsetOf(content));
         return true;
       case 1:  // a 16-bit count of one 2-byte pattern
-        if (content.size() != 4 || 2 * U16(content.data()) != sector.size) Damaged();
+        if (content.size() != 4 || 2 * U16At(content, 0) != recorded.size) Damaged();
         if (content[2] == content[3]) {
-          sector.filled = true;
-          sector.fill = content[2];
+          recorded.filled = true;
+          recorded.fill = content[2];
           return true;
         }
         Expand(sector, [&] {
-          for (std::uint32_t i = 0; i < sector.size / 2; ++i) expanded_.insert(expanded_.end(), content.begin() + 2, content.end());
+          for (std::uint32_t i = 0; i < recorded.size / 2; ++i) expanded_.insert(expanded_.end(), content.begin() + 2, content.end());
         });
         return true;
       case 2:
-        Expand(sector, [&] { ExpandRuns(content, sector.size, expanded_); });
+        Expand(sector, [&] { ExpandRuns(content, recorded.size, expanded_); });
         return true;
       default:
         Damaged();
@@ -195,15 +167,16 @@ class ImageReader {
 
   template <typename Fill>
   void Expand(Sector& sector, Fill fill) {
-    if (expanded_.size() + sector.size > kMaxExpandedBytes) Damaged();
+    if (expanded_.size() + sector.recorded.size > kMaxExpandedBytes) Damaged();
     sector.expanded = true;
-    sector.at = static_cast<std::uint32_t>(expanded_.size());
+    sector.recorded.at = static_cast<std::uint32_t>(expanded_.size());
     fill();
   }
 
   std::uint16_t DataCrc(const Sector& sector) const {
-    if (sector.filled) return FillCrc(sector.size, sector.fill);
-    return Crc::Of({sector.expanded ? expanded_.data() + sector.at : in_.At(sector.at), sector.size});
+    const RecordedSector& recorded = sector.recorded;
+    if (recorded.filled) return FillCrc(recorded.size, recorded.fill);
+    return Crc::Of({(sector.expanded ? expanded_.data() : stream_.data()) + recorded.at, recorded.size});
   }
 
   // Most sectors of a diskette are one byte repeated: their check is worked out once.
@@ -216,7 +189,8 @@ class ImageReader {
     return *known;
   }
 
-  Reader in_;
+  std::span<const std::uint8_t> stream_;
+  ByteReader in_;
   mutable std::array<std::array<std::optional<std::uint16_t>, 256>, kLastSizeCode + 1> fill_crcs_{};
   std::vector<Sector> sectors_;
   std::vector<std::uint8_t> expanded_;
@@ -228,7 +202,7 @@ std::vector<std::uint8_t> RecordStream(std::vector<std::uint8_t> file, std::size
   const bool normal = file[0] == 'T' && file[1] == 'D';
   const bool advanced = file[0] == 't' && file[1] == 'd';
   if ((!normal && !advanced) || file[2] != 0) Damaged();
-  if (Crc::Of({file.data(), 10}) != U16(file.data() + 10)) Damaged();
+  if (Crc::Of({file.data(), 10}) != U16At(file, 10)) Damaged();
   if (normal) {
     start = kHeaderBytes;
     return file;
@@ -238,38 +212,17 @@ std::vector<std::uint8_t> RecordStream(std::vector<std::uint8_t> file, std::size
   return InflateTeledisk(std::span(file).subspan(kHeaderBytes), kMaxStreamBytes);
 }
 
-// The raw layout the sectors stand for, as for ImageDisk: the first sector's size, numbers from
-// the lowest seen to the highest, every cylinder up to the highest seen, one head or two.
-struct Geometry {
-  std::uint32_t sector_bytes = 0;
-  std::uint32_t first_number = 255;
-  std::uint32_t per_track = 0;
-  std::uint32_t heads = 1;
-  std::uint32_t cylinders = 0;
-  std::uint64_t Sectors() const { return std::uint64_t{cylinders} * heads * per_track; }
-  std::uint64_t IndexOf(const Sector& s) const {
-    return (std::uint64_t{s.cylinder} * heads + s.head) * per_track + (s.number - first_number);
-  }
-};
-
-Geometry GeometryOf(const std::vector<Sector>& sectors) {
-  Geometry geometry;
-  std::uint32_t last_number = 0;
-  for (const Sector& sector : sectors) {
-    if (geometry.sector_bytes == 0) geometry.sector_bytes = sector.size;
-    if (sector.size != geometry.sector_bytes) continue;
-    geometry.first_number = std::min<std::uint32_t>(geometry.first_number, sector.number);
-    last_number = std::max<std::uint32_t>(last_number, sector.number);
-    geometry.heads = std::max<std::uint32_t>(geometry.heads, sector.head + 1u);
-    geometry.cylinders = std::max<std::uint32_t>(geometry.cylinders, sector.cylinder + 1u);
-  }
-  if (geometry.sector_bytes == 0) Damaged();
-  geometry.per_track = last_number - geometry.first_number + 1;
-  if (geometry.Sectors() * geometry.sector_bytes > kMaxTelediskDisketteBytes) Damaged();
-  return geometry;
+bool IsTeledisk(std::span<const std::uint8_t> head, std::uint64_t) {
+  if (head.size() < 3 || head[2] != 0) return false;
+  // "td": everything after the header is packed by the advanced compression.
+  return (head[0] == 'T' && head[1] == 'D') || (head[0] == 't' && head[1] == 'd');
 }
 
+DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeTeledisk(std::move(file)); }
+
 }  // namespace
+
+const ImageFormat kTelediskImage = {"Teledisk", IsTeledisk, DecodeEntry};
 
 DecodedImage DecodeTeledisk(std::vector<std::uint8_t> file) {
   const bool has_comment = file.size() >= kHeaderBytes && (file[7] & kCommentFlag) != 0;
@@ -278,28 +231,17 @@ DecodedImage DecodeTeledisk(std::vector<std::uint8_t> file) {
   ImageReader reader(stream, start);
   if (has_comment) reader.ReadComment();
   reader.ReadTracks();
-  const std::vector<Sector>& sectors = reader.sectors();
-  const Geometry geometry = GeometryOf(sectors);
-
-  DecodedImage image;
-  image.sector_bytes = geometry.sector_bytes;
-  image.sectors.resize(geometry.Sectors());
   // The expanded sectors go after the stream, so that every sector points into one buffer.
   const std::size_t expanded_base = stream.size();
   if (expanded_base + reader.expanded().size() > UINT32_MAX) Damaged();
-  for (const Sector& sector : sectors) {
-    if (sector.size != geometry.sector_bytes || sector.state == SectorState::kMissing) continue;
-    DecodedSector& decoded = image.sectors[geometry.IndexOf(sector)];
-    // A sector recorded twice keeps its first good copy.
-    if (decoded.state == SectorState::kGood) continue;
-    decoded.state = sector.state;
-    decoded.filled = sector.filled;
-    decoded.fill = sector.fill;
-    decoded.at = static_cast<std::uint32_t>(sector.expanded ? expanded_base + sector.at : sector.at);
+  std::vector<RecordedSector> sectors;
+  sectors.reserve(reader.sectors().size());
+  for (Sector& sector : reader.sectors()) {
+    if (sector.expanded) sector.recorded.at += static_cast<std::uint32_t>(expanded_base);
+    sectors.push_back(sector.recorded);
   }
   stream.insert(stream.end(), reader.expanded().begin(), reader.expanded().end());
-  image.bytes = std::move(stream);
-  return image;
+  return LayOutSectors(sectors, std::move(stream), kMaxTelediskDisketteBytes);
 }
 
 }  // namespace diskcat::drive

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "drive/decoded_image.h"
+#include "drive/image_format.h"
 
 namespace diskcat::drive {
 
 // The largest diskette a Teledisk image is taken to stand for: 2.88 MB.
 inline constexpr std::uint64_t kMaxTelediskDisketteBytes = 2880ull * 1024;
+
+// The format's entry in the table: a file that starts with "TD" or "td" and a zero byte.
+extern const ImageFormat kTelediskImage;
 
 // The sectors in raw order. Sectors the image records without data, or never records, are
 // kMissing; those recorded with a CRC error, or whose data fails its check, are kDataError. A file

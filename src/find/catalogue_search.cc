@@ -20,7 +20,7 @@
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
@@ -44,7 +44,7 @@ CatalogueSearch::CatalogueSearch(const FindOptions& options, const SplitPattern&
 
 bool CatalogueSearch::Search(const std::string& file) {
   // Only read: an append cut short is left to its owner, and its bytes are not searched.
-  const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-find", errors_);
+  const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-find", errors_);
   if (!named) return false;
   file_ = named->shown;
   volume_.clear();
@@ -58,7 +58,7 @@ bool CatalogueSearch::Search(const std::string& file) {
     } else {
       SearchStream(named->fd());  // standard input, a pipe or a device, from where it stands
     }
-  } catch (const CatalogueError& failure) {
+  } catch (const catalogue::CatalogueError& failure) {
     std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file_.c_str(),
                  static_cast<unsigned long long>(failure.line()), failure.what());
     return false;
@@ -74,16 +74,16 @@ void CatalogueSearch::EnterDirectory(std::string_view path) {
 void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {
   std::vector<std::uint64_t> bounds;
   try {
-    bounds = RangeBounds(fd, size, kRangeBytes);
+    bounds = catalogue::RangeBounds(fd, size, kRangeBytes);
   } catch (const std::system_error& failure) {
-    throw CatalogueError(1, std::strerror(failure.code().value()));
+    throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
   }
-  RangePool<RangeFindings> pool(
+  catalogue::RangePool<RangeFindings> pool(
       std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return SearchRange(fd, start, end, pattern_); },
       [](const RangeFindings& findings) {
         return findings.texts.capacity() + findings.events.capacity() * sizeof(RangeFindings::Event);
       },
-      ThreadsForRanges(size, kRangeBytes));
+      catalogue::ThreadsForRanges(size, kRangeBytes));
   std::uint64_t first_line = 1;
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
     const RangeFindings findings = pool.Take(index);
@@ -98,13 +98,13 @@ bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t 
     const std::uint64_t line = first_line + event.line - 1;
     switch (event.kind) {
       case Kind::kOrphan:
-        if (!volume_seen_) throw CatalogueError(line, "not a catalogue: no bracketed volume name before this line");
+        if (!volume_seen_) throw catalogue::CatalogueError(line, "not a catalogue: no bracketed volume name before this line");
         break;
       case Kind::kVolume:
         StartVolume(findings.TextOf(event));
         break;
       case Kind::kHeading:
-        EnterDirectory(DirectoryPathOf(findings.TextOf(event)));
+        EnterDirectory(catalogue::DirectoryPathOf(findings.TextOf(event)));
         break;
       case Kind::kHit:
         TakeHit(findings.TextOf(event));
@@ -113,10 +113,10 @@ bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t 
         ReportUnreadable(line);
         break;
       case Kind::kBinary:
-        throw CatalogueError(line, "binary data, not a catalogue");
+        throw catalogue::CatalogueError(line, "binary data, not a catalogue");
     }
   }
-  if (findings.read_error != 0) throw CatalogueError(first_line + findings.lines, std::strerror(findings.read_error));
+  if (findings.read_error != 0) throw catalogue::CatalogueError(first_line + findings.lines, std::strerror(findings.read_error));
   return !findings.ctrl_z;
 }
 
@@ -124,7 +124,7 @@ void CatalogueSearch::StartVolume(std::string_view volume_line) {
   volume_seen_ = true;
   volume_.assign(volume_line);
   EnterDirectory("");
-  const std::string_view name = VolumeNameOf(volume_);
+  const std::string_view name = catalogue::VolumeNameOf(volume_);
   volume_wanted_ = !volume_pattern_ || volume_pattern_->Matches(name);
   sink_.StartDiskette(name);
 }
@@ -134,9 +134,9 @@ void CatalogueSearch::TakeHit(std::string_view line) {
   Hit hit;
   hit.catalogue = file_;
   hit.with_catalogue = with_catalogue_;
-  hit.volume = VolumeNameOf(volume_);
+  hit.volume = catalogue::VolumeNameOf(volume_);
   hit.path = path_;
-  ClassifyLine(line, &hit.entry);
+  catalogue::ClassifyLine(line, &hit.entry);
   sink_.Take(hit);
 }
 
@@ -147,20 +147,20 @@ void CatalogueSearch::ReportUnreadable(std::uint64_t line) {
 
 // The same search, one line after another, for what cannot be read in ranges.
 void CatalogueSearch::SearchStream(int fd) {
-  CatalogueReader reader(fd);
-  CatalogueLine line;
+  catalogue::CatalogueReader reader(fd);
+  catalogue::CatalogueLine line;
   while (reader.Next(line)) {
     switch (line.kind) {
-      case LineKind::kVolume:
+      case catalogue::LineKind::kVolume:
         StartVolume(line.text);
         break;
-      case LineKind::kDirectoryHeading:
+      case catalogue::LineKind::kDirectoryHeading:
         EnterDirectory(reader.path());
         break;
-      case LineKind::kEntry:
+      case catalogue::LineKind::kEntry:
         if (EntryMatches(pattern_, line.entry)) TakeHit(line.text);
         break;
-      case LineKind::kUnreadable:
+      case catalogue::LineKind::kUnreadable:
         ReportUnreadable(line.number);
         break;
       default:
@@ -189,4 +189,4 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

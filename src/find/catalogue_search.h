@@ -15,7 +15,7 @@
 #include "find/hit_sink.h"
 #include "find/range_findings.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class CatalogueSearch {
  public:
@@ -50,4 +50,4 @@ class CatalogueSearch {
 // The whole program after its command line: the exit status as grep gives it.
 int RunFind(const FindOptions& options, int out_fd, std::FILE* errors);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

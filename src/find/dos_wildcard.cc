@@ -6,19 +6,19 @@
 #include "text/ascii.h"
 #include "text/code_page_437.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 }  // namespace
 
 DosWildcard::DosWildcard(std::string_view pattern)
-    : pattern_(Capitalised(std::string(pattern))),
+    : pattern_(text::Capitalised(std::string(pattern))),
       everything_(pattern_.find_first_not_of('*') == std::string::npos),
       first_(pattern_.empty() || pattern_[0] == '*' || pattern_[0] == '?' ? '\0' : pattern_[0]) {}
 
 bool DosWildcard::Matches(std::string_view name) const {
   if (everything_) return true;
-  if (first_ != '\0' && (name.empty() || AsciiUpper(name[0]) != first_)) return false;
+  if (first_ != '\0' && (name.empty() || text::AsciiUpper(name[0]) != first_)) return false;
   if (MatchesExactly(name)) return true;
   if (name.find('.') != std::string_view::npos) return false;
   std::string dotted(name);
@@ -28,7 +28,7 @@ bool DosWildcard::Matches(std::string_view name) const {
 
 bool DosWildcard::MatchesShortName(std::string_view name, std::string_view extension) const {
   if (everything_) return true;
-  if (first_ != '\0' && (name.empty() || AsciiUpper(name[0]) != first_)) return false;
+  if (first_ != '\0' && (name.empty() || text::AsciiUpper(name[0]) != first_)) return false;
   char joined[32];  // a short name has at most 8 + 1 + 3 bytes
   if (name.size() + extension.size() + 1 > sizeof joined) return false;
   std::size_t length = name.copy(joined, name.size());
@@ -51,7 +51,7 @@ bool DosWildcard::MatchesExactly(std::string_view name) const {
     if (p < pattern_.size() && pattern_[p] == '*') {
       star = p++;
       resume = n;
-    } else if (p < pattern_.size() && (pattern_[p] == '?' || pattern_[p] == AsciiUpper(name[n]))) {
+    } else if (p < pattern_.size() && (pattern_[p] == '?' || pattern_[p] == text::AsciiUpper(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string::npos) {
@@ -68,17 +68,17 @@ bool DosWildcard::MatchesExactly(std::string_view name) const {
 std::string PatternToCp437(std::string_view utf8) {
   std::string pattern;
   while (!utf8.empty()) {
-    const std::optional<Utf8Character> character = DecodeUtf8(utf8);
+    const std::optional<text::Utf8Character> character = text::DecodeUtf8(utf8);
     if (!character || character->length == 1) {
       pattern.push_back(utf8.front());
       utf8.remove_prefix(1);
       continue;
     }
-    const std::optional<std::uint8_t> code = Cp437FromUnicode(character->code_point);
+    const std::optional<std::uint8_t> code = text::Cp437FromUnicode(character->code_point);
     pattern.push_back(code ? static_cast<char>(*code) : '\0');
     utf8.remove_prefix(character->length);
   }
   return pattern;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

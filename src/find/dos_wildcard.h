@@ -8,7 +8,7 @@
 
 #include "text/ascii.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class DosWildcard {
  public:
@@ -20,7 +20,7 @@ class DosWildcard {
   bool MatchesShortName(std::string_view name, std::string_view extension) const;
   bool MatchesEverything() const { return everything_; }
   // False when no name that starts with `first` can match: a quick test before the full one.
-  bool MayStartWith(char first) const { return first_ == '\0' || AsciiUpper(first) == first_; }
+  bool MayStartWith(char first) const { return first_ == '\0' || text::AsciiUpper(first) == first_; }
 
  private:
   bool MatchesExactly(std::string_view name) const;
@@ -34,4 +34,4 @@ class DosWildcard {
 // becomes NUL, which no catalogued name holds; bytes that are not UTF-8 are taken as they are.
 std::string PatternToCp437(std::string_view utf8);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -4,10 +4,10 @@
 
 #include "find/hit_format.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
-std::string KeyOf(const EntryFields& entry) {
+std::string KeyOf(const catalogue::EntryFields& entry) {
   std::string key(entry.name);
   key += '.';
   key.append(entry.extension);
@@ -85,4 +85,4 @@ bool DuplicateGroups::Finish() {
   return written > 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

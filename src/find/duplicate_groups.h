@@ -10,7 +10,7 @@
 #include "find/find_options.h"
 #include "find/hit_sink.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class DuplicateGroups : public HitSink {
  public:
@@ -26,7 +26,7 @@ class DuplicateGroups : public HitSink {
   };
   struct Group {
     std::string name, extension;
-    EntryFields entry;  // size, date and time; its views are not used
+    catalogue::EntryFields entry;  // size, date and time; its views are not used
     std::vector<Place> places;
     bool on_several = false;
   };
@@ -46,4 +46,4 @@ class DuplicateGroups : public HitSink {
   bool with_catalogue_ = false;  // several catalogues: each place names its own
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

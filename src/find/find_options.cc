@@ -7,7 +7,7 @@
 #include "cli/option_rules.h"
 #include "text/utf8.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 enum OptionCode {
@@ -50,8 +50,8 @@ FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands)
   if (options.under && options.under->empty()) return UsageError("--under needs a PATH");
   if (options.volume_pattern && options.volume_pattern->empty()) return UsageError("--volume needs a PATTERN");
   // Patterns and paths are text, read as a Linux command line gives it; catalogue names are file names.
-  if (options.volume_pattern && !IsUtf8(*options.volume_pattern)) return UsageError("the --volume PATTERN is not UTF-8");
-  if (options.under && !IsUtf8(*options.under)) return UsageError("the --under PATH is not UTF-8");
+  if (options.volume_pattern && !text::IsUtf8(*options.volume_pattern)) return UsageError("the --volume PATTERN is not UTF-8");
+  if (options.under && !text::IsUtf8(*options.under)) return UsageError("the --under PATH is not UTF-8");
   if (options.volumes) {
     if (options.duplicates || options.under) return UsageError("--volumes goes with neither --duplicates nor --under");
     if (operands.empty()) return UsageError("--volumes needs at least one CATALOGUE");
@@ -62,7 +62,7 @@ FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands)
   options.pattern = operands.front();
   // An empty pattern is a slip (an unset shell variable), never a request for everything.
   if (options.pattern.empty()) return UsageError("the PATTERN is empty ('*' lists every entry)");
-  if (!IsUtf8(options.pattern)) return UsageError("the PATTERN is not UTF-8");
+  if (!text::IsUtf8(options.pattern)) return UsageError("the PATTERN is not UTF-8");
   options.catalogues.assign(operands.begin() + 1, operands.end());
   return command;
 }
@@ -99,9 +99,9 @@ FindCommand ParseFindCommand(int argc, char** argv) {
   // Options may come after the operands too (GNU order); "--" ends them before a pattern that
   // starts with "-".
   std::vector<std::string> operands;
-  for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+  for (int code; (code = ::getopt_long(argc, argv, cli::kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
-      case kOperandCode:  // a lone "-" among them is standard input
+      case cli::kOperandCode:  // a lone "-" among them is standard input
         operands.emplace_back(optarg);
         break;
       case kVolumeOption:
@@ -130,13 +130,13 @@ FindCommand ParseFindCommand(int argc, char** argv) {
         command.action = FindCommand::Action::kVersion;
         return command;
       case ':':
-        return UsageError(MissingValueMessage(optopt, argv, optind));
+        return UsageError(cli::MissingValueMessage(optopt, argv, optind));
       default:
-        return UsageError(UnknownOptionMessage(optopt, argv, optind));
+        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
     }
   }
   operands.insert(operands.end(), argv + optind, argv + argc);
   return TakeOperands(std::move(command), std::move(operands));
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::find {
 
 enum class HitFormat { kAligned, kCsv, kJson };
 
@@ -30,4 +30,4 @@ FindCommand ParseFindCommand(int argc, char** argv);
 
 extern const char kFindUsage[];
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -7,13 +7,13 @@
 #include "catalogue/catalogue_reader.h"
 #include "posix/buffered_writer.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 struct Hit {
   std::string_view catalogue;  // the file name as given on the command line, as shown
   std::string_view volume;     // the name inside the brackets, code page 437
   std::string_view path;       // the subdirectory ("" for the root), code page 437
-  EntryFields entry;
+  catalogue::EntryFields entry;
   bool with_catalogue = false;  // the text format names the catalogue too (several were given)
 };
 
@@ -33,4 +33,4 @@ class Output {
   posix::BufferedWriter writer_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

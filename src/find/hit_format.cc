@@ -6,18 +6,18 @@
 #include "text/code_page_437.h"
 #include "text/shown_file_name.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr std::size_t kSizeColumn = 14;  // the widest size a listing's size field holds
 
-std::string DateText(const EntryFields& entry) {
+std::string DateText(const catalogue::EntryFields& entry) {
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", entry.year, entry.month, entry.day);
   return text;
 }
 
-std::string TimeText(const EntryFields& entry) {
+std::string TimeText(const catalogue::EntryFields& entry) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", entry.hour, entry.minute);
   return text;
@@ -34,7 +34,7 @@ void AppendAligned(const Hit& hit, std::string& out) {
   Pad(out, size.size(), kSizeColumn);
   out += size + "  " + DateText(hit.entry) + " " + TimeText(hit.entry) + "  ";
   if (hit.with_catalogue) {
-    AppendShownFileName(hit.catalogue, out);
+    text::AppendShownFileName(hit.catalogue, out);
     out += ": ";
   }
   out += '[';
@@ -56,7 +56,7 @@ struct HitFields {
 
 HitFields FieldsOf(const Hit& hit) {
   HitFields fields;
-  AppendShownFileName(hit.catalogue, fields.catalogue);
+  text::AppendShownFileName(hit.catalogue, fields.catalogue);
   AppendUtf8(hit.volume, fields.volume);
   AppendUtf8(ShownName(hit, false), fields.name);
   AppendUtf8(hit.entry.long_name, fields.long_name);
@@ -152,7 +152,7 @@ void AppendUtf8(std::string_view cp437, std::string& out) {
     if (code < 0x80 && code >= 0x20 && code != 0x7F) {
       out += c;
     } else {
-      out.append(Cp437Glyph(code));
+      out.append(text::Cp437Glyph(code));
     }
   }
 }
@@ -196,4 +196,4 @@ void AppendHit(HitFormat format, const Hit& hit, std::string& out, std::string_v
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

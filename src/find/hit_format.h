@@ -8,7 +8,7 @@
 #include "find/find_options.h"
 #include "find/hit.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 // The header row of a format ("" for the aligned one), with its line end. `extra` names one more
 // column after the common ones ("" for none).
@@ -30,4 +30,4 @@ void AppendUtf8(std::string_view cp437, std::string& out);
 // "NAME.EXT", or "NAME" without an extension; with its path in front ("LETTERS\MUM.TXT").
 std::string ShownName(const Hit& hit, bool with_path);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -3,7 +3,7 @@
 
 #include "find/hit.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class HitSink {
  public:
@@ -15,4 +15,4 @@ class HitSink {
   virtual bool Finish() = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -14,18 +14,18 @@
 #include "cli/version.h"
 
 int main(int argc, char** argv) {
-  const diskcat::FindCommand command = diskcat::ParseFindCommand(argc, argv);
+  const diskcat::find::FindCommand command = diskcat::find::ParseFindCommand(argc, argv);
   switch (command.action) {
-    case diskcat::FindCommand::Action::kHelp:
-      std::fputs(diskcat::kFindUsage, stdout);
+    case diskcat::find::FindCommand::Action::kHelp:
+      std::fputs(diskcat::find::kFindUsage, stdout);
       return 0;
-    case diskcat::FindCommand::Action::kVersion:
-      std::printf("diskcat-find %s\n", diskcat::kVersion);
+    case diskcat::find::FindCommand::Action::kVersion:
+      std::printf("diskcat-find %s\n", diskcat::cli::kVersion);
       return 0;
-    case diskcat::FindCommand::Action::kUsageError:
+    case diskcat::find::FindCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-find: %s\n(diskcat-find --help tells more)\n", command.error.c_str());
       return 2;
-    case diskcat::FindCommand::Action::kSearch:
+    case diskcat::find::FindCommand::Action::kSearch:
       break;
   }
   // The findings of a range are large blocks that threads hand over to each other: each is mapped
@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   try {
     // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
     diskcat::posix::IgnoreSignal(SIGPIPE);
-    if (command.options.volumes) return diskcat::RunVolumeList(command.options, 1, stderr);
-    return diskcat::RunFind(command.options, 1, stderr);
+    if (command.options.volumes) return diskcat::find::RunVolumeList(command.options, 1, stderr);
+    return diskcat::find::RunFind(command.options, 1, stderr);
   } catch (const std::bad_alloc&) {
     std::fputs("diskcat-find: out of memory\n", stderr);
   } catch (const std::exception& failure) {

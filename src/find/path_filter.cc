@@ -1,6 +1,6 @@
 #include "find/path_filter.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 std::vector<std::string> SplitAtBackslashes(std::string_view path) {
@@ -74,4 +74,4 @@ bool PathFilter::Keeps(std::string_view path) const {
   return StartsWith(parts, under_);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

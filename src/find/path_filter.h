@@ -11,7 +11,7 @@
 
 #include "find/dos_wildcard.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 // The parts of a DOS path as typed: `/` taken as `\`, an "A:" in front and the `\` at either end
 // dropped. "\" alone has no parts: the root.
@@ -39,4 +39,4 @@ class PathFilter {
   std::vector<DosWildcard> under_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -2,7 +2,7 @@
 
 #include "find/hit_format.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 PrintedHits::PrintedHits(HitFormat format, Output& output) : format_(format), output_(output) {
   output_.text() += HitHeader(format_);
@@ -19,4 +19,4 @@ bool PrintedHits::Finish() {
   return found_;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -4,7 +4,7 @@
 #include "find/find_options.h"
 #include "find/hit_sink.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 class PrintedHits : public HitSink {
  public:
@@ -19,4 +19,4 @@ class PrintedHits : public HitSink {
   bool found_ = false;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::find

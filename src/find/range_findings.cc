@@ -9,12 +9,12 @@
 #include "text/line_scanner.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 // Whether the short name or the long name of an entry line may match, by first characters.
 bool MayMatch(const DosWildcard& pattern, std::string_view line) {
-  return pattern.MayStartWith(line[0]) || (line.size() > kEntryLineWidth + 1 && pattern.MayStartWith(line[kEntryLineWidth + 1]));
+  return pattern.MayStartWith(line[0]) || (line.size() > catalogue::kEntryLineWidth + 1 && pattern.MayStartWith(line[catalogue::kEntryLineWidth + 1]));
 }
 
 // Keeps a range's findings. A volume line is kept only once a line after it needs it, or as the
@@ -61,28 +61,28 @@ class Recorder {
 // Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
 // too little is buffered to tell at once; the line reader then takes it by the general rules.
 std::size_t PlainEntryLength(std::string_view ahead) {
-  if (ahead.size() < kLineControlWindow) return 0;
+  if (ahead.size() < text::kLineControlWindow) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
   // No control byte in the entry's fixed columns, and the blank or the CR after them; the first
   // control byte after them must be the CR of CR LF.
-  const std::uint64_t controls = ControlCandidateBits(bytes);
-  if ((controls & ((std::uint64_t{1} << kEntryLineWidth) - 1)) != 0) return 0;
+  const std::uint64_t controls = text::ControlCandidateBits(bytes);
+  if ((controls & ((std::uint64_t{1} << catalogue::kEntryLineWidth) - 1)) != 0) return 0;
   std::size_t length;
   if (controls != 0) {
     length = static_cast<std::size_t>(__builtin_ctzll(controls));
   } else {
-    length = kLineControlWindow + FindLineControl(bytes + kLineControlWindow, ahead.size() - kLineControlWindow);
+    length = text::kLineControlWindow + text::FindLineControl(bytes + text::kLineControlWindow, ahead.size() - text::kLineControlWindow);
   }
-  if (length + 1 >= ahead.size() || length > kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
+  if (length + 1 >= ahead.size() || length > text::kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
     return 0;
   }
   bool is_directory = false;
-  return HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
+  return catalogue::HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
 }
 
 // Entry lines taken straight from the stream's buffer while they come one after another, as
 // nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
-void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
+void TakeEntries(catalogue::LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
   for (;;) {
     const std::string_view ahead = stream.Buffered();
     const std::size_t length = PlainEntryLength(ahead);
@@ -90,8 +90,8 @@ void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recor
     stream.TakePlainLine(length);
     const std::string_view text = ahead.substr(0, length);
     if (!MayMatch(pattern, text)) continue;
-    EntryFields entry;
-    if (ClassifyLine(text, &entry, false) == LineKind::kEntry && EntryMatches(pattern, entry)) {
+    catalogue::EntryFields entry;
+    if (catalogue::ClassifyLine(text, &entry, false) == catalogue::LineKind::kEntry && EntryMatches(pattern, entry)) {
       recorder.Add(RangeFindings::Kind::kHit, stream.number(), text);
     }
   }
@@ -99,7 +99,7 @@ void TakeEntries(LineStream& stream, const DosWildcard& pattern, Recorder& recor
 
 }  // namespace
 
-bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
+bool EntryMatches(const DosWildcard& pattern, const catalogue::EntryFields& entry) {
   if (entry.IsDotEntry()) return false;
   if (pattern.MatchesShortName(entry.name, entry.extension)) return true;
   return !entry.long_name.empty() && pattern.Matches(entry.long_name);
@@ -108,9 +108,9 @@ bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry) {
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern) {
   using Kind = RangeFindings::Kind;
   Recorder recorder;
-  LineStream stream(fd, start, end);
+  catalogue::LineStream stream(fd, start, end);
   std::string_view text;
-  EntryFields entry;
+  catalogue::EntryFields entry;
   bool volume_seen = false;
   try {
     for (;;) {
@@ -122,32 +122,32 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
         break;
       }
       bool is_directory = false;
-      if (!stream.too_long() && volume_seen && HasEntryShape(text.data(), text.size(), &is_directory)) {
+      if (!stream.too_long() && volume_seen && catalogue::HasEntryShape(text.data(), text.size(), &is_directory)) {
         // Most lines are entries that fail the pattern at their first character.
-        if (MayMatch(pattern, text) && ClassifyLine(text, &entry, false) == LineKind::kEntry &&
+        if (MayMatch(pattern, text) && catalogue::ClassifyLine(text, &entry, false) == catalogue::LineKind::kEntry &&
             EntryMatches(pattern, entry)) {
           recorder.Add(Kind::kHit, number, text);
         }
         continue;
       }
-      const LineKind kind = stream.too_long() ? LineKind::kUnreadable : ClassifyLine(text, &entry, false);
-      if (kind == LineKind::kEmpty) continue;
-      if (kind != LineKind::kVolume && !volume_seen) {
+      const catalogue::LineKind kind = stream.too_long() ? catalogue::LineKind::kUnreadable : catalogue::ClassifyLine(text, &entry, false);
+      if (kind == catalogue::LineKind::kEmpty) continue;
+      if (kind != catalogue::LineKind::kVolume && !volume_seen) {
         volume_seen = true;  // one orphan is enough: only a file's very first one can be an error
         recorder.Add(Kind::kOrphan, number);
       }
       switch (kind) {
-        case LineKind::kVolume:
+        case catalogue::LineKind::kVolume:
           volume_seen = true;
           recorder.AddVolume(number, text);
           break;
-        case LineKind::kDirectoryHeading:
+        case catalogue::LineKind::kDirectoryHeading:
           recorder.Add(Kind::kHeading, number, text);
           break;
-        case LineKind::kEntry:
+        case catalogue::LineKind::kEntry:
           if (EntryMatches(pattern, entry)) recorder.Add(Kind::kHit, number, text);
           break;
-        case LineKind::kUnreadable:
+        case catalogue::LineKind::kUnreadable:
           recorder.Add(Kind::kUnreadable, number);
           break;
         default:
@@ -163,4 +163,4 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
   return std::move(recorder.Finish());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -12,7 +12,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "find/dos_wildcard.h"
 
-namespace diskcat {
+namespace diskcat::find {
 
 struct RangeFindings {
   enum class Kind : std::uint8_t {
@@ -39,9 +39,9 @@ struct RangeFindings {
 };
 
 // Whether an entry is a hit: its NAME.EXT or its long name matches; "." and ".." never are.
-bool EntryMatches(const DosWildcard& pattern, const EntryFields& entry);
+bool EntryMatches(const DosWildcard& pattern, const catalogue::EntryFields& entry);
 
 // Searches bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern);
 
-}  // namespace diskcat
+}  // namespace diskcat::find

@@ -13,7 +13,7 @@
 #include "find/hit.h"
 #include "find/hit_format.h"
 
-namespace diskcat {
+namespace diskcat::find {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
@@ -21,7 +21,7 @@ constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
 struct Diskette {
   std::string_view catalogue;  // as shown
   std::string volume;          // code page 437
-  DisketteTally tally;
+  catalogue::DisketteTally tally;
 };
 
 std::string Header(HitFormat format) {
@@ -36,7 +36,7 @@ void Pad(std::string& out, const std::string& value, std::size_t width) {
 }
 
 void AppendDiskette(HitFormat format, const Diskette& diskette, bool with_catalogue, std::string& out) {
-  const DisketteTally& tally = diskette.tally;
+  const catalogue::DisketteTally& tally = diskette.tally;
   const std::string files = std::to_string(tally.files), directories = std::to_string(tally.directories);
   const std::string bytes = std::to_string(tally.bytes());
   const std::string free = tally.free_bytes ? std::to_string(*tally.free_bytes) : "";
@@ -81,24 +81,24 @@ class VolumeList {
 
   // Lists the diskettes of one catalogue. False when it could not be read to its end (reported).
   bool List(const std::string& file) {
-    const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-find", errors_);
+    const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-find", errors_);
     if (!named) return false;
     const std::string& shown = named->shown;
     std::optional<Diskette> diskette;
     try {
-      CatalogueReader reader = named->regular() ? CatalogueReader(named->fd(), named->end()) : CatalogueReader(named->fd());
-      for (CatalogueLine line; reader.Next(line);) {
-        if (line.kind == LineKind::kVolume) {
+      catalogue::CatalogueReader reader = named->regular() ? catalogue::CatalogueReader(named->fd(), named->end()) : catalogue::CatalogueReader(named->fd());
+      for (catalogue::CatalogueLine line; reader.Next(line);) {
+        if (line.kind == catalogue::LineKind::kVolume) {
           if (diskette) Write(*diskette);
-          diskette = Diskette{shown, std::string(VolumeNameOf(line.text)), {}};
-        } else if (line.kind == LineKind::kUnreadable) {
+          diskette = Diskette{shown, std::string(catalogue::VolumeNameOf(line.text)), {}};
+        } else if (line.kind == catalogue::LineKind::kUnreadable) {
           std::fprintf(errors_, "%s:%llu: cannot read this line; skipped\n", shown.c_str(),
                        static_cast<unsigned long long>(line.number));
         } else if (diskette) {
           diskette->tally.Take(line);
         }
       }
-    } catch (const CatalogueError& failure) {
+    } catch (const catalogue::CatalogueError& failure) {
       std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", shown.c_str(),
                    static_cast<unsigned long long>(failure.line()), failure.what());
       return false;
@@ -142,4 +142,4 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::find

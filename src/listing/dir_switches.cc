@@ -25,8 +25,8 @@ std::vector<std::string> SplitSwitches(std::string_view word, std::string& opera
 
 // Applies one switch to `whole_tree`; false when it is not one that dir knows.
 bool Apply(const std::string& name, bool& whole_tree) {
-  if (EqualIgnoringAsciiCase(name, "s")) return whole_tree = true, true;
-  if (EqualIgnoringAsciiCase(name, "-s")) return whole_tree = false, true;
+  if (dos::EqualIgnoringAsciiCase(name, "s")) return whole_tree = true, true;
+  if (dos::EqualIgnoringAsciiCase(name, "-s")) return whole_tree = false, true;
   return false;
 }
 

@@ -3,10 +3,10 @@
 #include <system_error>
 
 
-namespace diskcat {
+namespace diskcat::merge {
 
 void BlockWriter::Check(int err) {
   if (err != 0) throw std::system_error(err, std::generic_category());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -7,7 +7,7 @@
 
 #include "posix/buffered_writer.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 class BlockWriter {
  public:
@@ -22,4 +22,4 @@ class BlockWriter {
   posix::BufferedWriter writer_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

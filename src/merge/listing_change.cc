@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue_reader.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 // The files of an entry, each as its path and name, in listing order.
@@ -15,10 +15,10 @@ std::vector<std::string> FilesOf(std::string_view entry) {
     const std::size_t cut = entry.find("\r\n");
     const std::string_view line = entry.substr(0, cut);
     entry = cut == std::string_view::npos ? std::string_view() : entry.substr(cut + 2);
-    EntryFields fields;
-    const LineKind kind = ClassifyLine(line, &fields, false);
-    if (kind == LineKind::kDirectoryHeading) path = std::string(DirectoryPathOf(line));
-    if (kind != LineKind::kEntry || fields.IsDotEntry()) continue;
+    catalogue::EntryFields fields;
+    const catalogue::LineKind kind = catalogue::ClassifyLine(line, &fields, false);
+    if (kind == catalogue::LineKind::kDirectoryHeading) path = std::string(catalogue::DirectoryPathOf(line));
+    if (kind != catalogue::LineKind::kEntry || fields.IsDotEntry()) continue;
     std::string name = path.empty() ? "" : path + "\\";
     name.append(fields.name);
     if (!fields.extension.empty()) name.append(".").append(fields.extension);
@@ -44,4 +44,4 @@ ListingChange CompareListings(std::string_view old_entry, std::string_view new_e
   return {NotIn(old_files, new_files), NotIn(new_files, old_files)};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::merge {
 
 struct ListingChange {
   std::vector<std::string> gone, came;  // "NAME.EXT" or "DIR\SUB\NAME.EXT", in listing order
@@ -17,4 +17,4 @@ struct ListingChange {
 // them).
 ListingChange CompareListings(std::string_view old_entry, std::string_view new_entry);
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -9,22 +9,22 @@
 #include "cli/version.h"
 
 int main(int argc, char** argv) {
-  const diskcat::MergeCommand command = diskcat::ParseMergeCommand(argc, argv);
+  const diskcat::merge::MergeCommand command = diskcat::merge::ParseMergeCommand(argc, argv);
   switch (command.action) {
-    case diskcat::MergeCommand::Action::kHelp:
-      std::fputs(diskcat::kMergeUsage, stdout);
+    case diskcat::merge::MergeCommand::Action::kHelp:
+      std::fputs(diskcat::merge::kMergeUsage, stdout);
       return 0;
-    case diskcat::MergeCommand::Action::kVersion:
-      std::printf("diskcat-merge %s\n", diskcat::kVersion);
+    case diskcat::merge::MergeCommand::Action::kVersion:
+      std::printf("diskcat-merge %s\n", diskcat::cli::kVersion);
       return 0;
-    case diskcat::MergeCommand::Action::kUsageError:
+    case diskcat::merge::MergeCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-merge: %s\n(diskcat-merge --help tells more)\n", command.error.c_str());
       return 2;
-    case diskcat::MergeCommand::Action::kMerge:
+    case diskcat::merge::MergeCommand::Action::kMerge:
       break;
   }
   try {
-    return diskcat::RunMerge(command.options, stdout, stderr);
+    return diskcat::merge::RunMerge(command.options, stdout, stderr);
   } catch (const std::bad_alloc&) {
     std::fputs("diskcat-merge: out of memory\n", stderr);
   } catch (const std::exception& failure) {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 [[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
@@ -35,8 +35,8 @@ MasterLock::MasterLock(const std::string& master, Missing missing, Lock lock) {
 
 // Returns false when there is no MASTER (and that is allowed), or when it changed meanwhile.
 bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock lock) {
-  OpenedCatalogue opened = OpenCatalogue(master, lock == Lock::kNone ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle,
-                                         CatalogueKind::kRegularFile);
+  catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(master, lock == Lock::kNone ? catalogue::CatalogueAccess::kReadOnly : catalogue::CatalogueAccess::kSettle,
+                                         catalogue::CatalogueKind::kRegularFile);
   if (!opened.fd) {
     if (opened.error.code() == ENOENT && missing == Missing::kAllow) return false;
     if (opened.error.code() == ENOENT) Fail(ENOENT);
@@ -66,4 +66,4 @@ bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
   return true;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

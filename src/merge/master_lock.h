@@ -13,7 +13,7 @@
 
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 // Another merge of the same master holds the lock.
 class MasterBusy : public std::runtime_error {
@@ -56,4 +56,4 @@ class MasterLock {
   std::string notice_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

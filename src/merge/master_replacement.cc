@@ -12,7 +12,7 @@
 #include "posix/copy_contents.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 [[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
@@ -88,4 +88,4 @@ std::string MasterReplacement::KeepBackup() {
   Fail(EEXIST);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

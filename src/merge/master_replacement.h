@@ -12,7 +12,7 @@
 
 #include "posix/atomic_replace.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 class MasterReplacement {
  public:
@@ -39,4 +39,4 @@ class MasterReplacement {
   posix::AtomicReplace replace_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

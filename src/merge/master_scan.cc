@@ -15,7 +15,7 @@
 #include "posix/read.h"
 #include "text/text_limit.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 constexpr std::uint64_t kRangeBytes = 8 << 20;
@@ -40,7 +40,7 @@ struct RangeScan {
 
 RangeScan ScanRange(int fd, std::uint64_t start, std::uint64_t end, const NewListings& listings) {
   RangeScan scan;
-  LineStream stream(fd, start, end);
+  catalogue::LineStream stream(fd, start, end);
   std::string_view text;
   RangeScan::Volume* last = nullptr;
   try {
@@ -49,13 +49,13 @@ RangeScan ScanRange(int fd, std::uint64_t start, std::uint64_t end, const NewLis
       if (stream.held_nul() || stream.too_long()) {
         scan.bad_line = stream.number();
         scan.bad_reason = stream.held_nul() ? "binary data, not a catalogue"
-                                            : "a line longer than " + std::to_string(kLongestText) + " bytes";
+                                            : "a line longer than " + std::to_string(text::kLongestText) + " bytes";
         break;
       }
       const bool bracketed = !text.empty() && text.front() == '[' && text.back() == ']';
-      const LineKind kind = bracketed || scan.volumes == 0 ? ClassifyLine(text, nullptr) : LineKind::kNotExamined;
-      if (kind != LineKind::kVolume) {
-        if (kind != LineKind::kEmpty && scan.volumes == 0 && scan.orphan_line == 0) scan.orphan_line = stream.number();
+      const catalogue::LineKind kind = bracketed || scan.volumes == 0 ? catalogue::ClassifyLine(text, nullptr) : catalogue::LineKind::kNotExamined;
+      if (kind != catalogue::LineKind::kVolume) {
+        if (kind != catalogue::LineKind::kEmpty && scan.volumes == 0 && scan.orphan_line == 0) scan.orphan_line = stream.number();
         continue;
       }
       ++scan.volumes;
@@ -85,9 +85,9 @@ class PlanBuilder {
   // False once the file has ended (Ctrl-Z).
   bool Take(const RangeScan& scan) {
     if (scan.orphan_line != 0 && !volume_seen_) {
-      throw CatalogueError(first_line_ + scan.orphan_line - 1, "not a catalogue: no bracketed volume name before this line");
+      throw catalogue::CatalogueError(first_line_ + scan.orphan_line - 1, "not a catalogue: no bracketed volume name before this line");
     }
-    if (scan.bad_line != 0) throw CatalogueError(first_line_ + scan.bad_line - 1, scan.bad_reason);
+    if (scan.bad_line != 0) throw catalogue::CatalogueError(first_line_ + scan.bad_line - 1, scan.bad_reason);
     volume_seen_ = volume_seen_ || scan.volumes > 0;
     plan_.plain = plan_.plain && scan.plain;
     if (open_ && scan.first_volume_start) Close(*scan.first_volume_start);
@@ -142,11 +142,11 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
   std::string block(1 << 16, '\0');
   for (std::uint64_t at = mark_at; at < size;) {
     const ssize_t got = posix::ReadSomeAt(fd, block.data(), std::min<std::uint64_t>(block.size(), size - at), at);
-    if (got < 0) throw CatalogueError(line, std::strerror(errno));
+    if (got < 0) throw catalogue::CatalogueError(line, std::strerror(errno));
     if (got == 0) return;
     for (ssize_t i = 0; i < got; ++i) {
       if (block[static_cast<std::size_t>(i)] != kCtrlZ) {
-        throw CatalogueError(line, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but " +
+        throw catalogue::CatalogueError(line, "a Ctrl-Z (end-of-file mark) ends the catalogue here, but " +
                                        std::to_string(size - mark_at - 1) +
                                        " more bytes follow it; merging would drop them (remove the Ctrl-Z first)");
       }
@@ -158,15 +158,15 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
 MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome) {
   std::vector<std::uint64_t> bounds;
   try {
-    bounds = RangeBounds(master_fd, size, kRangeBytes);
+    bounds = catalogue::RangeBounds(master_fd, size, kRangeBytes);
   } catch (const std::system_error& failure) {
-    throw CatalogueError(1, std::strerror(failure.code().value()));
+    throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
   }
-  RangePool<RangeScan> pool(
+  catalogue::RangePool<RangeScan> pool(
       std::move(bounds),
       [&](std::uint64_t start, std::uint64_t end) { return ScanRange(master_fd, start, end, listings); },
       [](const RangeScan& scan) { return scan.listed_again.size() * sizeof(RangeScan::Volume); },
-      ThreadsForRanges(size, kRangeBytes));
+      catalogue::ThreadsForRanges(size, kRangeBytes));
   PlanBuilder builder(listings, outcome);
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
     if (builder.Take(pool.Take(index))) continue;
@@ -176,4 +176,4 @@ MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, 
   return builder.Finish();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -9,7 +9,7 @@
 #include "merge/merge_outcome.h"
 #include "merge/new_listings.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 // A MASTER diskette that does not stay as it is: the bytes of its entry, and what takes its place.
 struct Substitution {
@@ -33,4 +33,4 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
 // CatalogueError when MASTER is no catalogue, or when a Ctrl-Z would leave bytes of it unread.
 MasterPlan ScanMaster(int master_fd, std::uint64_t end, NewListings& listings, MergeOutcome& outcome);
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -4,7 +4,7 @@
 
 #include "cli/option_rules.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 enum OptionCode { kDryRunOption = 1000, kCreateOption, kForceOption, kHelpOption, kVersionOption };
@@ -53,10 +53,10 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
   opterr = 0;
   optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
   std::vector<std::string> operands;
-  for (int code; (code = ::getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+  for (int code; (code = ::getopt_long(argc, argv, cli::kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (code) {
-      case kOperandCode:
-        if (IsStrayDash(optarg)) return UsageError("unknown option '-'");
+      case cli::kOperandCode:
+        if (cli::IsStrayDash(optarg)) return UsageError("unknown option '-'");
         operands.emplace_back(optarg);
         break;
       case kDryRunOption:
@@ -76,7 +76,7 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
         command.action = MergeCommand::Action::kVersion;
         return command;
       default:
-        return UsageError(UnknownOptionMessage(optopt, argv, optind));
+        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
     }
   }
   operands.insert(operands.end(), argv + optind, argv + argc);
@@ -86,4 +86,4 @@ MergeCommand ParseMergeCommand(int argc, char** argv) {
   return command;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

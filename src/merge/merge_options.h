@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::merge {
 
 struct MergeOptions {
   std::string master;
@@ -24,4 +24,4 @@ MergeCommand ParseMergeCommand(int argc, char** argv);
 
 extern const char kMergeUsage[];
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::merge {
 
 // A MASTER diskette whose listing a run changes: the files that go out of the master with the
 // old listing, and those that come with the new one ("NAME.EXT", "DIR\NAME.EXT").
@@ -24,4 +24,4 @@ struct MergeOutcome {
   bool changes() const { return added + replaced + left_out > 0; }
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -18,7 +18,7 @@
 #include "merge/new_listings.h"
 #include "posix/error.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 constexpr int kMerged = 0, kRefused = 2;
@@ -66,9 +66,9 @@ NewListings ReadRuns(const MergeOptions& options, const std::optional<struct sta
     CheckRunIsNotMaster(run, master, options.master);
     try {
       const std::string notice =
-          listings.ReadRun(run, options.dry_run ? CatalogueAccess::kReadOnly : CatalogueAccess::kSettle);
+          listings.ReadRun(run, options.dry_run ? catalogue::CatalogueAccess::kReadOnly : catalogue::CatalogueAccess::kSettle);
       if (!notice.empty()) std::fprintf(errors, "diskcat-merge: %s\n", notice.c_str());
-    } catch (const CatalogueError& failure) {
+    } catch (const catalogue::CatalogueError& failure) {
       throw Refusal{run + ":" + std::to_string(failure.line()) + ": " + failure.what()};
     } catch (const RunUnreadable& failure) {
       throw Refusal{failure.what()};
@@ -92,7 +92,7 @@ std::string Summary(const std::string& master, const MergeOutcome& outcome) {
 MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListings& listings) {
   try {
     return PlanMerge(master.master_fd(), master.end(), listings);
-  } catch (const CatalogueError& failure) {
+  } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   }
 }
@@ -105,7 +105,7 @@ std::string Replace(const MergeOptions& options, const MasterLock& master, const
     BlockWriter writer(replacement.fd());
     WriteMergedMaster(master.master_fd(), master.end(), plan, listings, writer);
     return replacement.Commit();
-  } catch (const CatalogueError& failure) {
+  } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   } catch (const std::system_error& failure) {
     throw Refusal{"cannot write the new " + posix::ErrorOf(failure.code().value(), options.master).Message()};
@@ -167,4 +167,4 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

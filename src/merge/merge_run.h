@@ -6,10 +6,10 @@
 
 #include "merge/merge_options.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 // Returns the exit status: 0 merged (or, with --dry-run, would merge), 2 refused or failed with
 // MASTER unchanged.
 int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors);
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

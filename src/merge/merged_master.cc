@@ -16,7 +16,7 @@
 #include "posix/retry.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 enum class Fate { kKept, kReplaced, kLeftOut };
@@ -61,12 +61,12 @@ void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {
 // A MASTER whose bytes are not its lines exactly (a lone LF, NUL bytes, a last line without its
 // line end) is written line by line, each with CR LF, as diskcat reads it.
 void RewriteMaster(int master_fd, std::uint64_t end, NewListings& listings, BlockWriter& out) {
-  CatalogueReader reader(master_fd, end, ReadDetail::kVolumeLinesOnly);
-  CatalogueLine line;
+  catalogue::CatalogueReader reader(master_fd, end, catalogue::ReadDetail::kVolumeLinesOnly);
+  catalogue::CatalogueLine line;
   bool kept = true;
   for (NewListing& listing : listings.all()) listing.placed = false;
   while (reader.Next(line)) {
-    if (line.kind == LineKind::kVolume) {
+    if (line.kind == catalogue::LineKind::kVolume) {
       NewListing* replacement = nullptr;
       const Fate fate = FateOf(line.text, listings, &replacement);
       if (fate == Fate::kReplaced) out.Put(replacement->lines);
@@ -82,7 +82,7 @@ void RewriteMaster(int master_fd, std::uint64_t end, NewListings& listings, Bloc
 std::string EntryBytes(int master_fd, const Substitution& substitution) {
   std::string bytes(substitution.end - substitution.start, '\0');
   const ssize_t got = posix::ReadFullAt(master_fd, bytes.data(), bytes.size(), substitution.start);
-  if (got < 0) throw CatalogueError(1, std::strerror(errno));
+  if (got < 0) throw catalogue::CatalogueError(1, std::strerror(errno));
   bytes.resize(static_cast<std::size_t>(got));
   return bytes;
 }
@@ -124,4 +124,4 @@ void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, 
   out.Flush();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

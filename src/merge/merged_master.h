@@ -15,7 +15,7 @@
 #include "merge/master_scan.h"
 #include "merge/new_listings.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 struct MergePlan {
   MergeOutcome outcome;
@@ -33,4 +33,4 @@ MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings);
 void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, NewListings& listings,
                        BlockWriter& out);
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

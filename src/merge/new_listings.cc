@@ -11,23 +11,23 @@
 #include "merge/master_scan.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 namespace {
 
 constexpr std::string_view kNoName = "[]";
 
 }  // namespace
 
-std::string NewListings::ReadRun(const std::string& file, CatalogueAccess access) {
-  OpenedCatalogue run = OpenCatalogue(file, access, CatalogueKind::kRegularFile);
+std::string NewListings::ReadRun(const std::string& file, catalogue::CatalogueAccess access) {
+  catalogue::OpenedCatalogue run = catalogue::OpenCatalogue(file, access, catalogue::CatalogueKind::kRegularFile);
   if (!run.fd) throw RunUnreadable(run.error.Message());
-  CatalogueReader reader(run.fd.get(), run.end, ReadDetail::kVolumeLinesOnly);
-  CatalogueLine line;
+  catalogue::CatalogueReader reader(run.fd.get(), run.end, catalogue::ReadDetail::kVolumeLinesOnly);
+  catalogue::CatalogueLine line;
   bool in_diskette = false;
   while (reader.Next(line)) {
     // A cut line would lose bytes of the run.
-    if (reader.lines().too_long()) throw CatalogueError(line.number, "a line longer than 32767 bytes");
-    if (line.kind == LineKind::kVolume) {
+    if (reader.lines().too_long()) throw catalogue::CatalogueError(line.number, "a line longer than 32767 bytes");
+    if (line.kind == catalogue::LineKind::kVolume) {
       Start(line.text);
       in_diskette = true;
     }
@@ -66,4 +66,4 @@ NewListing* NewListings::ReplacementFor(std::string_view volume_line) {
   return at == index_of_name_.end() ? nullptr : &listings_[at->second];
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -12,7 +12,7 @@
 
 #include "catalogue/catalogue_door.h"
 
-namespace diskcat {
+namespace diskcat::merge {
 
 // "RUN: why" a run cannot be read.
 class RunUnreadable : public std::runtime_error {
@@ -31,7 +31,7 @@ class NewListings {
   // Reads one run catalogue through the catalogue door and returns its notice ("" or what to say
   // on standard error). Throws CatalogueError (line and reason) when it is none, or RunUnreadable
   // when it cannot be opened.
-  std::string ReadRun(const std::string& file, CatalogueAccess access);
+  std::string ReadRun(const std::string& file, catalogue::CatalogueAccess access);
 
   // The listing that takes the place of a MASTER diskette with this volume line, or null.
   NewListing* ReplacementFor(std::string_view volume_line);
@@ -48,4 +48,4 @@ class NewListings {
   std::size_t current_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::merge

@@ -2,7 +2,7 @@
 
 extern char** environ;
 
-namespace diskcat {
+namespace diskcat::posix {
 
 std::vector<char*> ExecPointers(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;
@@ -23,4 +23,4 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
   return env;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::posix {
 
 // Null-terminated pointers into `strings`, which must outlive them and stay unchanged. Build them
 // before a fork: the child may not allocate.
@@ -14,4 +14,4 @@ std::vector<char*> ExecPointers(const std::vector<std::string>& strings);
 // This process's environment with each of `overrides` set, replacing any value it had.
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides);
 
-}  // namespace diskcat
+}  // namespace diskcat::posix

@@ -26,19 +26,19 @@ int WriteFailed(const diskcat::posix::Error& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const diskcat::ReportCommand command = diskcat::ParseReportCommand(argc, argv);
+  const diskcat::report::ReportCommand command = diskcat::report::ParseReportCommand(argc, argv);
   switch (command.action) {
-    case diskcat::ReportCommand::Action::kHelp:
-      std::fputs(diskcat::kReportUsage, stdout);
+    case diskcat::report::ReportCommand::Action::kHelp:
+      std::fputs(diskcat::report::kReportUsage, stdout);
       return 0;
-    case diskcat::ReportCommand::Action::kVersion:
-      std::printf("diskcat-report %s\n", diskcat::kVersion);
+    case diskcat::report::ReportCommand::Action::kVersion:
+      std::printf("diskcat-report %s\n", diskcat::cli::kVersion);
       return 0;
-    case diskcat::ReportCommand::Action::kUsageError:
+    case diskcat::report::ReportCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-report: %s\n(diskcat-report --help tells more)\n",
-                   diskcat::ShownFileName(command.error).c_str());
+                   diskcat::text::ShownFileName(command.error).c_str());
       return 2;
-    case diskcat::ReportCommand::Action::kReport:
+    case diskcat::report::ReportCommand::Action::kReport:
       break;
   }
   try {
@@ -47,15 +47,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "diskcat-report: %s; nothing written\n", failure.what());
     return 2;
   }
-  diskcat::ReportCollection collection;
-  if (!diskcat::ReadCollection(command.catalogues, collection, stderr)) {
+  diskcat::report::ReportCollection collection;
+  if (!diskcat::report::ReadCollection(command.catalogues, collection, stderr)) {
     std::fputs("diskcat-report: nothing written\n", stderr);
     return 2;
   }
-  const std::string page = diskcat::ReportPage(collection);
+  const std::string page = diskcat::report::ReportPage(collection);
   if (command.output) {
     if (const int err = diskcat::posix::ReplaceFile(*command.output, page); err != 0) {
-      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::ShownFileName(*command.output)));
+      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::text::ShownFileName(*command.output)));
     }
     return 0;
   }

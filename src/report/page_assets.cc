@@ -1,6 +1,6 @@
 #include "report/page_assets.h"
 
-namespace diskcat {
+namespace diskcat::report {
 
 const char kPageHead[] = R"(<!DOCTYPE html>
 <html lang="en">
@@ -250,4 +250,4 @@ const char kPageScript[] = R"JS((function () {
 })();
 )JS";
 
-}  // namespace diskcat
+}  // namespace diskcat::report

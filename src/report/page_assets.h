@@ -3,7 +3,7 @@
 // nothing: its content security policy forbids every outside resource, so it works offline and
 // can be sent as one file.
 
-namespace diskcat {
+namespace diskcat::report {
 
 extern const char kPageHead[];
 extern const char kPageStyle[];
@@ -11,4 +11,4 @@ extern const char kPageBodyStart[];   // up to the totals
 extern const char kPageBodyMiddle[];  // after the totals, up to the data
 extern const char kPageScript[];
 
-}  // namespace diskcat
+}  // namespace diskcat::report

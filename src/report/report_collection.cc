@@ -9,18 +9,18 @@
 #include "catalogue/catalogue_reader.h"
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 class DisketteBuilder {
  public:
   explicit DisketteBuilder(ReportDiskette& diskette) : diskette_(diskette) { EnterDirectory(""); }
 
-  void Take(const CatalogueLine& line) {
+  void Take(const catalogue::CatalogueLine& line) {
     diskette_.tally.Take(line);
-    if (line.kind == LineKind::kDirectoryHeading) EnterDirectory(DirectoryPathOf(line.text));
-    if (line.kind != LineKind::kEntry || line.entry.IsDotEntry()) return;
-    const EntryFields& fields = line.entry;
+    if (line.kind == catalogue::LineKind::kDirectoryHeading) EnterDirectory(catalogue::DirectoryPathOf(line.text));
+    if (line.kind != catalogue::LineKind::kEntry || line.entry.IsDotEntry()) return;
+    const catalogue::EntryFields& fields = line.entry;
     ReportEntry entry{directory_, std::string(fields.name), std::string(fields.long_name), fields.is_directory,
                       fields.size, fields.year, fields.month, fields.day, fields.hour, fields.minute};
     if (!fields.extension.empty()) {
@@ -48,19 +48,19 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
                    ReportCollection& collection, std::FILE* errors) {
   std::optional<DisketteBuilder> builder;
   try {
-    CatalogueReader reader = end ? CatalogueReader(fd, *end) : CatalogueReader(fd);
-    for (CatalogueLine line; reader.Next(line);) {
-      if (line.kind == LineKind::kVolume) {
-        collection.diskettes.push_back({index, std::string(VolumeNameOf(line.text)), {}, {}, {}});
+    catalogue::CatalogueReader reader = end ? catalogue::CatalogueReader(fd, *end) : catalogue::CatalogueReader(fd);
+    for (catalogue::CatalogueLine line; reader.Next(line);) {
+      if (line.kind == catalogue::LineKind::kVolume) {
+        collection.diskettes.push_back({index, std::string(catalogue::VolumeNameOf(line.text)), {}, {}, {}});
         builder.emplace(collection.diskettes.back());
-      } else if (line.kind == LineKind::kUnreadable) {
+      } else if (line.kind == catalogue::LineKind::kUnreadable) {
         std::fprintf(errors, "%s:%llu: cannot read this line; skipped\n", shown.c_str(),
                      static_cast<unsigned long long>(line.number));
       } else if (builder) {
         builder->Take(line);
       }
     }
-  } catch (const CatalogueError& failure) {
+  } catch (const catalogue::CatalogueError& failure) {
     std::fprintf(errors, "diskcat-report: %s:%llu: %s\n", shown.c_str(),
                  static_cast<unsigned long long>(failure.line()), failure.what());
     return false;
@@ -73,7 +73,7 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
 bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors) {
   bool whole = true;
   for (const std::string& file : files) {
-    const std::optional<NamedCatalogue> named = OpenNamedCatalogue(file, "diskcat-report", errors);
+    const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-report", errors);
     if (!named) {
       whole = false;
       continue;
@@ -87,4 +87,4 @@ bool ReadCollection(const std::vector<std::string>& files, ReportCollection& col
   return whole;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

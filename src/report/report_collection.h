@@ -9,7 +9,7 @@
 
 #include "catalogue/diskette_tally.h"
 
-namespace diskcat {
+namespace diskcat::report {
 
 struct ReportEntry {
   std::uint32_t directory;  // index into the diskette's directories
@@ -25,7 +25,7 @@ struct ReportDiskette {
   std::string volume;                    // the name inside the brackets
   std::vector<std::string> directories;  // paths as in the headings; the root, "", first
   std::vector<ReportEntry> entries;      // in the listing's order, without "." and ".."
-  DisketteTally tally;
+  catalogue::DisketteTally tally;
 };
 
 struct ReportCollection {
@@ -38,4 +38,4 @@ struct ReportCollection {
 // catalogue (reported): the report is then not written.
 bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors);
 
-}  // namespace diskcat
+}  // namespace diskcat::report

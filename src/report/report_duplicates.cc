@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 std::string KeyOf(const ReportEntry& entry) {
@@ -55,4 +55,4 @@ std::vector<std::vector<DuplicatePlace>> DuplicateGroupsOf(const ReportCollectio
   return kept;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

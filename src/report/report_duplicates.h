@@ -9,7 +9,7 @@
 
 #include "report/report_collection.h"
 
-namespace diskcat {
+namespace diskcat::report {
 
 struct DuplicatePlace {
   std::uint32_t diskette, entry;  // indexes into the collection and the diskette's entries
@@ -17,4 +17,4 @@ struct DuplicatePlace {
 
 std::vector<std::vector<DuplicatePlace>> DuplicateGroupsOf(const ReportCollection& collection);
 
-}  // namespace diskcat
+}  // namespace diskcat::report

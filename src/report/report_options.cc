@@ -4,7 +4,7 @@
 
 #include "cli/option_rules.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 enum OptionCode { kHelpOption = 1000, kVersionOption };
@@ -60,9 +60,9 @@ ReportCommand ParseReportCommand(int argc, char** argv) {
         command.action = ReportCommand::Action::kVersion;
         return command;
       case ':':
-        return UsageError(MissingValueMessage(optopt, argv, optind));
+        return UsageError(cli::MissingValueMessage(optopt, argv, optind));
       default:
-        return UsageError(UnknownOptionMessage(optopt, argv, optind));
+        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
     }
   }
   if (optind >= argc) return UsageError("at least one CATALOGUE is needed");
@@ -70,4 +70,4 @@ ReportCommand ParseReportCommand(int argc, char** argv) {
   return command;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace diskcat {
+namespace diskcat::report {
 
 struct ReportCommand {
   enum class Action { kReport, kHelp, kVersion, kUsageError } action = Action::kReport;
@@ -18,4 +18,4 @@ ReportCommand ParseReportCommand(int argc, char** argv);
 
 extern const char kReportUsage[];
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -7,7 +7,7 @@
 #include "report/web_text.h"
 #include "cli/version.h"
 
-namespace diskcat {
+namespace diskcat::report {
 namespace {
 
 std::string DateTimeText(const ReportEntry& entry) {
@@ -27,7 +27,7 @@ void AppendEntry(const ReportEntry& entry, std::string& out) {
 }
 
 void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
-  const DisketteTally& tally = diskette.tally;
+  const catalogue::DisketteTally& tally = diskette.tally;
   out += "{\"c\":" + std::to_string(diskette.catalogue) + ",\"v\":";
   AppendScriptJsonString(Cp437ToUtf8(diskette.volume), out);
   out += ",\"files\":" + std::to_string(tally.files) + ",\"dirs\":" + std::to_string(tally.directories) +
@@ -104,7 +104,7 @@ std::string ReportData(const ReportCollection& collection) {
 std::string ReportPage(const ReportCollection& collection) {
   std::string page = kPageHead;
   page += "<meta name=\"generator\" content=\"diskcat-report ";
-  page += kVersion;
+  page += cli::kVersion;
   page += "\">\n";
   page += kPageStyle;
   page += kPageBodyStart;
@@ -118,4 +118,4 @@ std::string ReportPage(const ReportCollection& collection) {
   return page;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -7,11 +7,11 @@
 
 #include "report/report_collection.h"
 
-namespace diskcat {
+namespace diskcat::report {
 
 std::string ReportPage(const ReportCollection& collection);
 
 // The collection's data as the page's script reads it: JSON, safe inside a <script> element.
 std::string ReportData(const ReportCollection& collection);
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -5,7 +5,7 @@
 
 #include "text/code_page_437.h"
 
-namespace diskcat {
+namespace diskcat::report {
 
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string utf8;
@@ -14,7 +14,7 @@ std::string Cp437ToUtf8(std::string_view cp437) {
     if (code >= 0x20 && code < 0x7F) {
       utf8 += c;
     } else {
-      utf8.append(Cp437Glyph(code));
+      utf8.append(text::Cp437Glyph(code));
     }
   }
   return utf8;
@@ -56,4 +56,4 @@ void AppendScriptJsonString(std::string_view utf8, std::string& out) {
   out += '"';
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::report

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::report {
 
 // Code page 437 bytes as UTF-8, every byte its glyph as DOS shows it (control bytes included).
 std::string Cp437ToUtf8(std::string_view cp437);
@@ -16,4 +16,4 @@ void AppendHtmlText(std::string_view utf8, std::string& out);
 // neither "</script>" nor "<!--" can appear in the page's data.
 void AppendScriptJsonString(std::string_view utf8, std::string& out);
 
-}  // namespace diskcat
+}  // namespace diskcat::report

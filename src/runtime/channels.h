@@ -13,9 +13,11 @@
 
 #include "dos/system_error.h"
 
-namespace diskcat {
-
+namespace diskcat::dos {
 class TextFile;
+}  // namespace diskcat::dos
+
+namespace diskcat::runtime {
 
 class Channels {
  public:
@@ -48,16 +50,16 @@ class Channels {
   bool IsOpen(int channel) const { return channel >= 0 && channel < kSlots && open_[channel] != nullptr; }
 
  private:
-  TextFile& Find(int channel);
+  dos::TextFile& Find(int channel);
   void CheckOpenRequest(int channel, std::string_view name) const;
   // The failure of an operation on an open channel, naming the channel's file.
-  SystemError Named(const SystemError& failure, int channel) const;
+  dos::SystemError Named(const dos::SystemError& failure, int channel) const;
 
   static constexpr int kSlots = 256;  // channel numbers 1 to 255
-  std::array<std::unique_ptr<TextFile>, kSlots> open_;
+  std::array<std::unique_ptr<dos::TextFile>, kSlots> open_;
   // Each open channel's file as it was named when opened; a failure names it.
   std::array<std::string, kSlots> names_;
   std::vector<std::string> own_names_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

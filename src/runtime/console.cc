@@ -4,7 +4,7 @@
 
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 namespace {
 
 constexpr std::uint8_t kBell = 7, kTab = 9, kLineFeed = 10, kHome = 11, kFormFeed = 12, kReturn = 13;
@@ -12,15 +12,15 @@ constexpr std::uint8_t kRight = 28, kLeft = 29, kUp = 30, kDown = 31, kBackspace
 constexpr std::size_t kLongText = 256;
 
 // One tick of the 18.2 Hz system timer.
-constexpr auto kTick = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / 18.2));
+constexpr auto kTick = std::chrono::duration_cast<console::Clock::Duration>(std::chrono::duration<double>(1.0 / 18.2));
 
 }  // namespace
 
-Console::Console(Display& display, Keyboard& keyboard, Clock& clock)
+Console::Console(console::Display& display, console::Keyboard& keyboard, console::Clock& clock)
     : display_(display), keyboard_(keyboard), clock_(clock) {}
 
 void Console::SelectTextScreen() {
-  screen_.SetAttribute(AttributeFor(foreground_, background_));
+  screen_.SetAttribute(console::AttributeFor(foreground_, background_));
   screen_.Clear();
   screen_.SetCursorVisible(false);
   Refresh();
@@ -30,22 +30,22 @@ void Console::ClearScreen() { screen_.Clear(); }
 
 void Console::SetColour(int foreground, int background) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-    throw SystemError(kIllegalFunctionCall);
+    throw dos::SystemError(dos::kIllegalFunctionCall);
   }
   foreground_ = foreground;
   background_ = background;
-  screen_.SetAttribute(AttributeFor(foreground, background));
+  screen_.SetAttribute(console::AttributeFor(foreground, background));
 }
 
 void Console::MoveCursor(int row, int column) {
-  if (row < 1 || row > ScreenModel::kRows || column < 1 || column > ScreenModel::kColumns) {
-    throw SystemError(kIllegalFunctionCall);
+  if (row < 1 || row > console::ScreenModel::kRows || column < 1 || column > console::ScreenModel::kColumns) {
+    throw dos::SystemError(dos::kIllegalFunctionCall);
   }
   screen_.SetCursor(row, column);
 }
 
 void Console::PrintLine(std::string_view text) {
-  const std::size_t room = ScreenModel::kColumns - (screen_.CursorColumn() - 1);
+  const std::size_t room = console::ScreenModel::kColumns - (screen_.CursorColumn() - 1);
   if ((text.size() > room || text.size() >= kLongText) && screen_.CursorColumn() != 1) screen_.NewLine();
   for (char c : text) PrintCharacter(static_cast<std::uint8_t>(c));
   screen_.NewLine();
@@ -122,7 +122,7 @@ void Console::Pause(int seconds) {
   Refresh();
   // The first tick comes at an arbitrary moment: the pause ends on a tick boundary.
   const auto ticks_now = clock_.Now() / kTick;
-  const Clock::Duration deadline = (ticks_now + TicksFor(seconds)) * kTick;
+  const console::Clock::Duration deadline = (ticks_now + TicksFor(seconds)) * kTick;
   while (clock_.Now() < deadline) {
     if (auto key = keyboard_.WaitKey(deadline)) {
       waiting_keys_.push_back(*key);
@@ -141,9 +141,9 @@ std::optional<std::uint8_t> Console::TakeWaitingKey() {
 void Console::SetCursorVisible(bool visible) { screen_.SetCursorVisible(visible); }
 
 void Console::NewLineIfOnLastRow() {
-  if (screen_.CursorRow() == ScreenModel::kRows) screen_.NewLine();
+  if (screen_.CursorRow() == console::ScreenModel::kRows) screen_.NewLine();
 }
 
 void Console::Refresh() { display_.Show(screen_); }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -11,13 +11,13 @@
 #include "console/platform.h"
 #include "console/screen_model.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 class Console {
  public:
-  Console(Display& display, Keyboard& keyboard, Clock& clock);
+  Console(console::Display& display, console::Keyboard& keyboard, console::Clock& clock);
 
-  const ScreenModel& screen() const { return screen_; }
+  const console::ScreenModel& screen() const { return screen_; }
 
   // Takes the console over: the screen starts cleared in 80x25 colour text, cursor hidden.
   void SelectTextScreen();
@@ -45,7 +45,7 @@ class Console {
   std::optional<std::uint8_t> TakeWaitingKey();
   void KeepKey(std::uint8_t key) { waiting_keys_.push_back(key); }
   // What a running command's bridge waits on together with the command.
-  Keyboard& keyboard() { return keyboard_; }
+  console::Keyboard& keyboard() { return keyboard_; }
   void SetCursorVisible(bool visible);
   // The new line that follows a command which left the cursor on row 25.
   void NewLineIfOnLastRow();
@@ -59,13 +59,13 @@ class Console {
   void PrintCharacter(std::uint8_t ch);
   std::uint8_t WaitForKey();
 
-  ScreenModel screen_;
-  Display& display_;
-  Keyboard& keyboard_;
-  Clock& clock_;
+  console::ScreenModel screen_;
+  console::Display& display_;
+  console::Keyboard& keyboard_;
+  console::Clock& clock_;
   std::deque<std::uint8_t> waiting_keys_;
   int foreground_ = 7;
   int background_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace diskcat {
+namespace diskcat::runtime {
 namespace {
 
 Step Statement(std::function<Flow()> action, std::vector<std::string_view> targets = {}) {
@@ -102,7 +102,7 @@ void StepTable::Run(Trap& trap, int routine_id) const {
     Flow flow;
     try {
       flow = step.action();
-    } catch (const SystemError& failure) {
+    } catch (const dos::SystemError& failure) {
       trap.Take(failure, StepLocation{routine_id, static_cast<int>(at + 1)});
       if (step.return_after_failure) return;
       flow = Next();
@@ -120,4 +120,4 @@ void RunSteps(Trap& trap, int routine_id, const std::vector<Step>& steps) {
   StepTable(steps).Run(trap, routine_id);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

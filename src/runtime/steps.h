@@ -16,7 +16,7 @@
 
 #include "runtime/trap.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 struct Flow {
   enum Kind { kNext, kGoto, kRepeat, kReturn };
@@ -77,4 +77,4 @@ class StepTable {
 // Assembles `steps` and runs them.
 void RunSteps(Trap& trap, int routine_id, const std::vector<Step>& steps);
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -1,15 +1,15 @@
 #include "runtime/trap.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
-void Trap::Take(const SystemError& failure, StepLocation where) {
+void Trap::Take(const dos::SystemError& failure, StepLocation where) {
   if (!routine_ || active_) throw FatalError{failure, where};
   active_ = true;
   ++times_taken_;
   failure_ = failure;
   try {
     routine_();
-  } catch (const SystemError& failure_in_trap) {
+  } catch (const dos::SystemError& failure_in_trap) {
     // Not trappable either, also when the routine does not run its own steps.
     active_ = false;
     throw FatalError{failure_in_trap, where};
@@ -20,4 +20,4 @@ void Trap::Take(const SystemError& failure, StepLocation where) {
   active_ = false;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

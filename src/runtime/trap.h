@@ -8,7 +8,7 @@
 
 #include "dos/system_error.h"
 
-namespace diskcat {
+namespace diskcat::runtime {
 
 // Where a failure happened: the routine and its step, printed as the fatal report's address.
 struct StepLocation {
@@ -17,7 +17,7 @@ struct StepLocation {
 };
 
 struct FatalError {
-  SystemError error;
+  dos::SystemError error;
   StepLocation where;
 };
 
@@ -30,17 +30,17 @@ class Trap {
   void Install(std::function<void()> routine) { routine_ = std::move(routine); }
 
   // Runs the trap routine for `failure`; throws FatalError when the failure cannot be taken.
-  void Take(const SystemError& failure, StepLocation where);
+  void Take(const dos::SystemError& failure, StepLocation where);
   // How many failures the trap routine has taken so far.
   int TimesTaken() const { return times_taken_; }
   // The failure the trap routine runs for (the latest taken, once it has resumed).
-  const std::optional<SystemError>& Failure() const { return failure_; }
+  const std::optional<dos::SystemError>& Failure() const { return failure_; }
 
  private:
   std::function<void()> routine_;
-  std::optional<SystemError> failure_;
+  std::optional<dos::SystemError> failure_;
   bool active_ = false;
   int times_taken_ = 0;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::runtime

@@ -1,21 +1,13 @@
 #include "scan/archive_members.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <utility>
 
 #include "posix/read.h"
-#include "posix/retry.h"
 #include "scan/archive_protocol.h"
-#include "scan/archive_reader_process.h"
-
-extern char** environ;
 
 namespace diskcat::scan {
 namespace {
@@ -26,42 +18,29 @@ std::uint64_t LittleEndian(const std::uint8_t* bytes, int count) {
   return value;
 }
 
-bool ReadExactly(int fd, void* out, std::size_t length) {
-  return posix::ReadFull(fd, out, length) == static_cast<ssize_t>(length);
-}
-
 }  // namespace
 
-ArchiveMembers::ArchiveMembers(int archive_fd) {
+ArchiveMembers::ArchiveMembers(int archive_fd, const ArchiveBudget& budget) : budget_(budget) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) {
     start_error_ = errno;
     return;
   }
   from_reader_.reset(pipe_fds[0]);
-  posix::UniqueFd to_parent(pipe_fds[1]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, archive_fd, 0);
-  posix_spawn_file_actions_adddup2(&actions, to_parent.get(), 1);
-  char name[] = "diskcat-scan-archive-reader";
-  static_assert(sizeof name == std::char_traits<char>::length(kArchiveReaderName) + 1);
-  char* argv[] = {name, nullptr};
-  const int err = posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) {
-    pid_ = -1;
-    start_error_ = err;
-  }
+  posix::UniqueFd to_scan(pipe_fds[1]);
+  posix::SandboxRequest request;
+  request.role = budget.reader;
+  request.arguments = {std::to_string(budget.expansion_bytes)};
+  request.input = archive_fd;
+  request.output = to_scan.get();
+  request.limits.address_space_bytes = budget.address_space_bytes;
+  request.limits.cpu_seconds = budget.cpu_seconds;
+  reader_ = std::make_unique<posix::SandboxProcess>(request);
+  start_error_ = reader_->start_error();
 }
 
-ArchiveMembers::~ArchiveMembers() {
-  from_reader_.reset();
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    posix::RetryInterrupted([&] { return ::waitpid(pid_, nullptr, 0); });
-  }
-}
+// The reader is killed, if it still runs, before the pipe it writes goes.
+ArchiveMembers::~ArchiveMembers() { reader_.reset(); }
 
 ArchiveMembers::Record ArchiveMembers::Fault(std::string message) {
   over_ = true;
@@ -71,14 +50,43 @@ ArchiveMembers::Record ArchiveMembers::Fault(std::string message) {
   return record;
 }
 
+// Reads from the reader within what is left of the time the scan waits for it.
+bool ArchiveMembers::ReadExactly(void* out, std::size_t length) {
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  while (length > 0) {
+    const auto start = std::chrono::steady_clock::now();
+    const posix::SandboxProcess::Wait wait =
+        reader_->AwaitReadable(from_reader_.get(), start + budget_.waiting - waited_);
+    waited_ += std::chrono::steady_clock::now() - start;
+    if (wait != posix::SandboxProcess::Wait::kReady) return false;
+    const ssize_t got = posix::ReadSome(from_reader_.get(), bytes, length);
+    output_ended_ = got == 0;
+    if (got <= 0) return false;
+    bytes += got;
+    length -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
 // Why the reader sent nothing more: how it ended.
 std::string ArchiveMembers::Stopped() {
   from_reader_.reset();
-  int status = 0;
-  const pid_t got = posix::RetryInterrupted([&] { return ::waitpid(pid_, &status, 0); });
-  pid_ = -1;
-  if (got > 0 && WIFSIGNALED(status)) {
-    return "the archive reader stopped on it (" + std::string(strsignal(WTERMSIG(status))) + ")";
+  const auto now = std::chrono::steady_clock::now();
+  // A reader that closed its output is ending; one that went quiet, or sent what it may not, is
+  // given no more time.
+  const auto deadline = output_ended_ ? now + budget_.waiting - waited_ : now;
+  switch (reader_->Finish(deadline)) {
+    case posix::SandboxOutcome::kTimedOut:
+      return "reading it takes longer than " + std::to_string((budget_.waiting.count() + 999) / 1000) + " s";
+    case posix::SandboxOutcome::kStopped:
+      return "the scan was interrupted";
+    case posix::SandboxOutcome::kKilled:
+      if (reader_->ending_signal() != 0) {
+        return "the archive reader stopped on it (" + std::string(strsignal(reader_->ending_signal())) + ")";
+      }
+      break;
+    default:
+      break;
   }
   return "the archive reader stopped on it";
 }
@@ -86,23 +94,23 @@ std::string ArchiveMembers::Stopped() {
 ArchiveMembers::Record ArchiveMembers::Next() {
   if (start_error_ != 0) {
     const int err = std::exchange(start_error_, 0);
-    return Fault("the archive reader could not be started: " + std::string(std::strerror(err)));
+    return Fault(err == ECANCELED ? "the scan was interrupted"
+                                  : "the archive reader could not be started: " + std::string(std::strerror(err)));
   }
   if (over_) return Record{};
-  const int fd = from_reader_.get();
   std::uint8_t kind_byte = 0, length_bytes[8];
-  if (!ReadExactly(fd, &kind_byte, 1) || !ReadExactly(fd, length_bytes, 4)) return Fault(Stopped());
+  if (!ReadExactly(&kind_byte, 1) || !ReadExactly(length_bytes, 4)) return Fault(Stopped());
   const std::uint64_t name_length = LittleEndian(length_bytes, 4);
   if (name_length > kNameCap) return Fault(Stopped());
   Record record;
   record.name.resize(name_length);
-  if (!ReadExactly(fd, record.name.data(), name_length) || !ReadExactly(fd, length_bytes, 8)) return Fault(Stopped());
+  if (!ReadExactly(record.name.data(), name_length) || !ReadExactly(length_bytes, 8)) return Fault(Stopped());
   const std::uint64_t payload_length = LittleEndian(length_bytes, 8);
   const auto kind = static_cast<RecordKind>(kind_byte);
   const std::uint64_t cap = kind == RecordKind::kMember ? kMemberSizeCap : kNameCap;
   if (payload_length > cap) return Fault(Stopped());
   std::vector<std::uint8_t> payload(payload_length);
-  if (!ReadExactly(fd, payload.data(), payload_length)) return Fault(Stopped());
+  if (!ReadExactly(payload.data(), payload_length)) return Fault(Stopped());
   switch (kind) {
     case RecordKind::kMember:
       record.kind = Kind::kMember;

@@ -1,21 +1,24 @@
 #pragma once
-// The members of an archive, one at a time, from an archive reader process
-// (archive_reader_process.h) that reads it. What the process sends is checked as if hostile.
+// The members of an archive, one at a time, from an archive reader (archive_reader_process.h)
+// that reads it in the sandbox, within the archive's budget. What the reader sends is checked as
+// if hostile.
 
-#include <sys/types.h>
-
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "posix/sandbox.h"
 #include "posix/unique_fd.h"
+#include "scan/archive_budget.h"
 
 namespace diskcat::scan {
 
 class ArchiveMembers {
  public:
   // Starts the reader on the open file `archive_fd` (kept by the caller).
-  explicit ArchiveMembers(int archive_fd);
+  ArchiveMembers(int archive_fd, const ArchiveBudget& budget);
   ~ArchiveMembers();
   ArchiveMembers(const ArchiveMembers&) = delete;
   ArchiveMembers& operator=(const ArchiveMembers&) = delete;
@@ -38,11 +41,15 @@ class ArchiveMembers {
 
  private:
   Record Fault(std::string message);
+  bool ReadExactly(void* out, std::size_t length);
   std::string Stopped();
 
+  ArchiveBudget budget_;
   posix::UniqueFd from_reader_;
-  pid_t pid_ = -1;
+  std::unique_ptr<posix::SandboxProcess> reader_;
+  std::chrono::steady_clock::duration waited_{};
   int start_error_ = 0;
+  bool output_ended_ = false;
   bool over_ = false;
 };
 

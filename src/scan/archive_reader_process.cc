@@ -2,23 +2,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 
-#include <csignal>
+#include <algorithm>
+#include <charconv>
 #include <string>
-#include <system_error>
-#include <vector>
 
-#include "posix/signals.h"
 #include "posix/write_all.h"
 #include "scan/archive_protocol.h"
 
 namespace diskcat::scan {
 namespace {
-
-// Memory enough for any decoder's dictionary, not for a decompression bomb.
-constexpr rlim_t kAddressSpaceCap = 2ull << 30;
 
 bool Send(RecordKind kind, std::string_view name, std::string_view payload) {
   return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())) == 0 && posix::WriteAll(1, payload) == 0;
@@ -48,81 +41,114 @@ void SupportFormats(archive* reader) {
   archive_read_support_filter_lz4(reader);
 }
 
-// Reads the member's data; false when the archive cannot go on.
-bool SendMember(archive* reader, archive_entry* entry, const std::string& name) {
-  if (archive_entry_filetype(entry) != AE_IFREG) {
-    if (archive_entry_filetype(entry) == AE_IFDIR) return true;
-    return Send(RecordKind::kMemberFault, name, "not a regular file");
+// What the archive has expanded to so far: the stream its formats read (a tar inside its
+// compression) or the members' data they decompress themselves (zip), whichever is more.
+class Expansion {
+ public:
+  explicit Expansion(std::uint64_t budget) : budget_(budget) {}
+  void AddData(std::uint64_t bytes) { data_ += bytes; }
+  bool Exceeded(archive* reader) const {
+    const auto stream = static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_filter_bytes(reader, 0)));
+    return std::max(stream, data_) > budget_;
   }
-  if (archive_entry_size_is_set(entry) && static_cast<std::uint64_t>(archive_entry_size(entry)) > kMemberSizeCap) {
-    return Send(RecordKind::kMemberFault, name, "too large for a diskette image");
-  }
-  std::string bytes;
+  std::string Why() const { return "it expands to more than " + std::to_string(budget_ >> 20) + " MiB"; }
+
+ private:
+  std::uint64_t budget_;
+  std::uint64_t data_ = 0;
+};
+
+enum class Read { kRead, kMemberFault, kArchiveFault, kOverBudget };
+
+// The member's data into `bytes`, as long as it stays within the size of an image; a member that
+// grows beyond is read on to its end all the same, within the budget, rather than skipped by the
+// library unwatched.
+Read ReadData(archive* reader, archive_entry* entry, Expansion& expansion, std::string& bytes, std::string& why) {
   char block[64 * 1024];
+  bool too_large = archive_entry_size_is_set(entry) && static_cast<std::uint64_t>(archive_entry_size(entry)) > kMemberSizeCap;
   for (;;) {
     const la_ssize_t got = archive_read_data(reader, block, sizeof block);
     if (got == 0) break;
     if (got < 0) {
-      const std::string why = ErrorOf(reader);
-      if (got == ARCHIVE_FATAL) {
-        Send(RecordKind::kMemberFault, name, why);
-        return false;
-      }
-      return Send(RecordKind::kMemberFault, name, why);
+      why = ErrorOf(reader);
+      return got == ARCHIVE_FATAL ? Read::kArchiveFault : Read::kMemberFault;
     }
-    if (bytes.size() + static_cast<std::size_t>(got) > kMemberSizeCap) {
-      return Send(RecordKind::kMemberFault, name, "too large for a diskette image");
+    expansion.AddData(static_cast<std::uint64_t>(got));
+    if (expansion.Exceeded(reader)) {
+      why = expansion.Why();
+      return Read::kOverBudget;
     }
-    bytes.append(block, static_cast<std::size_t>(got));
+    too_large = too_large || bytes.size() + static_cast<std::size_t>(got) > kMemberSizeCap;
+    if (too_large) {
+      bytes.clear();
+    } else {
+      bytes.append(block, static_cast<std::size_t>(got));
+    }
   }
+  if (too_large) why = "too large for a diskette image";
+  return too_large ? Read::kMemberFault : Read::kRead;
+}
+
+// Reads the member's data and sends it; false when the archive cannot go on.
+bool SendMember(archive* reader, archive_entry* entry, const std::string& name, Expansion& expansion) {
+  if (archive_entry_filetype(entry) != AE_IFREG) {
+    if (archive_entry_filetype(entry) == AE_IFDIR) return true;
+    return Send(RecordKind::kMemberFault, name, "not a regular file");
+  }
+  std::string bytes, why;
+  const Read read = ReadData(reader, entry, expansion, bytes, why);
+  if (read == Read::kArchiveFault) Send(RecordKind::kMemberFault, name, why);
+  if (read == Read::kArchiveFault || read == Read::kOverBudget) {
+    Send(RecordKind::kArchiveFault, "", read == Read::kOverBudget ? why : ErrorOf(reader));
+    return false;
+  }
+  if (read == Read::kMemberFault) return Send(RecordKind::kMemberFault, name, why);
   return Send(RecordKind::kMember, name, bytes);
 }
 
-}  // namespace
-
-int RunArchiveReader() {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // sanitizers reserve terabytes of address space
-  const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
-  ::setrlimit(RLIMIT_AS, &cap);
-#endif
-  try {
-    posix::DefaultSignal(SIGPIPE);  // a scan that went away ends the reader
-  } catch (const std::system_error& failure) {
-    return Send(RecordKind::kArchiveFault, "", failure.what()) ? 0 : 1;
-  }
-  archive* reader = archive_read_new();
-  if (reader == nullptr) return Send(RecordKind::kArchiveFault, "", "out of memory") ? 0 : 1;
-  SupportFormats(reader);
-  if (archive_read_open_fd(reader, 0, 64 * 1024) != ARCHIVE_OK) {
-    Send(RecordKind::kNotAnArchive, "", ErrorOf(reader));
-    archive_read_free(reader);
-    return 0;
-  }
-  bool first = true;
-  for (;;) {
+// Sends every member, then the record that ends the archive.
+void SendMembers(archive* reader, Expansion& expansion) {
+  for (bool first = true;; first = false) {
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(reader, &entry);
     if (status == ARCHIVE_EOF) {
       Send(RecordKind::kEnd, "", "");
-      break;
+      return;
     }
     if (status == ARCHIVE_FATAL || status == ARCHIVE_RETRY) {
       // A file that no format took is no archive: the caller reads it as an image instead.
       const bool unknown = first && archive_format(reader) == 0;
       Send(unknown ? RecordKind::kNotAnArchive : RecordKind::kArchiveFault, "", ErrorOf(reader));
-      break;
+      return;
     }
-    first = false;
+    if (expansion.Exceeded(reader)) {
+      Send(RecordKind::kArchiveFault, "", expansion.Why());
+      return;
+    }
     const char* path = archive_entry_pathname(entry);
-    const std::string name = path != nullptr ? path : "";
-    if (!SendMember(reader, entry, name)) {
-      Send(RecordKind::kArchiveFault, "", ErrorOf(reader));
-      break;
-    }
+    if (!SendMember(reader, entry, path != nullptr ? path : "", expansion)) return;
+  }
+}
+
+int RunArchiveReader(std::span<char* const> arguments) {
+  std::uint64_t budget = 0;
+  const std::string_view text = arguments.size() == 1 ? arguments[0] : "";
+  if (std::from_chars(text.data(), text.data() + text.size(), budget).ec != std::errc{}) return 2;
+  Expansion expansion(budget);
+  archive* reader = archive_read_new();
+  if (reader == nullptr) return Send(RecordKind::kArchiveFault, "", "out of memory") ? 0 : 1;
+  SupportFormats(reader);
+  if (archive_read_open_fd(reader, 0, 64 * 1024) != ARCHIVE_OK) {
+    Send(RecordKind::kNotAnArchive, "", ErrorOf(reader));
+  } else {
+    SendMembers(reader, expansion);
   }
   archive_read_free(reader);
   return 0;
 }
+
+}  // namespace
+
+const posix::SandboxRole kArchiveReaderRole("libarchive", RunArchiveReader);
 
 }  // namespace diskcat::scan

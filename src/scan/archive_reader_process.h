@@ -1,15 +1,16 @@
 #pragma once
-// The archive reader: a process of its own, so that a decoder that fails on a hostile archive
-// takes only itself down, never the scan and its run catalogue. It reads the archive on its
-// standard input with libarchive, in memory, and sends each member through its standard output
-// (archive_protocol.h). No path is ever made from a member's name.
+// The archive reader: a role of diskcat-scan that runs in the sandbox, so that a decoder that fails
+// on a hostile archive takes only itself down, never the scan and its run catalogue. It reads the
+// archive on its standard input with libarchive, in memory, and sends each member through its
+// standard output (archive_protocol.h). No path is ever made from a member's name.
+//
+// Its one argument is the expansion budget: the bytes, in decimal, that the archive may expand to
+// in all (members passed over included) before it is refused as damaged.
+
+#include "posix/sandbox_role.h"
 
 namespace diskcat::scan {
 
-// The name diskcat-scan is started under to be the archive reader.
-inline constexpr const char* kArchiveReaderName = "diskcat-scan-archive-reader";
-
-// Runs the reader; returns the exit status.
-int RunArchiveReader();
+extern const posix::SandboxRole kArchiveReaderRole;
 
 }  // namespace diskcat::scan

@@ -16,9 +16,9 @@ bool IsBracketed(std::string_view line) { return line.size() >= 2 && line.front(
 void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::string& name, Contents contents,
                        CatalogueIndex& index) {
   try {
-    CatalogueReader reader = end ? CatalogueReader(fd, *end, ReadDetail::kVolumeLinesOnly)
-                                 : CatalogueReader(fd, ReadDetail::kVolumeLinesOnly);
-    CatalogueLine line;
+    catalogue::CatalogueReader reader = end ? catalogue::CatalogueReader(fd, *end, catalogue::ReadDetail::kVolumeLinesOnly)
+                                 : catalogue::CatalogueReader(fd, catalogue::ReadDetail::kVolumeLinesOnly);
+    catalogue::CatalogueLine line;
     std::optional<std::string> block_name;
     BodyDigest digest;
     auto end_block = [&] {
@@ -26,20 +26,20 @@ void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::stri
       digest = BodyDigest();
     };
     while (reader.Next(line)) {
-      if (line.kind == LineKind::kVolume) {
+      if (line.kind == catalogue::LineKind::kVolume) {
         end_block();
-        block_name = std::string(VolumeNameOf(line.text));
+        block_name = std::string(catalogue::VolumeNameOf(line.text));
         index.AddName(*block_name);
         continue;
       }
       // diskcat counts a diskette as present when any whole line equals its bracketed name.
-      if (IsBracketed(line.text)) index.AddName(VolumeNameOf(line.text));
-      if (line.kind == LineKind::kEmpty || line.text.empty()) continue;
+      if (IsBracketed(line.text)) index.AddName(catalogue::VolumeNameOf(line.text));
+      if (line.kind == catalogue::LineKind::kEmpty || line.text.empty()) continue;
       digest.Add(line.text);
       digest.Add("\r\n");
     }
     end_block();
-  } catch (const CatalogueError& error) {
+  } catch (const catalogue::CatalogueError& error) {
     throw ScanFatal(name + ": line " + std::to_string(error.line()) + ": " + error.what());
   } catch (const std::system_error& error) {
     throw ScanFatal(name + ": " + error.code().message());

@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue_block.h"
 #include "drive/drive_error.h"
+#include "drive/fat/boot_sector.h"
 #include "drive/fat/root_directory.h"
 #include "drive/medium.h"
 #include "listing/listing_format.h"
@@ -23,13 +24,6 @@ class StringSink : public listing::ListingSink {
 };
 
 constexpr std::uint64_t kSectorBytes = 512;
-
-// A boot sector starts with a jump or ends with the signature 55h AAh; a file that has neither
-// is no diskette image at all, rather than a damaged one.
-bool LooksLikeBootSector(const std::vector<std::uint8_t>& sector) {
-  if (sector.size() < kSectorBytes) return false;
-  return sector[0] == 0xEB || sector[0] == 0xE9 || (sector[510] == 0x55 && sector[511] == 0xAA);
-}
 
 std::string RawListing(drive::Medium& medium, bool whole_tree) {
   StringSink sink;
@@ -66,7 +60,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
   try {
     std::unique_ptr<drive::Medium> medium =
         result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
-    if (!LooksLikeBootSector(medium->Read(0, std::min(kSectorBytes, medium->Size())))) {
+    if (!fat::LooksLikeBootSector(medium->Read(0, std::min(kSectorBytes, medium->Size())))) {
       result.outcome = Outcome::kNotAnImage;
       result.reason = "no diskette image";
       return result;
@@ -76,17 +70,17 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     result.reason = error.what();
     return result;
   }
-  CatalogueBlock block = CatalogueBlockOf(raw);
-  if (block.outcome == CatalogueBlock::Outcome::kNoLabel) {
+  catalogue::CatalogueBlock block = catalogue::CatalogueBlockOf(raw);
+  if (block.outcome == catalogue::CatalogueBlock::Outcome::kNoLabel) {
     if (rules.unlabelled == Unlabelled::kSkip) {
       result.outcome = Outcome::kSkipped;
       result.reason = "no label";
       return result;
     }
-    block = CatalogueBlockOf(Relabelled(raw, NameAfterFile(FileNameOf(result))));
+    block = catalogue::CatalogueBlockOf(Relabelled(raw, NameAfterFile(FileNameOf(result))));
   }
   const std::string name_line = block.name + "\r\n";
-  if (block.outcome != CatalogueBlock::Outcome::kBlock || block.name.size() < 2 || !block.lines.starts_with(name_line)) {
+  if (block.outcome != catalogue::CatalogueBlock::Outcome::kBlock || block.name.size() < 2 || !block.lines.starts_with(name_line)) {
     result.reason = "the listing cannot be read";
     return result;
   }

@@ -19,6 +19,7 @@ struct ImageWork {
   std::vector<std::uint8_t> bytes;    // a member's bytes; empty for a file, read from `path`
   std::optional<Outcome> passed_over;  // set when there is nothing to read, with `reason`
   std::string reason;
+  std::uint64_t listing_memory = 0;    // what listing it may take (listing_memory.h)
 };
 
 struct ImageResult {

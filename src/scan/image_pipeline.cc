@@ -1,15 +1,18 @@
 #include "scan/image_pipeline.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "drive/image_format.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
 #include "scan/archive_magic.h"
 #include "scan/archive_members.h"
+#include "scan/listing_memory.h"
 
 namespace diskcat::scan {
 namespace {
@@ -28,8 +31,8 @@ ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcom
 
 }  // namespace
 
-ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs)
-    : sources_(std::move(sources)), rules_(rules), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
+ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives)
+    : sources_(std::move(sources)), rules_(rules), archives_(archives), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
   expected_total_ = sources_.size();
   for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
   producer_ = std::thread([this] { Produce(); });
@@ -63,7 +66,7 @@ void ImagePipeline::Push(ImageWork work) {
 }
 
 void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image) {
-  ArchiveMembers members(fd);
+  ArchiveMembers members(fd, archives_);
   std::uint64_t count = 0;
   for (;;) {
     ArchiveMembers::Record record = members.Next();
@@ -91,6 +94,7 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
     work.path = source.path;
     work.member = std::move(record.name);
     work.bytes = std::move(record.bytes);
+    work.listing_memory = ListingMemory(work.bytes, work.bytes.size(), true);
     Push(std::move(work));
     {
       std::lock_guard lock(mutex_);
@@ -110,10 +114,12 @@ void ImagePipeline::Produce() {
       continue;
     }
     posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    std::uint8_t start[kArchiveMagicBytes];
-    const ssize_t got = fd ? posix::ReadFull(fd.get(), start, sizeof start) : -1;
+    head_.resize(drive::kFormatProbeBytes);
+    const ssize_t got = fd ? posix::ReadFull(fd.get(), head_.data(), head_.size()) : -1;
+    head_.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    const std::span<const std::uint8_t> start = std::span<const std::uint8_t>(head_).first(std::min(head_.size(), kArchiveMagicBytes));
     bool read_as_image = true;
-    if (got > 0 && MayBeArchive(std::span<const std::uint8_t>(start, static_cast<std::size_t>(got)))) {
+    if (got > 0 && MayBeArchive(start)) {
       read_as_image = false;
       if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image);
       else read_as_image = true;
@@ -122,6 +128,10 @@ void ImagePipeline::Produce() {
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
+      struct stat info;
+      if (fd && ::fstat(fd.get(), &info) == 0) {
+        work.listing_memory = ListingMemory(head_, static_cast<std::uint64_t>(info.st_size), false);
+      }
       Push(std::move(work));
     }
   }
@@ -141,11 +151,14 @@ void ImagePipeline::Work() {
       work = std::move(queue_.front());
       queue_.pop_front();
     }
-    const std::uint64_t sequence = work.sequence;
+    const std::uint64_t sequence = work.sequence, memory = work.listing_memory;
+    TakeListingMemory(memory);
     ImageResult result = ListImage(std::move(work), rules_);
     result.sequence = sequence;
     {
       std::lock_guard lock(mutex_);
+      listing_memory_ -= memory;
+      listing_room_.notify_all();
       done_.emplace(sequence, std::move(result));
       if (const auto held = bytes_of_.find(sequence); held != bytes_of_.end()) {
         bytes_in_flight_ -= held->second;
@@ -155,6 +168,15 @@ void ImagePipeline::Work() {
     }
     result_ready_.notify_all();
   }
+}
+
+// Waits until the image fits in the budget beside those being listed, or is the only one.
+void ImagePipeline::TakeListingMemory(std::uint64_t bytes) {
+  std::unique_lock lock(mutex_);
+  listing_room_.wait(lock, [&] {
+    return stopping_ || listing_memory_ == 0 || listing_memory_ + bytes <= kListingMemoryBudget;
+  });
+  listing_memory_ += bytes;
 }
 
 ImagePipeline::Wait ImagePipeline::Next(ImageResult& out, std::chrono::steady_clock::time_point deadline) {

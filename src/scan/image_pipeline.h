@@ -2,7 +2,8 @@
 // The images of a scan read and listed in parallel, handed out in the order of their paths
 // whatever the number of jobs. One thread walks the sources (and the members of archives) in
 // order; `jobs` threads list the images; a bounded window of images in flight keeps the memory
-// small however many images there are.
+// small however many images there are, and a budget of what the images being listed may take
+// bounds it whatever the number of jobs.
 
 #include <atomic>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "scan/archive_budget.h"
 #include "scan/image_job.h"
 #include "scan/source_list.h"
 
@@ -21,7 +23,7 @@ namespace diskcat::scan {
 
 class ImagePipeline {
  public:
-  ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs);
+  ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives = {});
   ~ImagePipeline();
   ImagePipeline(const ImagePipeline&) = delete;
   ImagePipeline& operator=(const ImagePipeline&) = delete;
@@ -38,18 +40,22 @@ class ImagePipeline {
   void ProduceArchive(const Source& source, int fd, bool& read_as_image);
   void Push(ImageWork work);
   void Work();
+  void TakeListingMemory(std::uint64_t bytes);
 
   std::vector<Source> sources_;
   ListingRules rules_;
+  ArchiveBudget archives_;
   std::size_t window_;
 
   std::mutex mutex_;
-  std::condition_variable work_ready_, result_ready_, room_;
+  std::condition_variable work_ready_, result_ready_, room_, listing_room_;
   std::deque<ImageWork> queue_;
   std::map<std::uint64_t, ImageResult> done_;
   std::uint64_t produced_ = 0, handed_out_ = 0;
   std::uint64_t bytes_in_flight_ = 0;
   std::map<std::uint64_t, std::uint64_t> bytes_of_;
+  std::uint64_t listing_memory_ = 0;  // of the images being listed now
+  std::vector<std::uint8_t> head_;    // the start of the file the producer looks at
   bool producing_ = true, stopping_ = false;
   std::atomic<std::uint64_t> expected_total_{0};
 

@@ -4,23 +4,21 @@
 #include <cstring>
 #include <string_view>
 
-#include "scan/archive_reader_process.h"
+#include "posix/sandbox_role.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
 #include "cli/version.h"
 
 int main(int argc, char** argv) {
-  // The scan starts itself under this name to read an archive in a process of its own.
-  if (argc == 1 && std::string_view(argv[0]) == diskcat::scan::kArchiveReaderName) {
-    return diskcat::scan::RunArchiveReader();
-  }
+  // First of all: the scan starts itself again, in a sandbox, to read archives and images.
+  if (const std::optional<int> status = diskcat::posix::RunRoleIfRequested(argc, argv)) return *status;
   const diskcat::scan::ScanCommand command = diskcat::scan::ParseScanCommand(argc, argv);
   switch (command.action) {
     case diskcat::scan::ScanCommand::Action::kHelp:
       std::fputs(diskcat::scan::kScanUsage, stdout);
       return 0;
     case diskcat::scan::ScanCommand::Action::kVersion:
-      std::printf("diskcat-scan %s\n", diskcat::kVersion);
+      std::printf("diskcat-scan %s\n", diskcat::cli::kVersion);
       return 0;
     case diskcat::scan::ScanCommand::Action::kUsageError:
       std::fprintf(stderr, "diskcat-scan: %s\n(diskcat-scan --help tells more)\n", command.error.c_str());

@@ -39,7 +39,7 @@ RunFile::RunFile(const std::string& path) : path_(path) {
     if (errno == EWOULDBLOCK) throw ScanFatal(path + ": another diskcat-scan is adding to it");
     Fail(path, errno);
   }
-  if (const std::optional<std::string> problem = SettleCatalogue(path)) throw ScanFatal(*problem);
+  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(path)) throw ScanFatal(*problem);
 }
 
 void RunFile::ReadInto(CatalogueIndex& index) {
@@ -49,7 +49,7 @@ void RunFile::ReadInto(CatalogueIndex& index) {
 
 void RunFile::Flush() {
   if (pending_.empty()) return;
-  const int err = AppendBytesInPlace(path_, pending_);
+  const int err = catalogue::AppendBytesInPlace(path_, pending_);
   // The append holds the ending signals back once it is over; the scan takes them again, so that
   // an interrupt ends it between batches, with its report written.
   try {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/archive_budget.h"
+
 namespace diskcat::scan {
 
 enum class Unlabelled { kFileName, kSkip };
@@ -19,6 +21,7 @@ struct ScanOptions {
   Clash clash = Clash::kRename;
   unsigned jobs = 0;  // 0: the processors available
   bool tree = false;  // list whole trees, as DIRCMD=/S does
+  ArchiveBudget archives;  // not set from the command line
 };
 
 struct ScanCommand {

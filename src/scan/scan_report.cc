@@ -25,7 +25,7 @@ void AppendEscaped(std::string& out, char32_t code_point) {
     out += escaped;
     return;
   }
-  out += EncodeUtf8(code_point);
+  out += text::EncodeUtf8(code_point);
 }
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
@@ -37,7 +37,7 @@ constexpr std::size_t kFlushBytes = 64 * 1024;
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   while (!text.empty()) {
-    const std::optional<Utf8Character> character = DecodeUtf8(text);
+    const std::optional<text::Utf8Character> character = text::DecodeUtf8(text);
     AppendEscaped(out, character ? character->code_point : 0xFFFD);
     text.remove_prefix(character ? character->length : 1);
   }
@@ -50,7 +50,7 @@ std::string JsonNameString(std::string_view cp437) {
     const auto code = static_cast<std::uint8_t>(c);
     // Printable ASCII stands for itself; every other code for the character it shows.
     if (code >= 0x20 && code < 0x7F) utf8.push_back(c);
-    else utf8 += Cp437Glyph(code);
+    else utf8 += text::Cp437Glyph(code);
   }
   return JsonString(utf8);
 }

@@ -20,6 +20,7 @@
 #include "catalogue/catalogue_door.h"
 #include "listing/dir_switches.h"
 #include "posix/read.h"
+#include "posix/sandbox.h"
 #include "posix/signals.h"
 #include "posix/unique_fd.h"
 #include "scan/block_settling.h"
@@ -39,7 +40,11 @@ constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr auto kBatchAge = std::chrono::seconds(1);
 
 std::atomic<int> interrupted{0};
-extern "C" void OnInterrupt(int signal) { interrupted = signal; }
+// The readers of archives and images are killed at once: nothing they would still send is kept.
+extern "C" void OnInterrupt(int signal) {
+  interrupted = signal;
+  posix::StopEverySandbox();
+}
 
 unsigned ProcessorsAvailable() {
   cpu_set_t set;
@@ -67,7 +72,7 @@ struct OpenMasterCatalogue {
 // Read only: the master is another program's file, and an append to it that has not finished is
 // left to that program and not read.
 OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
-  OpenedCatalogue opened = OpenCatalogue(master, CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
+  catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(master, catalogue::CatalogueAccess::kReadOnly, catalogue::CatalogueKind::kRegularFile);
   if (!opened.fd) throw ScanFatal("cannot open master catalogue " + opened.error.Message());
   OpenMasterCatalogue open;
   if (::fstat(opened.fd.get(), &open.status) != 0) {
@@ -132,7 +137,7 @@ class Scan {
     // SIGQUIT too: every signal that ends the scan lets it finish the batch and its report.
     const posix::SignalHandlers interrupts({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnInterrupt);
     {
-      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs);
+      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs, options_.archives);
       Drain(pipeline, run, report);
     }
     run.Flush();

@@ -28,9 +28,9 @@ std::string NameAfterFile(std::string_view file_name) {
   std::string_view rest = Stem(file_name);
   std::string name;
   while (!rest.empty() && name.size() < fat::kMaxLabelLength) {
-    const std::optional<Utf8Character> character = DecodeUtf8(rest);
+    const std::optional<text::Utf8Character> character = text::DecodeUtf8(rest);
     const std::size_t length = character ? character->length : 1;
-    const std::optional<std::uint8_t> code = character ? Cp437FromUnicode(character->code_point) : std::nullopt;
+    const std::optional<std::uint8_t> code = character ? text::Cp437FromUnicode(character->code_point) : std::nullopt;
     name.push_back(LabelCharacter(code));
     rest.remove_prefix(length);
   }

@@ -5,10 +5,10 @@
 
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 // COMSPEC when set and not empty, else diskcat-cmd in `own_directory` (where the running diskcat
 // lives; a bare name when that is unknown).
-std::string InterpreterPath(Environment& environment, const std::string& own_directory);
+std::string InterpreterPath(console::Environment& environment, const std::string& own_directory);
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -1,6 +1,6 @@
 #include "shell/last_line.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 constexpr char kBackspace = 8;
@@ -30,4 +30,4 @@ void LastLine::Clear() {
   current_.clear();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::shell {
 
 class LastLine {
  public:
@@ -19,4 +19,4 @@ class LastLine {
   std::string current_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -6,7 +6,7 @@
 
 #include "posix/path_parts.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 std::string OwnDirectory() {
   // argv[0] may be a bare name found on PATH or relative to a directory since left; the kernel's
@@ -19,4 +19,4 @@ std::string OwnDirectory() {
   return posix::DirectoryOf(path);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace diskcat {
+namespace diskcat::shell {
 
 // The directory of the running executable with symbolic links resolved, without a trailing
 // slash; empty when the system cannot tell.
 std::string OwnDirectory();
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

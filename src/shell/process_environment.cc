@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace diskcat {
+namespace diskcat::shell {
 
 std::optional<std::string> ProcessEnvironment::Get(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -10,4 +10,4 @@ std::optional<std::string> ProcessEnvironment::Get(const std::string& name) {
   return std::string(value);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

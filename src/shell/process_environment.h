@@ -6,12 +6,12 @@
 
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
-class ProcessEnvironment : public Environment {
+class ProcessEnvironment : public console::Environment {
  public:
   // Names are exact: COMSPEC is not comspec.
   std::optional<std::string> Get(const std::string& name) override;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

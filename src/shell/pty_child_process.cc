@@ -11,7 +11,7 @@
 #include "posix/retry.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
@@ -47,7 +47,7 @@ void PtyChildProcess::NoteEnd(int wait_status) {
   exit_status_ = WIFSIGNALED(wait_status) ? 128 + WTERMSIG(wait_status) : WEXITSTATUS(wait_status);
 }
 
-ChildProcess::Activity PtyChildProcess::Wait(Keyboard& keyboard) {
+console::ChildProcess::Activity PtyChildProcess::Wait(console::Keyboard& keyboard) {
   Activity activity;
   if (!exited_) {
     // A negative descriptor is skipped by poll: whatever has ended is no longer watched.
@@ -119,4 +119,4 @@ void PtyChildProcess::Interrupt() {
   if (!exited_) kill(-pid_, SIGINT);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -8,9 +8,9 @@
 #include "console/console_requests.h"
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
-class PtyChildProcess : public ChildProcess {
+class PtyChildProcess : public console::ChildProcess {
  public:
   // Takes over `master` (non-blocking), `key_requests` and `pidfd` (all closed on destruction) and
   // the child `pid` (always reaped on destruction; killed first, with its process group, when
@@ -20,7 +20,7 @@ class PtyChildProcess : public ChildProcess {
   PtyChildProcess(const PtyChildProcess&) = delete;
   PtyChildProcess& operator=(const PtyChildProcess&) = delete;
 
-  Activity Wait(Keyboard& keyboard) override;
+  Activity Wait(console::Keyboard& keyboard) override;
   void WriteKey(std::uint8_t key) override;
   void Interrupt() override;
   bool Finished() override { return exited_ && (end_of_output_ || output_abandoned_); }
@@ -44,7 +44,7 @@ class PtyChildProcess : public ChildProcess {
   bool end_of_output_ = false;
   // The child ended but something it started still holds the terminal open.
   bool output_abandoned_ = false;
-  ConsoleRequestReader requests_;
+  console::ConsoleRequestReader requests_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -4,7 +4,7 @@
 
 #include "console/screen_model.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 termios InterpreterTerminalModes() {
   termios modes{};
@@ -25,9 +25,9 @@ termios InterpreterTerminalModes() {
 
 winsize InterpreterWindowSize() {
   winsize size{};
-  size.ws_row = ScreenModel::kRows;
-  size.ws_col = ScreenModel::kColumns;
+  size.ws_row = console::ScreenModel::kRows;
+  size.ws_col = console::ScreenModel::kColumns;
   return size;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -4,7 +4,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
-namespace diskcat {
+namespace diskcat::shell {
 
 // Raw input without echo; output newlines become CR LF.
 termios InterpreterTerminalModes();
@@ -12,4 +12,4 @@ termios InterpreterTerminalModes();
 // The console's 80 columns by 25 rows.
 winsize InterpreterWindowSize();
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

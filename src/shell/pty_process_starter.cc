@@ -23,7 +23,7 @@
 #include "shell/pty_child_process.h"
 #include "shell/pty_modes.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 // The signals a terminal program expects in their default state, whatever the cataloguer did
@@ -97,7 +97,7 @@ int OpenPipe(posix::UniqueFd& read_end, posix::UniqueFd& write_end) {
 // writes to understands CR, LF, BS, BEL, TAB and FF, and shows any escape sequence as glyphs),
 // its output goes to a code page 437 console, and it asks for every key through `key_request`.
 std::vector<std::string> ChildEnvironment(int key_request) {
-  return EnvironmentWith(
+  return posix::EnvironmentWith(
       {{"TERM", "dumb"}, {"DISKCAT_CONSOLE", "cp437"}, {"DISKCAT_KEY_REQUEST_FD", std::to_string(key_request)}});
 }
 
@@ -105,7 +105,7 @@ int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::string>& argv, int& error) {
+std::unique_ptr<console::ChildProcess> PtyProcessStarter::Start(const std::vector<std::string>& argv, int& error) {
   if (argv.empty()) {
     error = EINVAL;
     return nullptr;
@@ -117,8 +117,8 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
   if (error != 0) return nullptr;
 
   const std::vector<std::string> environment_entries = ChildEnvironment(key_write.get());
-  std::vector<char*> arguments = ExecPointers(argv);
-  std::vector<char*> environment = ExecPointers(environment_entries);
+  std::vector<char*> arguments = posix::ExecPointers(argv);
+  std::vector<char*> environment = posix::ExecPointers(environment_entries);
   const pid_t pid = fork();
   if (pid == 0) ExecChild({arguments.data(), environment.data(), slave.get(), key_write.get(), error_write.get()});
   if (pid < 0) {
@@ -141,4 +141,4 @@ std::unique_ptr<ChildProcess> PtyProcessStarter::Start(const std::vector<std::st
   return std::make_unique<PtyChildProcess>(pid, master.release(), key_read.release(), pidfd.release());
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

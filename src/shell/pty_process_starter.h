@@ -7,7 +7,7 @@
 
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 // The child leads a new session whose controlling terminal is the pty; its standard input, output
 // and error are the pty's slave side, set up by InterpreterTerminalModes and InterpreterWindowSize.
@@ -15,9 +15,9 @@ namespace diskcat {
 // key it reads; DISKCAT_CONSOLE=cp437 tells it that its output goes to a code page 437 console.
 // Nothing else of the cataloguer's leaks into it. argv[0] is executed directly as a path: no shell
 // and no PATH search.
-class PtyProcessStarter : public ProcessStarter {
+class PtyProcessStarter : public console::ProcessStarter {
  public:
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
+  std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -6,7 +6,7 @@
 #include "dos/system_error.h"
 #include "shell/interpreter_path.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 namespace {
 
 constexpr std::size_t kLongestCommand = 124;
@@ -16,25 +16,25 @@ constexpr int kNotRun = 1;
 constexpr std::uint8_t kCtrlC = 3;
 
 int StartFailure(int error) {
-  return error == ENOMEM || error == EAGAIN ? kOutOfMemory : kIllegalFunctionCall;
+  return error == ENOMEM || error == EAGAIN ? dos::kOutOfMemory : dos::kIllegalFunctionCall;
 }
 
 }  // namespace
 
-CommandBridge::CommandBridge(Console& console, ProcessStarter& starter, Environment& environment,
+CommandBridge::CommandBridge(runtime::Console& console, console::ProcessStarter& starter, console::Environment& environment,
                              std::string own_directory)
     : console_(console), starter_(starter), environment_(environment), own_directory_(std::move(own_directory)) {}
 
-std::string CommandBridge::InterpreterPath() { return diskcat::InterpreterPath(environment_, own_directory_); }
+std::string CommandBridge::InterpreterPath() { return diskcat::shell::InterpreterPath(environment_, own_directory_); }
 
 void CommandBridge::RunCommand(std::string_view text) {
   last_exit_status_ = kNotRun;
   last_line_.Clear();
   last_label_tried_.reset();
-  if (text.size() > kLongestCommand) throw SystemError(kIllegalFunctionCall);
+  if (text.size() > kLongestCommand) throw dos::SystemError(dos::kIllegalFunctionCall);
   int error = 0;
-  std::unique_ptr<ChildProcess> child = starter_.Start({InterpreterPath(), "/C", std::string(text)}, error);
-  if (!child) throw SystemError(StartFailure(error));
+  std::unique_ptr<console::ChildProcess> child = starter_.Start({InterpreterPath(), "/C", std::string(text)}, error);
+  if (!child) throw dos::SystemError(StartFailure(error));
 
   console_.SetCursorVisible(true);
   console_.Refresh();
@@ -47,7 +47,7 @@ void CommandBridge::RunCommand(std::string_view text) {
   console_.Refresh();
 }
 
-void CommandBridge::Converse(ChildProcess& child) {
+void CommandBridge::Converse(console::ChildProcess& child) {
   int keys_asked = 0;
   while (!child.Finished()) {
     // Each key asked for is the oldest one waiting; when none waits, the next one pressed.
@@ -56,7 +56,7 @@ void CommandBridge::Converse(ChildProcess& child) {
       if (!key) break;
       child.WriteKey(*key);
     }
-    ChildProcess::Activity activity = child.Wait(console_.keyboard());
+    console::ChildProcess::Activity activity = child.Wait(console_.keyboard());
     if (!activity.output.empty()) {
       last_line_.Follow(activity.output);
       console_.Teletype(activity.output);
@@ -72,4 +72,4 @@ void CommandBridge::Converse(ChildProcess& child) {
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

@@ -9,12 +9,12 @@
 #include "console/platform.h"
 #include "shell/last_line.h"
 
-namespace diskcat {
+namespace diskcat::shell {
 
 class CommandBridge {
  public:
   // `own_directory` is where the running diskcat lives; the default interpreter sits beside it.
-  CommandBridge(Console& console, ProcessStarter& starter, Environment& environment, std::string own_directory);
+  CommandBridge(runtime::Console& console, console::ProcessStarter& starter, console::Environment& environment, std::string own_directory);
 
   // Runs "/C text" through the interpreter. Fails with error 5 for a text longer than 124
   // characters or an interpreter that cannot be started (error 7 when memory or processes ran out).
@@ -37,15 +37,15 @@ class CommandBridge {
   std::string InterpreterPath();
 
  private:
-  void Converse(ChildProcess& child);
+  void Converse(console::ChildProcess& child);
 
-  Console& console_;
-  ProcessStarter& starter_;
-  Environment& environment_;
+  runtime::Console& console_;
+  console::ProcessStarter& starter_;
+  console::Environment& environment_;
   std::string own_directory_;
   int last_exit_status_ = 0;
   LastLine last_line_;
   std::optional<std::string> last_label_tried_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::shell

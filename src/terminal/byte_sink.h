@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 class ByteSink {
  public:
@@ -21,4 +21,4 @@ class FdSink : public ByteSink {
   int fd_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

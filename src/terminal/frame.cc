@@ -6,7 +6,7 @@
 #include "text/code_page_437.h"
 #include "terminal/sgr.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 namespace {
 
 std::string CursorTo(int row, int column) {
@@ -19,11 +19,11 @@ class Painter {
  public:
   explicit Painter(DrawArea area) : area_(area) {}
 
-  void Paint(int row, int column, const Cell& cell) {
+  void Paint(int row, int column, const console::Cell& cell) {
     if (row != row_ || column != column_) out_ += CursorTo(row, column);
     if (attribute_ != cell.attr) out_ += SgrFor(cell.attr);
     attribute_ = cell.attr;
-    out_ += Cp437Glyph(cell.ch);
+    out_ += text::Cp437Glyph(cell.ch);
     row_ = row;
     // Nothing is painted right of the area, so after its last column the next cell is on another
     // row and placed explicitly: how a terminal wraps at its edge never matters.
@@ -37,7 +37,7 @@ class Painter {
     }
     // Column 81 (the pending move to the next row) shows at the edge.
     int row = std::min(frame.cursor_row, area_.rows);
-    int column = std::min({frame.cursor_column, ScreenModel::kColumns, area_.columns});
+    int column = std::min({frame.cursor_column, console::ScreenModel::kColumns, area_.columns});
     out_ += CursorTo(row, column) + "\x1b[?25h";
     row_ = row;
     column_ = column;
@@ -57,11 +57,11 @@ class Painter {
 
 }  // namespace
 
-Frame Frame::Of(const ScreenModel& screen) {
+Frame Frame::Of(const console::ScreenModel& screen) {
   Frame frame;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      frame.cells[(row - 1) * ScreenModel::kColumns + column - 1] = screen.At(row, column);
+  for (int row = 1; row <= console::ScreenModel::kRows; ++row) {
+    for (int column = 1; column <= console::ScreenModel::kColumns; ++column) {
+      frame.cells[(row - 1) * console::ScreenModel::kColumns + column - 1] = screen.At(row, column);
     }
   }
   frame.cursor_row = screen.CursorRow();
@@ -71,8 +71,8 @@ Frame Frame::Of(const ScreenModel& screen) {
 }
 
 DrawArea DrawArea::ForTerminal(int terminal_rows, int terminal_columns) {
-  return DrawArea{std::clamp(terminal_rows, 1, ScreenModel::kRows),
-                  std::clamp(terminal_columns, 1, ScreenModel::kColumns)};
+  return DrawArea{std::clamp(terminal_rows, 1, console::ScreenModel::kRows),
+                  std::clamp(terminal_columns, 1, console::ScreenModel::kColumns)};
 }
 
 std::string RenderFull(const Frame& frame, DrawArea area) {
@@ -99,4 +99,4 @@ std::string RenderChanges(const Frame& previous, const Frame& next, DrawArea are
   return painter.Take();
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -2,7 +2,7 @@
 
 #include "text/code_page_437.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 namespace {
 
 constexpr std::uint8_t kEscape = 0x1B;
@@ -126,14 +126,14 @@ void KeyDecoder::CutShort(std::uint8_t byte, Keys& keys) {
 void KeyDecoder::StartUtf8(std::uint8_t lead, bool with_alt) {
   with_alt_ = with_alt;
   // Not a byte a character starts with: noise.
-  state_ = utf8_.Feed(lead) == Utf8Decoder::Step::kMore ? State::kUtf8 : State::kGround;
+  state_ = utf8_.Feed(lead) == text::Utf8Decoder::Step::kMore ? State::kUtf8 : State::kGround;
 }
 
 void KeyDecoder::FeedUtf8(std::uint8_t byte, Keys& keys) {
   switch (utf8_.Feed(byte)) {
-    case Utf8Decoder::Step::kMore: return;
-    case Utf8Decoder::Step::kCharacter: return FinishUtf8(keys);
-    case Utf8Decoder::Step::kMalformed:
+    case text::Utf8Decoder::Step::kMore: return;
+    case text::Utf8Decoder::Step::kCharacter: return FinishUtf8(keys);
+    case text::Utf8Decoder::Step::kMalformed:
       // The character broke off; a byte that is no part of the mistake starts something new.
       state_ = State::kGround;
       if (utf8_.Refeeds()) FeedGround(byte, keys);
@@ -145,9 +145,9 @@ void KeyDecoder::FinishUtf8(Keys& keys) {
   state_ = State::kGround;
   if (with_alt_) {
     keys.push_back(kExtendedKey);
-  } else if (auto code = Cp437FromUnicode(utf8_.code_point())) {
+  } else if (auto code = text::Cp437FromUnicode(utf8_.code_point())) {
     keys.push_back(*code);
   }
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -10,7 +10,7 @@
 
 #include "text/utf8.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 class KeyDecoder {
  public:
@@ -42,8 +42,8 @@ class KeyDecoder {
 
   State state_ = State::kGround;
   int sequence_length_ = 0;
-  Utf8Decoder utf8_;
+  text::Utf8Decoder utf8_;
   bool with_alt_ = false;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

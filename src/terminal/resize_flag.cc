@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a signal handler");
 
@@ -37,4 +37,4 @@ bool ResizeFlag::TakeRaised() {
   return raised_.exchange(false);
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -6,7 +6,7 @@
 
 #include "posix/unique_fd.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 class ResizeFlag {
  public:
@@ -28,4 +28,4 @@ class ResizeFlag {
   posix::UniqueFd write_fd_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -1,6 +1,6 @@
 #include "terminal/sgr.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 int AnsiColourOf(int pc_colour) {
   // PC order is blue, green, red from the low bit; ANSI order is red, green, blue.
@@ -20,4 +20,4 @@ std::string SgrFor(std::uint8_t attribute) {
   return sequence;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -6,7 +6,7 @@
 
 #include "terminal/terminal_check.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 namespace {
 
 // The words of `text` in lines of at most `width` columns; a longer word is cut.
@@ -37,4 +37,4 @@ std::string RenderSizeNotice(TerminalSize size) {
   return out;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -5,7 +5,7 @@
 
 #include "terminal/terminal_size.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 // True when the terminal has room for the screen (the last row may be left out).
 bool LargeEnough(TerminalSize size);
@@ -13,4 +13,4 @@ bool LargeEnough(TerminalSize size);
 // Clears the terminal and asks, within its width and rows, for a larger one.
 std::string RenderSizeNotice(TerminalSize size);
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

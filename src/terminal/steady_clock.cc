@@ -1,7 +1,7 @@
 #include "terminal/steady_clock.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
-Clock::Duration SteadyClock::Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+console::Clock::Duration SteadyClock::Now() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -3,11 +3,11 @@
 
 #include "console/platform.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
-class SteadyClock : public Clock {
+class SteadyClock : public console::Clock {
  public:
   Duration Now() override;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -4,7 +4,7 @@
 
 #include "terminal/terminal_size.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 std::optional<std::string> CheckTerminal(int in_fd, int out_fd) {
   const std::string needs = "diskcat: needs an interactive terminal of at least " + std::to_string(kNeededColumns) +
@@ -20,4 +20,4 @@ std::optional<std::string> CheckTerminal(int in_fd, int out_fd) {
   return std::nullopt;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 24;
@@ -14,4 +14,4 @@ constexpr int kNeededRows = 24;
 // 70x20)".
 std::optional<std::string> CheckTerminal(int in_fd = 0, int out_fd = 1);
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -4,7 +4,7 @@
 
 #include "terminal/size_notice.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 namespace {
 
@@ -15,7 +15,7 @@ constexpr std::uint8_t kBackgroundBits = 0x70;
 int LastUsedRow(const Frame& frame, DrawArea area) {
   for (int row = area.rows; row >= 1; --row) {
     for (int column = 1; column <= area.columns; ++column) {
-      const Cell& cell = frame.At(row, column);
+      const console::Cell& cell = frame.At(row, column);
       if ((cell.ch != kBlank && cell.ch != 0) || (cell.attr & kBackgroundBits) != 0) return row;
     }
   }
@@ -32,7 +32,7 @@ void TerminalDisplay::TellUsedRows(int rows) {
   if (on_drawn_) on_drawn_(rows);
 }
 
-void TerminalDisplay::Show(const ScreenModel& screen) {
+void TerminalDisplay::Show(const console::ScreenModel& screen) {
   Frame next = Frame::Of(screen);
   if (resized_.TakeRaised() || !drawn_) {
     DrawFull(next);
@@ -72,4 +72,4 @@ void TerminalDisplay::DrawFull(const Frame& frame) {
   TellUsedRows(LastUsedRow(frame, area_));
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -14,16 +14,16 @@
 #include "terminal/resize_flag.h"
 #include "terminal/terminal_size.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
-class TerminalDisplay : public Display {
+class TerminalDisplay : public console::Display {
  public:
   // `size` is asked before the first drawing and after every resize. `on_drawn`, when given, is
   // told after each drawing how many rows from the top now show something.
   TerminalDisplay(ByteSink& out, std::function<TerminalSize()> size, ResizeFlag& resized,
                   std::function<void(int used_rows)> on_drawn = {});
 
-  void Show(const ScreenModel& screen) override;
+  void Show(const console::ScreenModel& screen) override;
   void Bell() override;
 
   // Draws the last frame again in full if the terminal was resized since it was drawn; for the
@@ -45,4 +45,4 @@ class TerminalDisplay : public Display {
   bool too_small_ = false;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -10,15 +10,15 @@
 
 #include "posix/retry.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 namespace {
 
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlZ = 26;
 
-int PollMilliseconds(std::optional<Clock::Duration> timeout) {
+int PollMilliseconds(std::optional<console::Clock::Duration> timeout) {
   if (!timeout) return -1;
-  if (*timeout <= Clock::Duration::zero()) return 0;
+  if (*timeout <= console::Clock::Duration::zero()) return 0;
   // Rounded up, so a wake-up never comes before the deadline and spins.
   auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*timeout).count();
   return static_cast<int>(std::min<long long>(milliseconds, 24L * 3600 * 1000));
@@ -37,7 +37,7 @@ void Suspend() { std::raise(SIGTSTP); }
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd, Clock& clock, std::chrono::milliseconds escape_wait)
+TerminalKeyboard::TerminalKeyboard(int fd, console::Clock& clock, std::chrono::milliseconds escape_wait)
     : fd_(fd), clock_(clock), escape_wait_(escape_wait), on_end_(HangUp), on_interrupt_(Interrupt),
       on_suspend_(Suspend) {}
 
@@ -46,7 +46,7 @@ void TerminalKeyboard::WatchWakeFd(int fd, std::function<void()> handle) {
   on_wake_ = std::move(handle);
 }
 
-std::optional<std::uint8_t> TerminalKeyboard::WaitKey(std::optional<Clock::Duration> deadline) {
+std::optional<std::uint8_t> TerminalKeyboard::WaitKey(std::optional<console::Clock::Duration> deadline) {
   for (;;) {
     if (!keys_.empty()) {
       const std::uint8_t key = PopKey();
@@ -57,14 +57,14 @@ std::optional<std::uint8_t> TerminalKeyboard::WaitKey(std::optional<Clock::Durat
       }
       return key;
     }
-    Clock::Duration now = clock_.Now();
+    console::Clock::Duration now = clock_.Now();
     if (decoder_.Pending() && now >= escape_deadline_) {
       decoder_.TimeOut(keys_);
       continue;
     }
     if (ended_) return std::nullopt;
     if (deadline && now >= *deadline) {
-      ReadInput(Clock::Duration::zero());  // keys that came just at the deadline still count
+      ReadInput(console::Clock::Duration::zero());  // keys that came just at the deadline still count
       if (keys_.empty()) return std::nullopt;
       continue;
     }
@@ -77,7 +77,7 @@ std::optional<std::uint8_t> TerminalKeyboard::WaitKeyOrReady(std::span<pollfd> w
   command_running_ = true;
   bool ready = false;
   while (keys_.empty() && !ready) {
-    const Clock::Duration now = clock_.Now();
+    const console::Clock::Duration now = clock_.Now();
     if (decoder_.Pending() && now >= escape_deadline_) {
       decoder_.TimeOut(keys_);
       continue;
@@ -90,13 +90,13 @@ std::optional<std::uint8_t> TerminalKeyboard::WaitKeyOrReady(std::span<pollfd> w
   return PopKey();
 }
 
-std::optional<Clock::Duration> TerminalKeyboard::EarliestWake(std::optional<Clock::Duration> deadline) const {
+std::optional<console::Clock::Duration> TerminalKeyboard::EarliestWake(std::optional<console::Clock::Duration> deadline) const {
   if (!decoder_.Pending()) return deadline;
   if (!deadline) return escape_deadline_;
   return std::min(*deadline, escape_deadline_);
 }
 
-bool TerminalKeyboard::ReadInput(std::optional<Clock::Duration> timeout, std::span<pollfd> watched) {
+bool TerminalKeyboard::ReadInput(std::optional<console::Clock::Duration> timeout, std::span<pollfd> watched) {
   // The terminal, the wake descriptor and what the caller watches, in one wait.
   std::vector<pollfd> all = {{ended_ ? -1 : fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
   all.insert(all.end(), watched.begin(), watched.end());
@@ -145,4 +145,4 @@ std::uint8_t TerminalKeyboard::PopKey() {
   return key;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -13,16 +13,16 @@
 #include "console/platform.h"
 #include "terminal/key_decoder.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
-class TerminalKeyboard : public Keyboard {
+class TerminalKeyboard : public console::Keyboard {
  public:
   // How long an escape byte waits for the rest of a sequence before it counts as the Escape key.
   static constexpr std::chrono::milliseconds kEscapeWait{50};
 
-  TerminalKeyboard(int fd, Clock& clock, std::chrono::milliseconds escape_wait = kEscapeWait);
+  TerminalKeyboard(int fd, console::Clock& clock, std::chrono::milliseconds escape_wait = kEscapeWait);
 
-  std::optional<std::uint8_t> WaitKey(std::optional<Clock::Duration> deadline) override;
+  std::optional<std::uint8_t> WaitKey(std::optional<console::Clock::Duration> deadline) override;
   std::optional<std::uint8_t> WaitKeyOrReady(std::span<pollfd> watched) override;
 
   // Also watches `fd` while waiting; `handle` runs when it is readable and must consume what
@@ -40,20 +40,20 @@ class TerminalKeyboard : public Keyboard {
  private:
   // Waits at most `timeout` (nothing: without limit) for input and for `watched`, reads and
   // decodes what came. True when one of `watched` is ready.
-  bool ReadInput(std::optional<Clock::Duration> timeout, std::span<pollfd> watched = {});
+  bool ReadInput(std::optional<console::Clock::Duration> timeout, std::span<pollfd> watched = {});
   // A decoded key: queued, or acted on at once when it is Ctrl-Z, or Ctrl-C outside a command.
   void Accept(std::uint8_t key);
   void Decode(const unsigned char* bytes, std::size_t count);
   void EndOfInput();
-  std::optional<Clock::Duration> EarliestWake(std::optional<Clock::Duration> deadline) const;
+  std::optional<console::Clock::Duration> EarliestWake(std::optional<console::Clock::Duration> deadline) const;
   std::uint8_t PopKey();
 
   int fd_;
-  Clock& clock_;
+  console::Clock& clock_;
   std::chrono::milliseconds escape_wait_;
   KeyDecoder decoder_;
   KeyDecoder::Keys keys_;
-  Clock::Duration escape_deadline_{};
+  console::Clock::Duration escape_deadline_{};
   int wake_fd_ = -1;
   std::function<void()> on_wake_;
   std::function<void()> on_end_;
@@ -63,4 +63,4 @@ class TerminalKeyboard : public Keyboard {
   bool command_running_ = false;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

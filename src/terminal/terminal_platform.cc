@@ -1,10 +1,10 @@
 #include "terminal/terminal_platform.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 namespace {
 
 // Too small or unknown sizes still draw: the display cuts the screen to what fits.
-TerminalSize SizeOf(int fd) { return QueryTerminalSize(fd).value_or(TerminalSize{ScreenModel::kRows, ScreenModel::kColumns}); }
+TerminalSize SizeOf(int fd) { return QueryTerminalSize(fd).value_or(TerminalSize{console::ScreenModel::kRows, console::ScreenModel::kColumns}); }
 
 }  // namespace
 
@@ -18,4 +18,4 @@ TerminalPlatform::TerminalPlatform(int in_fd, int out_fd)
   keyboard_.WatchWakeFd(resized_.WakeFd(), [this] { display_.RedrawIfResized(); });
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -11,16 +11,16 @@
 #include "terminal/terminal_keyboard.h"
 #include "terminal/terminal_session.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 class TerminalPlatform {
  public:
   // Takes the terminal over (see TerminalSession); call CheckTerminal first.
   explicit TerminalPlatform(int in_fd = 0, int out_fd = 1);
 
-  Display& display() { return display_; }
-  Keyboard& keyboard() { return keyboard_; }
-  Clock& clock() { return clock_; }
+  console::Display& display() { return display_; }
+  console::Keyboard& keyboard() { return keyboard_; }
+  console::Clock& clock() { return clock_; }
   // Gives the terminal back; also done on destruction, at exit and on an ending signal.
   void Restore() { session_.Restore(); }
   // See TerminalSession::SetEndingNote.
@@ -35,4 +35,4 @@ class TerminalPlatform {
   TerminalKeyboard keyboard_;
 };
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -18,7 +18,7 @@
 #include "posix/signals.h"
 #include "posix/write_all.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 namespace {
 
 constexpr char kHideCursor[] = "\x1b[?25l";
@@ -28,7 +28,7 @@ constexpr char kSetupText[] = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 struct Saved {
   std::atomic<bool> active{false};
   // Until the display tells otherwise, the whole screen counts as used.
-  std::atomic<int> used_rows{ScreenModel::kRows};
+  std::atomic<int> used_rows{console::ScreenModel::kRows};
   pid_t owner = 0;
   int in_fd = -1;
   int out_fd = -1;
@@ -48,7 +48,7 @@ int SetModes(int fd, const termios& modes) {
 
 int TerminalRows(int fd) {
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return ScreenModel::kRows;
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return console::ScreenModel::kRows;
   return size.ws_row;
 }
 
@@ -183,7 +183,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   saved.modes = original;
   saved.raw = RawModeOf(original);
   saved.resized = &resized;
-  saved.used_rows.store(ScreenModel::kRows);
+  saved.used_rows.store(console::ScreenModel::kRows);
   handlers.emplace();  // throws, changing nothing, when one cannot be set
   RegisterAtExitOnce();
   saved.active.store(true);
@@ -217,4 +217,4 @@ void TerminalSession::Restore() {
   saved.note_length = 0;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -12,7 +12,7 @@
 
 #include "terminal/resize_flag.h"
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 constexpr std::size_t kLongestEndingNote = 4200;
 
@@ -47,4 +47,4 @@ termios RawModeOf(const termios& original);
 constexpr std::size_t kRestoreTextSize = 48;
 std::size_t FormatRestoreText(char* buffer, int used_rows, int terminal_rows);
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -2,7 +2,7 @@
 
 #include <sys/ioctl.h>
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 std::optional<TerminalSize> QueryTerminalSize(int fd) {
   winsize size{};
@@ -11,4 +11,4 @@ std::optional<TerminalSize> QueryTerminalSize(int fd) {
   return TerminalSize{size.ws_row, size.ws_col};
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-namespace diskcat {
+namespace diskcat::terminal {
 
 struct TerminalSize {
   int rows = 0;
@@ -14,4 +14,4 @@ struct TerminalSize {
 // The window size the terminal on `fd` reports; nothing when `fd` is no terminal or reports none.
 std::optional<TerminalSize> QueryTerminalSize(int fd);
 
-}  // namespace diskcat
+}  // namespace diskcat::terminal

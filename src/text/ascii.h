@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace diskcat {
+namespace diskcat::text {
 
 constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -12,4 +12,4 @@ inline std::string Capitalised(std::string text) {
   return text;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::text

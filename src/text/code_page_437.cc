@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-namespace diskcat {
+namespace diskcat::text {
 namespace {
 
 // Unicode code point of each code's glyph; 0 stands for "drawn as a blank".
@@ -80,4 +80,4 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point) {
   return found->second;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::text

@@ -9,7 +9,7 @@
 
 #include "text/utf8.h"
 
-namespace diskcat {
+namespace diskcat::text {
 
 // The UTF-8 bytes that draw `code` on a terminal. Codes 0 and 255 draw as a blank.
 std::string_view Cp437Glyph(std::uint8_t code);
@@ -18,4 +18,4 @@ std::string_view Cp437Glyph(std::uint8_t code);
 // characters and DEL have none: they arrive from a keyboard as keys, not as glyphs.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point);
 
-}  // namespace diskcat
+}  // namespace diskcat::text

@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-namespace diskcat {
+namespace diskcat::text {
 namespace {
 
 constexpr std::size_t kBlock = 64;
@@ -297,4 +297,4 @@ PlainLines ScanPlainLinesBaseline(const std::uint8_t* data, std::size_t from, st
 #endif
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::text

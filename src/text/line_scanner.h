@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace diskcat {
+namespace diskcat::text {
 
 // Offset of the first CR, LF, NUL or Ctrl-Z in [data, data + size), or `size` when there is none.
 inline std::size_t FindLineControl(const std::uint8_t* data, std::size_t size) {
@@ -83,4 +83,4 @@ inline std::uint64_t ControlCandidateBits(const std::uint8_t* data) {
   return bits;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::text

@@ -5,7 +5,7 @@
 
 #include "text/code_page_437.h"
 
-namespace diskcat {
+namespace diskcat::text {
 
 void AppendShownFileName(std::string_view name, std::string& out) {
   constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -34,4 +34,4 @@ std::string ShownFileName(std::string_view name) {
   return shown;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::text

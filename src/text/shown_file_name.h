@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::text {
 
 void AppendShownFileName(std::string_view name, std::string& out);
 std::string ShownFileName(std::string_view name);
 
-}  // namespace diskcat
+}  // namespace diskcat::text

@@ -1,6 +1,6 @@
 #include "text/utf8.h"
 
-namespace diskcat {
+namespace diskcat::text {
 
 Utf8Decoder::Step Utf8Decoder::Feed(std::uint8_t byte) {
   if (continuations_left_ == 0) return Start(byte);
@@ -87,4 +87,4 @@ std::string EncodeUtf8(char32_t code_point) {
   return bytes;
 }
 
-}  // namespace diskcat
+}  // namespace diskcat::text

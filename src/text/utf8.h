@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace diskcat {
+namespace diskcat::text {
 
 // Takes the bytes of a stream one at a time, for input that arrives in pieces (keys).
 class Utf8Decoder {
@@ -55,4 +55,4 @@ bool IsUtf8(std::string_view text);
 // `code_point` in UTF-8 (1 to 4 bytes). Writes nothing for surrogates and values past U+10FFFF.
 std::string EncodeUtf8(char32_t code_point);
 
-}  // namespace diskcat
+}  // namespace diskcat::text

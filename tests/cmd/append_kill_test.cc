@@ -18,6 +18,8 @@
 #include "catalogue/append_rollback.h"
 #include "cmd_test_support.h"
 
+using namespace diskcat::catalogue;
+
 namespace diskcat::cmd::testing {
 namespace {
 

@@ -67,8 +67,8 @@ void Child(const std::vector<std::string>& argv, const RunOptions& options, int 
     const rlimit limit{*options.address_space_limit, *options.address_space_limit};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(125);
   }
-  const std::vector<std::string> env = EnvironmentWith(options.env);
-  ::execvpe(argv[0].c_str(), ExecPointers(argv).data(), ExecPointers(env).data());
+  const std::vector<std::string> env = posix::EnvironmentWith(options.env);
+  ::execvpe(argv[0].c_str(), posix::ExecPointers(argv).data(), posix::ExecPointers(env).data());
   ::_exit(127);
 }
 

@@ -70,11 +70,11 @@ TEST(DosLineInputTest, KeysGiveTheLineAndTheEcho) {
 }
 
 TEST(DosLineInputTest, AFullLineRingsTheBellInsteadOfGrowing) {
-  ScriptedKeys keys(std::string(kLongestText + 2, 'x') + "\r");
+  ScriptedKeys keys(std::string(text::kLongestText + 2, 'x') + "\r");
   RecordedEcho echo;
   DosLineInput input(keys, echo);
-  EXPECT_EQ(input.ReadLine(), std::string(kLongestText, 'x'));
-  EXPECT_EQ(echo.shown, std::string(kLongestText, 'x') + "\a\a\r\n");
+  EXPECT_EQ(input.ReadLine(), std::string(text::kLongestText, 'x'));
+  EXPECT_EQ(echo.shown, std::string(text::kLongestText, 'x') + "\a\a\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Drive A: holding a diskette image in another form than raw: gzip, ImageDisk, Teledisk, CopyQM,
 // CFI and CPC DSK, made from a raw image with gzip and libdsk's dsktrans. Each lists exactly as
-// the raw image does, is never written, and survives being cut or damaged.
+// the raw image does, is never written, is read as far as it goes when cut, and survives damage.
 
 #include <gtest/gtest.h>
 
@@ -128,6 +128,86 @@ TEST(ImageFormatsTest, AGzipOfAnImageDiskImageIsDecodedFurther) {
   const std::string gz = Convert(dir, kFormats[6], imd, "disk.imd.gz");
   const RunResult run = Interpreter("dir A: /s", gz);
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Interpreter("dir A: /s", raw).out);
+}
+
+constexpr const char* kSectorNotFound = "Sector not found reading drive A\r\n";
+
+// Letters that no format's coding shortens, so that every form but gzip stores them as they are
+// and a test finds where a sector's bytes lie in the file.
+std::string Letters(std::size_t count) {
+  std::mt19937 random(19);
+  std::string letters(count, ' ');
+  for (char& letter : letters) letter = static_cast<char>('A' + random() % 26);
+  return letters;
+}
+
+// A cut file of every format reads as a raw image cut at the same sector: the root lists while
+// its sectors are there, and a command that needs a sector past the cut is told it is not found.
+// The cuts are placed by what the file holds: inside the root's first sector (found by the entry
+// of a name no coding shortens), and inside FIRST.TXT, past the root, with the directory DOCS after it. A gzip file is cut where a second member starts, after the first holds the image up to the
+// same place.
+TEST(ImageFormatsTest, ACutFileOfEveryFormatListsItsRootWhileItsSectorsAreThere) {
+  TempDir dir;
+  const std::string raw = MakeWithMkfs(dir, "raw.img", 1440, {"-n", "CUT"});
+  const std::string first = Letters(3000);
+  AddFile(dir, raw, "ZQXJKVBW.PYF", "an entry in the root's first sector");
+  AddFile(dir, raw, "FIRST.TXT", first);
+  AddDirectory(raw, "DOCS");
+  AddFile(dir, raw, "DOCS/LATE.TXT", "late");
+  const RunResult whole_root = Interpreter("dir A:", raw);
+  ASSERT_EQ(whole_root.status, 0) << whole_root.err;
+  const std::string raw_bytes = ReadFile(raw);
+  struct Cut {
+    const char* title;
+    std::string landmark;  // the cut goes 5 bytes into it
+    const char* root;      // empty: the whole root lists
+    const char* tree;
+  };
+  const Cut cuts[] = {
+      {"inside the first file, past the root", first.substr(0, 16), "", kSectorNotFound},
+      {"inside the root", "ZQXJKVBWPYF", kSectorNotFound, kSectorNotFound},
+  };
+  for (const Format& format : kFormats) {
+    if (format.advanced) continue;  // packed as a whole: no sector's bytes can be found in it
+    const std::string whole = ReadFile(Convert(dir, format, raw, "whole"));
+    for (const Cut& cut : cuts) {
+      SCOPED_TRACE(std::string(format.name) + ", cut " + cut.title);
+      const std::size_t in_raw = raw_bytes.find(cut.landmark);
+      ASSERT_NE(in_raw, std::string::npos);
+      std::string bytes;
+      if (format.make[0] == "gzip") {
+        WriteFile(dir.File("head"), raw_bytes.substr(0, in_raw + 5));
+        WriteFile(dir.File("tail"), raw_bytes.substr(in_raw + 5));
+        bytes = ReadFile(Convert(dir, format, dir.File("head"), "head.gz"));
+        bytes += ReadFile(Convert(dir, format, dir.File("tail"), "tail.gz")).substr(0, 10);
+      } else {
+        const std::size_t at = whole.find(cut.landmark);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(whole.find(cut.landmark, at + 1), std::string::npos);
+        bytes = whole.substr(0, at + 5);
+      }
+      WriteFile(dir.File("cut"), bytes);
+      const RunResult root = Interpreter("dir A:", dir.File("cut"));
+      const RunResult tree = Interpreter("dir A: /s", dir.File("cut"));
+      EXPECT_EQ(root.err, cut.root);
+      EXPECT_EQ(root.out, *cut.root ? "" : whole_root.out);
+      EXPECT_EQ(tree.err, cut.tree);
+      EXPECT_EQ(tree.out, "");
+    }
+  }
+}
+
+// gzip(1) reads past zeros after the last member, as a tape or a block device pads a file.
+TEST(ImageFormatsTest, AGzipFileWithZerosAfterItListsAsTheRawImage) {
+  TempDir dir;
+  const std::string raw = RawDiskette(dir, 1440);
+  const std::string gz = Convert(dir, kFormats[6], raw, "padded.gz");
+  WriteFile(gz, ReadFile(gz) + std::string(10240, '\0'));
+  // gzip(1) itself takes the padding, with a warning.
+  ASSERT_EQ(testing::Run({"sh", "-c", "gzip -dc <\"$0\" 2>/dev/null | cmp - \"$1\"", gz, raw}).status, 0);
+  const RunResult run = Interpreter("dir A: /s", gz);
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, Interpreter("dir A: /s", raw).out);
 }
 

@@ -39,7 +39,7 @@ std::string Padded(const std::string& label) { return label + std::string(11 - l
 // Code 255 is a no-break space to mtools; every other code is its glyph.
 std::string Utf8Of(const std::string& cp437) {
   std::string text;
-  for (char c : cp437) text += c == '\xFF' ? std::string("\xC2\xA0") : std::string(Cp437Glyph(static_cast<std::uint8_t>(c)));
+  for (char c : cp437) text += c == '\xFF' ? std::string("\xC2\xA0") : std::string(text::Cp437Glyph(static_cast<std::uint8_t>(c)));
   return text;
 }
 

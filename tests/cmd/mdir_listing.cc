@@ -16,7 +16,7 @@ std::string Trimmed(std::string text) {
   return start == std::string::npos ? "" : text.substr(start);
 }
 
-std::string Upper(std::string text) { return Capitalised(std::move(text)); }
+std::string Upper(std::string text) { return text::Capitalised(std::move(text)); }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 

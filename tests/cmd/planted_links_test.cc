@@ -44,9 +44,9 @@ TEST(PlantedLinksTest, NoWriteGoesThroughALinkPlantedUnderAWorkingFilesName) {
     if (c.forged_record) {
       struct stat info {};
       ASSERT_EQ(0, ::stat(victim.c_str(), &info));
-      const AppendRollback forged{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), 0,
+      const catalogue::AppendRollback forged{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), 0,
                                   false};
-      WriteFile(RollbackRecordPath(dir.File(c.link)), EncodeRollback(forged));
+      WriteFile(catalogue::RollbackRecordPath(dir.File(c.link)), catalogue::EncodeRollback(forged));
     }
     RunOptions options;
     options.cwd = dir.path();

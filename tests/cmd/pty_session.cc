@@ -39,7 +39,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::map<std:
     }
     ::tcsetattr(0, TCSANOW, &modes);
     for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    ::execvp(argv[0].c_str(), ExecPointers(argv).data());
+    ::execvp(argv[0].c_str(), posix::ExecPointers(argv).data());
     ::_exit(127);
   }
   if (pid_ < 0) ADD_FAILURE() << "forkpty failed";

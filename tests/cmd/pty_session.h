@@ -52,7 +52,7 @@ class PtySession {
 
   int master_ = -1;
   int key_requests_ = -1;  // console mode: the read end of the request pipe
-  ConsoleRequestReader requests_;
+  console::ConsoleRequestReader requests_;
   void ReadRestOfRequests();
   pid_t pid_ = -1;
   std::string shown_;

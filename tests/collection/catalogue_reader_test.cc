@@ -12,6 +12,8 @@
 
 #include "text/text_limit.h"
 
+using namespace diskcat::catalogue;
+
 namespace diskcat {
 namespace {
 
@@ -85,12 +87,12 @@ TEST(LineStreamTest, TheFirstNulEndsTheLineAndMarksIt) {
 }
 
 TEST(LineStreamTest, AnOverlongLineIsCutAndFlaggedWithoutGrowingMemory) {
-  FileOf file(std::string(3 * kLongestText, 'x') + "\r\nnext\r\n");
+  FileOf file(std::string(3 * text::kLongestText, 'x') + "\r\nnext\r\n");
   LineStream stream(file.fd());
   std::string_view line;
   ASSERT_TRUE(stream.Next(line));
   EXPECT_TRUE(stream.too_long());
-  EXPECT_EQ(kLongestText, line.size());
+  EXPECT_EQ(text::kLongestText, line.size());
   ASSERT_TRUE(stream.Next(line));
   EXPECT_EQ("next", line);
   EXPECT_EQ(2u, stream.number());

@@ -11,6 +11,7 @@ import pty
 import shutil
 import signal
 import subprocess
+import tarfile
 import time
 import unittest
 
@@ -361,6 +362,27 @@ class Archives(unittest.TestCase):
                           ("huge.img", "not an image", "too large for a diskette image")])
         self.assertEqual(blocks(c.read(run))[0][:6], b"[EVIL]")
 
+    def test_an_archive_that_expands_beyond_its_budget_is_damaged_and_the_scan_goes_on(self):
+        # 300 members of 32 MiB of zeros, 9.4 GiB in all, in a tar.gz of a few hundred KB: each
+        # member a gzip stream of its own, one after another, so that it is made in a moment.
+        box = Box(self)
+        good = box.image("good.img", "GOOD")
+        zeros = gzip.compress(bytes(32 << 20), compresslevel=9)
+        with open(box.path("bomb.tar.gz"), "wb") as f:
+            for n in range(300):
+                info = tarfile.TarInfo("zeros%03d.img" % n)
+                info.size = 32 << 20
+                f.write(gzip.compress(info.tobuf(format=tarfile.USTAR_FORMAT)) + zeros)
+            f.write(gzip.compress(bytes(1024)))
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.path("bomb.tar.gz"), good)
+        self.assertEqual(status, 1, err)
+        got = [(r.get("member"), r["outcome"], r.get("reason")) for r in report(rep)]
+        self.assertEqual(got[-2:], [(None, "damaged", "the archive cannot be read: it expands to more than 1024 MiB"),
+                                    (None, "catalogued", None)])
+        self.assertEqual({outcome for _, outcome, _ in got[:-2]}, {"not an image"})
+        self.assertLessEqual(len(got) - 2, 32)
+
     def test_a_damaged_archive_is_reported_and_the_scan_goes_on(self):
         box = Box(self)
         good = box.image("good.img", "GOOD")
@@ -556,7 +578,7 @@ class ReaderCrash(unittest.TestCase):
                 command = f.read()
         except OSError:
             return False
-        return int(fields[1]) == parent and command == b"diskcat-scan-archive-reader\0"
+        return int(fields[1]) == parent and command.startswith(b"diskcat-role:libarchive\0")
 
 
 class Collection(unittest.TestCase):

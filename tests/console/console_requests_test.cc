@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace diskcat::console;
+
 namespace diskcat {
 namespace {
 

@@ -33,19 +33,19 @@ Prepared PrepareWithCataloguer(const std::string& raw) {
 
 void ExpectSameAsCataloguer(const std::string& raw, const std::string& what) {
   const Prepared cataloguer = PrepareWithCataloguer(raw);
-  const CatalogueBlock block = CatalogueBlockOf(raw);
+  const catalogue::CatalogueBlock block = catalogue::CatalogueBlockOf(raw);
   switch (block.outcome) {
-    case CatalogueBlock::Outcome::kBlock:
+    case catalogue::CatalogueBlock::Outcome::kBlock:
       EXPECT_EQ(cataloguer.read_failed, 0) << what;
       EXPECT_EQ(block.lines, cataloguer.dirx) << what;
       EXPECT_EQ(block.name, cataloguer.name) << what;
       break;
-    case CatalogueBlock::Outcome::kNoLabel:
+    case catalogue::CatalogueBlock::Outcome::kNoLabel:
       EXPECT_EQ(cataloguer.name, "No Label") << what;
       EXPECT_EQ(cataloguer.dirx, raw) << what << ": the cataloguer keeps the raw listing";
       EXPECT_TRUE(block.lines.empty()) << what;
       break;
-    case CatalogueBlock::Outcome::kFailedRead:
+    case catalogue::CatalogueBlock::Outcome::kFailedRead:
       EXPECT_EQ(cataloguer.read_failed, 1) << what;
       EXPECT_TRUE(block.lines.empty()) << what;
       break;
@@ -129,7 +129,7 @@ TEST(CatalogueBlockTest, RealTreeListingsGiveWhatTheCataloguerWrites) {
   const std::string tree = TreeListingOf(labelled);
   ASSERT_NE(tree.find("A long file name.text"), std::string::npos);
   ExpectSameAsCataloguer(tree, "a tree with a long name and 520 files");
-  const std::string block = CatalogueBlockOf(tree).lines;
+  const std::string block = catalogue::CatalogueBlockOf(tree).lines;
   EXPECT_GT(std::count(block.begin(), block.end(), '\n'), 520);
   ExpectSameAsCataloguer(TreeListingOf(unlabelled), "unlabelled");
   std::filesystem::remove_all(dir);

@@ -38,7 +38,7 @@ const WriteFailureCase kWriteFailures[] = {
     {"copy aside refused", kCopyAside, {1, "Access denied"}, "diry.txt", "Access denied"},
 };
 
-void ExpectFailureScreen(const ScreenModel& shown, const WriteFailureCase& c) {
+void ExpectFailureScreen(const console::ScreenModel& shown, const WriteFailureCase& c) {
   EXPECT_EQ(shown.TrimmedRow(10), std::string("The catalogue could not be written: ") + c.file) << c.what;
   EXPECT_EQ(shown.At(10, 1).attr, 0x8E) << c.what;
   EXPECT_EQ(shown.TrimmedRow(11), c.reason) << c.what;
@@ -48,8 +48,8 @@ void ExpectFailureScreen(const ScreenModel& shown, const WriteFailureCase& c) {
   EXPECT_EQ(shown.TrimmedRow(15), "Press any key to continue.") << c.what;
 }
 
-bool ShowsSameDisk(const std::vector<ScreenModel>& screens) {
-  return std::any_of(screens.begin(), screens.end(), [](const ScreenModel& shown) {
+bool ShowsSameDisk(const std::vector<console::ScreenModel>& screens) {
+  return std::any_of(screens.begin(), screens.end(), [](const console::ScreenModel& shown) {
     return shown.TrimmedRow(15).find("Same Disk") != std::string::npos;
   });
 }
@@ -156,8 +156,8 @@ TEST(CatalogueWriteFailureTest, AKeyTypedAheadDuringTheListingDoesNotDismissTheF
   }
 }
 
-bool ShowsFailureScreen(const std::vector<ScreenModel>& screens) {
-  return std::any_of(screens.begin(), screens.end(), [](const ScreenModel& shown) {
+bool ShowsFailureScreen(const std::vector<console::ScreenModel>& screens) {
+  return std::any_of(screens.begin(), screens.end(), [](const console::ScreenModel& shown) {
     return shown.TrimmedRow(13) == "This diskette was not catalogued.";
   });
 }

@@ -139,7 +139,7 @@ TEST(CheckNextDiskTest, DialogsAreDrawnOverTheProcessingScreenWithTheBeepBeforeT
     run.keyboard.Press("xCS");
     run.cataloguer.CheckNextDisk();
     ASSERT_GE(run.screens_at_keys.size(), 2u) << c.what;
-    const ScreenModel& shown = run.screens_at_keys[0];
+    const console::ScreenModel& shown = run.screens_at_keys[0];
     EXPECT_EQ(shown.TrimmedRow(10), "......Processing Disk Information......") << c.what;
     for (const DialogRow& r : c.rows) {
       EXPECT_EQ(shown.TrimmedRow(r.row), std::string(r.column - 1, ' ') + r.text) << c.what << " row " << r.row;

@@ -36,7 +36,7 @@ std::string ListingOf(const FakeDiskette& disk) {
   return out.str();
 }
 
-std::unique_ptr<ChildProcess> FakeInterpreter::Start(const std::vector<std::string>& argv, int&) {
+std::unique_ptr<console::ChildProcess> FakeInterpreter::Start(const std::vector<std::string>& argv, int&) {
   const std::string& command = argv.at(2);
   commands.push_back(command);
   if (before_command) before_command(command);

@@ -25,9 +25,9 @@ struct FakeDiskette {
 // The listing "dir A:" writes for `disk`, CR LF line ends.
 std::string ListingOf(const FakeDiskette& disk);
 
-class FakeInterpreter : public ProcessStarter {
+class FakeInterpreter : public console::ProcessStarter {
  public:
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
+  std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>& argv, int& error) override;
 
   FakeDiskette disk;
   // Labels the operator types at "Label A:", one per run of the command, each told to the

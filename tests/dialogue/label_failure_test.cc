@@ -13,7 +13,7 @@ const char kLabelNotWritten[] = "The label was not written. Press any key to con
 const char kWriteFailure[] = "Write protect error writing drive A";
 
 // The first row that shows `text`, or 0.
-int RowOf(const ScreenModel& shown, const std::string& text) {
+int RowOf(const console::ScreenModel& shown, const std::string& text) {
   for (int row = 1; row <= 25; ++row) {
     if (shown.TrimmedRow(row).find(text) != std::string::npos) return row;
   }
@@ -47,11 +47,11 @@ TEST(LabelFailureTest, TheInterpretersMessageStaysUntilAKeyAndTheDialogGoesOn) {
     run.RunProgram();
 
     ASSERT_EQ(run.screens_at_keys.size(), c.keys.size()) << c.what;
-    const ScreenModel& waiting = run.screens_at_keys[c.failure_key];
+    const console::ScreenModel& waiting = run.screens_at_keys[c.failure_key];
     const int message_row = RowOf(waiting, kWriteFailure);
     ASSERT_NE(message_row, 0) << c.what;
     EXPECT_EQ(waiting.TrimmedRow(message_row + 1), kLabelNotWritten) << c.what;
-    const ScreenModel& after = run.screens_at_keys[c.failure_key + 1];
+    const console::ScreenModel& after = run.screens_at_keys[c.failure_key + 1];
     EXPECT_NE(RowOf(after, c.row_after), 0) << c.what << ": the dialog is shown again after the key";
     EXPECT_EQ(RowOf(after, kLabelNotWritten), 0) << c.what;
   }

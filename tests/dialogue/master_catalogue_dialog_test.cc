@@ -111,7 +111,7 @@ TEST(MasterCatalogueDialogTest, TheDialogIsDrawnOverTheScreenWithTheBeepBeforeTh
   run.cataloguer.PrepareListing();
 
   ASSERT_EQ(run.screens_at_keys.size(), 1u);
-  const ScreenModel& shown = run.screens_at_keys[0];
+  const console::ScreenModel& shown = run.screens_at_keys[0];
   EXPECT_EQ(shown.TrimmedRow(10), "......Processing Disk Information......") << "nothing cleared first";
   EXPECT_EQ(shown.TrimmedRow(15), std::string(14, ' ') + "!!!! MASTER.CAT Already contains Volume Name !!!!");
   EXPECT_EQ(shown.At(15, 15).attr, 0x8E);

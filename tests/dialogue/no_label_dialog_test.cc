@@ -16,7 +16,7 @@ TEST(NoLabelDialogTest, TheDialogFollowsTheProcessingLineAndIgnoresOtherKeys) {
   run.RunProgram();
   ASSERT_EQ(run.screens_at_keys.size(), 5u);
   for (int key : {1, 2}) {
-    const ScreenModel& shown = run.screens_at_keys[key];
+    const console::ScreenModel& shown = run.screens_at_keys[key];
     EXPECT_EQ(shown.TrimmedRow(10), "......Processing Disk Information......") << "key " << key;
     EXPECT_EQ(shown.TrimmedRow(11), "") << "key " << key;
     EXPECT_EQ(shown.TrimmedRow(12), kNoLabelQuestion) << "key " << key;

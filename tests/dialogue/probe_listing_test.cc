@@ -60,7 +60,7 @@ TEST(ProbeListingTest, AListingFileThatTheReportCannotRecreateEndsTheProgram) {
   RunHarness run;
   run.SetUpAsAtStart();
   std::filesystem::create_directory("dirx.txt");
-  EXPECT_THROW(run.cataloguer.ProbeListing(), FatalError);
+  EXPECT_THROW(run.cataloguer.ProbeListing(), runtime::FatalError);
   EXPECT_EQ(run.ReadFailureReports(), 1) << "the failure inside the report is not taken";
 }
 

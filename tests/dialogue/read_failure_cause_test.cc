@@ -20,7 +20,7 @@ const char kDriveHint[] = "There is no /dev/fd0: set DISKCAT_DRIVE_A to the driv
 // The line under the read-failure message of each report, in order: a report starts with its
 // bell, and its last frame counts.
 void RecordCauses(RunHarness& run, std::map<std::size_t, std::string>& by_bell) {
-  run.display.on_show = [&run, &by_bell](const ScreenModel& shown) {
+  run.display.on_show = [&run, &by_bell](const console::ScreenModel& shown) {
     if (shown.TrimmedRow(10) == kReadFailure) by_bell[run.Bells().size()] = shown.TrimmedRow(11);
   };
 }
@@ -54,7 +54,7 @@ struct CauseCase {
 };
 
 std::vector<CauseCase> Cases() {
-  const std::string long_line(kLongestText + 10, 'x');
+  const std::string long_line(text::kLongestText + 10, 'x');
   return {
       {"drive not ready", Unreadable(), "", false, false, {}, std::vector<std::string>(3, "Not ready reading drive A")},
       {"default drive missing", Unreadable(), "", false, true, {}, std::vector<std::string>(3, kDriveHint)},

@@ -101,7 +101,7 @@ TEST(ReadFailureFaultsTest, AFaultReturnsToThePromptAndTheNextDisketteIsReadNorm
       EXPECT_EQ(run.File("dirz.udt"), catalogue + CatalogueOf("NEXT"));
       EXPECT_EQ(run.ReadFailureReports(), c.reports);
       ASSERT_EQ(run.screens_at_keys.size(), diskettes.size() + 1);
-      const ScreenModel& after_fault = run.screens_at_keys[faulty_listing];
+      const console::ScreenModel& after_fault = run.screens_at_keys[faulty_listing];
       EXPECT_EQ(after_fault.TrimmedRow(place.prompt_row), place.prompt);
       EXPECT_EQ(after_fault.TrimmedRow(7), "") << "the name is forgotten";
       EXPECT_EQ(run.screens_at_keys[faulty_listing + 1].TrimmedRow(7), "[NEXT]");

@@ -19,7 +19,7 @@ TEST(RunCatalogueTest, FirstPromptShowsItsTextsAtTheirRowsInBrightGreen) {
   RunHarness run;
   run.keyboard.Press("E");
   run.RunProgram();
-  const ScreenModel& shown = run.screens_at_keys.at(0);
+  const console::ScreenModel& shown = run.screens_at_keys.at(0);
   EXPECT_EQ(shown.TrimmedRow(8), "......Insert diskette into Drive A: and Press C to Continue.");
   EXPECT_EQ(shown.TrimmedRow(10), "......Press E to EXIT.");
   EXPECT_EQ(shown.At(8, 1).attr, 0x0A);

@@ -30,7 +30,7 @@ RunHarness::~RunHarness() {
 void RunHarness::RunProgram() {
   try {
     cataloguer.ProgramMain();
-  } catch (const ProgramEnded&) {
+  } catch (const runtime::ProgramEnded&) {
   } catch (const fakes::KeyboardExhausted&) {
     ADD_FAILURE() << "the program waited for a key after the scripted keys had run out";
   }

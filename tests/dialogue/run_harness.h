@@ -27,27 +27,27 @@ class RunHarness {
   std::string File(const std::string& name) const;
   bool Exists(const std::string& name) const;
   void WriteFile(const std::string& name, const std::string& bytes) const;
-  const ScreenModel& Screen() const { return console.screen(); }
+  const console::ScreenModel& Screen() const { return console.screen(); }
   std::string Row(int row) const { return Screen().TrimmedRow(row); }
   // The interpreter's command lines that were run, in order.
   const std::vector<std::string>& Commands() const { return interpreter.commands; }
   // How many times the trap routine has run.
   int ReadFailureReports();
   const std::vector<fakes::BellEvent>& Bells() const { return display.bells(); }
-  SharedState& State() { return cataloguer.state(); }
+  dialogue::SharedState& State() { return cataloguer.state(); }
 
   fakes::FakeClock clock;
   fakes::FakeKeyboard keyboard{clock};
   fakes::FakeDisplay display{clock};
   fakes::FakeEnvironment environment;
   FakeInterpreter interpreter;
-  Console console{display, keyboard, clock};
-  CommandBridge shell{console, interpreter, environment, "/nonexistent"};
-  Cataloguer cataloguer;
+  runtime::Console console{display, keyboard, clock};
+  shell::CommandBridge shell{console, interpreter, environment, "/nonexistent"};
+  dialogue::Cataloguer cataloguer;
   // Drive A: is left at its default device, and that device does not exist.
   bool default_drive_missing = false;
   // What the display showed as each key was typed, in order.
-  std::vector<ScreenModel> screens_at_keys;
+  std::vector<console::ScreenModel> screens_at_keys;
 
  private:
   std::string previous_directory_;

@@ -17,7 +17,7 @@ const char kLabelNotWritten[] = "The label was not written. Press any key to con
 const char kMasterChoice[] = "then press O to overwrite or S to skip this disk or R to rename.";
 const char kNoLabelQuestion[] = "This Disk has no label.  Would you like to assign one now?";
 
-bool Shows(const ScreenModel& shown, const std::string& text) {
+bool Shows(const console::ScreenModel& shown, const std::string& text) {
   for (int row = 1; row <= 25; ++row) {
     if (shown.TrimmedRow(row).find(text) != std::string::npos) return true;
   }

@@ -53,7 +53,7 @@ TEST(WholeRunTest, TheNextDisketteScreenNamesTheLastDiskAndRingsBelowRowEight) {
   run.RunProgram();
 
   ASSERT_EQ(run.screens_at_keys.size(), 2u);
-  const ScreenModel& shown = run.screens_at_keys[1];
+  const console::ScreenModel& shown = run.screens_at_keys[1];
   const std::string rows[] = {"Last Disk Read......", "", "[MYDISK]", "", kNextPrompt, "", "......Press E to EXIT."};
   for (int row = 5; row <= 11; ++row) EXPECT_EQ(shown.TrimmedRow(row), rows[row - 5]) << "row " << row;
   EXPECT_EQ(shown.TrimmedRow(4), "");
@@ -108,7 +108,7 @@ TEST(WholeRunTest, AFirstDisketteInTheMasterCatalogueIsAskedAboutOverTheProcessi
   run.keyboard.Press("CSE");
   run.RunProgram();
   ASSERT_EQ(run.screens_at_keys.size(), 3u);
-  const ScreenModel& dialog = run.screens_at_keys[1];
+  const console::ScreenModel& dialog = run.screens_at_keys[1];
   EXPECT_EQ(dialog.TrimmedRow(10), "......Processing Disk Information......");
   EXPECT_EQ(dialog.TrimmedRow(15), std::string(14, ' ') + "!!!! MASTER.CAT Already contains Volume Name !!!!");
   EXPECT_EQ(run.screens_at_keys[2].TrimmedRow(7), "[MYDISK]") << "skipped: still named on the next prompt";

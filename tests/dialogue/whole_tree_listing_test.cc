@@ -59,7 +59,7 @@ TreeDiskette Tree(const std::string& label, const std::vector<std::string>& dire
 
 bool AnyScreenShows(const RunHarness& run, int row, const std::string& text) {
   return std::any_of(run.screens_at_keys.begin(), run.screens_at_keys.end(),
-                     [&](const ScreenModel& screen) { return screen.TrimmedRow(row) == text; });
+                     [&](const console::ScreenModel& screen) { return screen.TrimmedRow(row) == text; });
 }
 
 TEST(WholeTreeListingTest, AListingOfMoreThan500LinesIsKeptWhole) {

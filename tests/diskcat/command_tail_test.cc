@@ -33,7 +33,7 @@ TEST(CommandTailTest, LeadingBlanksGoLettersAreCapitalisedTheRestIsKept) {
       {"126 characters kept", std::string(126, 'a'), std::string(126, 'A')},
       {"longer texts cut at 126", std::string(200, 'b'), std::string(126, 'B')},
   };
-  for (const TailCase& c : cases) EXPECT_EQ(MakeCommandTail(c.raw), c.tail) << c.name;
+  for (const TailCase& c : cases) EXPECT_EQ(cataloguer::MakeCommandTail(c.raw), c.tail) << c.name;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class FatalReportTest : public ::testing::Test {
   fakes::FakeClock clock;
   fakes::FakeDisplay display{clock};
   fakes::FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
+  runtime::Console console{display, keyboard, clock};
 };
 
 // A key typed before the report appeared is no answer to it: only one pressed after it ends it.
@@ -28,7 +28,7 @@ TEST_F(FatalReportTest, OnlyAKeyPressedAfterTheReportAppearedDismissesIt) {
   keyboard.PressAt(9s, 'a');  // on its way when the failure struck
   keyboard.PressAt(10s + 200ms, 'b');
   keyboard.on_key = [&] { shown_at_answer = Row(4).find("Hit any key to return to system") != std::string::npos; };
-  ShowFatalReport(console, FatalError{SystemError(kIllegalFunctionCall), {1, 2}});
+  cataloguer::ShowFatalReport(console, runtime::FatalError{dos::SystemError(dos::kIllegalFunctionCall), {1, 2}});
   EXPECT_TRUE(keyboard.Exhausted());
   EXPECT_TRUE(shown_at_answer) << Row(2);
   EXPECT_EQ(clock.Now(), 10s + 200ms) << "ended by the later key";
@@ -40,7 +40,7 @@ TEST_F(FatalReportTest, KeysWaitingInTheBufferAreDiscarded) {
   keyboard.Press("y");
   std::string answered;
   keyboard.on_key = [&] { answered = "y"; };
-  ShowFatalReport(console, FatalError{SystemError(kIllegalFunctionCall), {1, 2}});
+  cataloguer::ShowFatalReport(console, runtime::FatalError{dos::SystemError(dos::kIllegalFunctionCall), {1, 2}});
   EXPECT_EQ(answered, "y");
   EXPECT_TRUE(keyboard.Exhausted());
   EXPECT_FALSE(console.TakeWaitingKey()) << "x was not left for anyone";

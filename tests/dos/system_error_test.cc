@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+using namespace diskcat::dos;
+
 namespace diskcat {
 namespace {
 

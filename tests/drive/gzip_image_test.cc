@@ -62,13 +62,59 @@ TEST(GzipImageTest, TheSizeCapHoldsExactly) {
   EXPECT_TRUE(Refused(Gzip(std::vector<std::uint8_t>(64 << 20, 0)), 32 << 20));
 }
 
-TEST(GzipImageTest, CutOrCorruptStreamsAreRefused) {
-  const std::vector<std::uint8_t> packed = Gzip(Sample(200000));
-  for (const std::size_t cut : {std::size_t{1}, std::size_t{9}, std::size_t{40}, packed.size() / 2, packed.size() - 4,
-                                packed.size() - 1}) {
-    SCOPED_TRACE("cut at " + std::to_string(cut));
-    EXPECT_TRUE(Refused(std::vector<std::uint8_t>(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut))));
+// A cut file is read as far as it goes: what it inflates to before the cut, with no check of the
+// CRC that the cut took away.
+TEST(GzipImageTest, ACutStreamGivesWhatItHoldsBeforeTheCut) {
+  const std::vector<std::uint8_t> content = Sample(200000);
+  const std::vector<std::uint8_t> packed = Gzip(content);
+  struct Case {
+    std::size_t cut;
+    std::size_t at_least;  // of the content
+  };
+  for (const Case& c : {Case{1, 0}, Case{9, 0}, Case{40, 0}, Case{packed.size() / 2, content.size() / 4},
+                        Case{packed.size() - 8, content.size()}, Case{packed.size() - 1, content.size()}}) {
+    SCOPED_TRACE("cut at " + std::to_string(c.cut));
+    const std::vector<std::uint8_t> inflated =
+        Gunzip(std::span(packed).first(c.cut), 1 << 20);
+    ASSERT_GE(inflated.size(), c.at_least);
+    ASSERT_LE(inflated.size(), content.size());
+    EXPECT_TRUE(std::equal(inflated.begin(), inflated.end(), content.begin()));
   }
+  SCOPED_TRACE("cut inside a second member");
+  std::vector<std::uint8_t> two = Gzip(content);
+  const std::vector<std::uint8_t> second = Gzip(Sample(1000));
+  two.insert(two.end(), second.begin(), second.begin() + 5);
+  EXPECT_EQ(Gunzip(two, 1 << 20), content);
+}
+
+TEST(GzipImageTest, ZerosAfterTheLastMemberArePaddingAndAnythingElseIsRefused) {
+  const std::vector<std::uint8_t> content = Sample(20000);
+  struct Case {
+    const char* title;
+    std::vector<std::uint8_t> tail;
+    bool read;
+  };
+  const Case cases[] = {
+      {"one zero", {0}, true},
+      {"a block of zeros", std::vector<std::uint8_t>(4096, 0), true},
+      {"zeros, then a byte", {0, 0, 0, 1}, false},
+      {"a byte", {0x1F}, false},
+      {"text", {'e', 'n', 'd', '\n'}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::uint8_t> file = Gzip(content);
+    file.insert(file.end(), c.tail.begin(), c.tail.end());
+    if (c.read) {
+      EXPECT_EQ(Gunzip(file, 1 << 20), content);
+    } else {
+      EXPECT_TRUE(Refused(file));
+    }
+  }
+}
+
+TEST(GzipImageTest, CorruptStreamsAreRefused) {
+  const std::vector<std::uint8_t> packed = Gzip(Sample(200000));
   struct Damage {
     const char* title;
     std::size_t at;
@@ -80,10 +126,6 @@ TEST(GzipImageTest, CutOrCorruptStreamsAreRefused) {
     damaged[d.at] ^= 0x5A;
     EXPECT_TRUE(Refused(damaged));
   }
-  SCOPED_TRACE("bytes after the stream");
-  std::vector<std::uint8_t> trailing = packed;
-  trailing.insert(trailing.end(), {0x00, 0x00, 0x00, 0x00});
-  EXPECT_TRUE(Refused(trailing));
 }
 
 }  // namespace

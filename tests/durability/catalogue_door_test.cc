@@ -13,6 +13,8 @@
 #include "support/temp_directory.h"
 #include "support/unfinished_append.h"
 
+using namespace diskcat::catalogue;
+
 namespace diskcat::testing {
 namespace {
 

@@ -43,14 +43,14 @@ Files With(Files files, const std::string& name, const std::string& bytes) {
   return files;
 }
 
-void SettleRunCatalogue() { ASSERT_FALSE(SettleCatalogue("dirz.udt")); }
+void SettleRunCatalogue() { ASSERT_FALSE(catalogue::SettleCatalogue("dirz.udt")); }
 
 int Merge() {
-  MergeOptions options;
+  merge::MergeOptions options;
   options.master = "MASTER.CAT";
   options.runs = {"RUN.UDT"};
   std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = RunMerge(options, sink, sink);
+  const int status = merge::RunMerge(options, sink, sink);
   std::fclose(sink);
   return status;
 }
@@ -63,16 +63,16 @@ std::vector<CutCase> Cases() {
   const Files page{{"collection.html", "<p>old page</p>"}};
   const Files merged = With(With(merge, "MASTER.CAT", kOldRun + kNewListing), "MASTER.CAT.bak", kOldRun);
   return {
-      {"Append", run, [] { return AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
+      {"Append", run, [] { return catalogue::AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
        {run}, {{"dirz.udt", kOldRun + kNewListing}}},
-      {"AppendOverEndMark", marked, [] { return AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
+      {"AppendOverEndMark", marked, [] { return catalogue::AppendBytesInPlace("dirz.udt", kNewListing); }, SettleRunCatalogue,
        {marked}, {{"dirz.udt", kOldRun + kNewListing}}},
-      {"AppendOfFiles", With(run, "dirx.txt", kNewListing), [] { return AppendInPlace("dirz.udt", {"dirx.txt"}); },
+      {"AppendOfFiles", With(run, "dirx.txt", kNewListing), [] { return catalogue::AppendInPlace("dirz.udt", {"dirx.txt"}); },
        SettleRunCatalogue, {With(run, "dirx.txt", kNewListing)},
        {{"dirz.udt", kOldRun + kNewListing}, {"dirx.txt", kNewListing}}},
       {"Copy", copy, [] { return cmd::CopyInto("diry.txt", {"dirx.txt"}); }, [] {}, {copy},
        With(copy, "diry.txt", kNewListing)},
-      {"BackupAtStart", run, [] { return BackUpOutputCatalogue().outcome == BackupOutcome::kKept ? 0 : 1; }, [] {},
+      {"BackupAtStart", run, [] { return catalogue::BackUpOutputCatalogue().outcome == catalogue::BackupOutcome::kKept ? 0 : 1; }, [] {},
        {run}, {{"dirz.bak", kOldRun}}},
       // A backup made but the new master not yet in place leaves the old master whole.
       {"MergeReplace", merge, Merge, [] {}, {merge, With(merge, "MASTER.CAT.bak", kOldRun)}, merged},

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+using namespace diskcat::console;
+
 namespace diskcat::fakes {
 namespace {
 

@@ -18,7 +18,7 @@ struct CommandOutcome {
   bool carried = false;  // the command took its effect before it failed (killed once done)
 };
 
-class FakeChild : public ChildProcess {
+class FakeChild : public console::ChildProcess {
  public:
   // Writes `output` at once and ends with `status`.
   FakeChild(std::string output, int status);
@@ -32,9 +32,9 @@ class FakeChild : public ChildProcess {
   // Tells the cataloguer the label it is about to write, as `Label A:` does.
   FakeChild& TellsLabel(std::string label);
   // Works for `duration` of virtual time without asking for anything.
-  FakeChild& Takes(Clock::Duration duration);
+  FakeChild& Takes(console::Clock::Duration duration);
 
-  Activity Wait(Keyboard& keyboard) override;
+  Activity Wait(console::Keyboard& keyboard) override;
   void WriteKey(std::uint8_t key) override;
   void Interrupt() override;
   bool Finished() override { return next_ == steps_.size(); }
@@ -48,10 +48,10 @@ class FakeChild : public ChildProcess {
   struct Step {
     enum Kind { kWrite, kAskKey, kTake, kTellLabel } kind;
     std::string bytes;
-    Clock::Duration duration{};
+    console::Clock::Duration duration{};
   };
-  Activity AskForKey(Keyboard& keyboard);
-  Activity Take(Keyboard& keyboard, Clock::Duration duration);
+  Activity AskForKey(console::Keyboard& keyboard);
+  Activity Take(console::Keyboard& keyboard, console::Clock::Duration duration);
 
   FakeClock* clock_ = nullptr;
   std::vector<Step> steps_;
@@ -60,7 +60,7 @@ class FakeChild : public ChildProcess {
   bool asked_ = false;
   std::string keys_received_;
   std::size_t keys_echoed_ = 0;
-  std::optional<Clock::Duration> busy_until_;
+  std::optional<console::Clock::Duration> busy_until_;
   int interrupts_ = 0;
 };
 

@@ -8,14 +8,14 @@ void FakeKeyboard::Press(const std::string& keys) {
   for (char c : keys) keys_.push_back(Key{std::nullopt, static_cast<std::uint8_t>(c)});
 }
 
-void FakeKeyboard::PressAt(Clock::Duration at, char key) {
+void FakeKeyboard::PressAt(console::Clock::Duration at, char key) {
   keys_.push_back(Key{at, static_cast<std::uint8_t>(key)});
 }
 
-std::optional<std::uint8_t> FakeKeyboard::WaitKey(std::optional<Clock::Duration> deadline) {
+std::optional<std::uint8_t> FakeKeyboard::WaitKey(std::optional<console::Clock::Duration> deadline) {
   if (!keys_.empty()) {
     const Key next = keys_.front();
-    const Clock::Duration arrival = next.at.value_or(clock_.Now());
+    const console::Clock::Duration arrival = next.at.value_or(clock_.Now());
     // A key without a time is typed only when the program waits for one without limit.
     const bool delivered = next.at ? (!deadline || arrival <= *deadline) : !deadline;
     if (delivered) return Deliver();
@@ -45,7 +45,7 @@ std::uint8_t FakeKeyboard::Deliver() {
   return next.code;
 }
 
-void FakeDisplay::Show(const ScreenModel& screen) {
+void FakeDisplay::Show(const console::ScreenModel& screen) {
   last_ = screen;
   ++frames_;
   if (on_show) on_show(screen);

@@ -18,7 +18,7 @@ namespace diskcat::fakes {
 
 using namespace std::chrono_literals;
 
-class FakeClock : public Clock {
+class FakeClock : public console::Clock {
  public:
   Duration Now() override { return now_; }
   void Set(Duration now) { now_ = now; }
@@ -33,12 +33,12 @@ class FakeClock : public Clock {
 // Waiting for a key with none left fails the test instead of hanging it. While a real command
 // runs (WaitKeyOrReady), a key whose time has come arrives first; with none, the real descriptors
 // are waited for, and a key of a later time arrives when none of them is ready.
-class FakeKeyboard : public Keyboard {
+class FakeKeyboard : public console::Keyboard {
  public:
   explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
   void Press(const std::string& keys);
-  void PressAt(Clock::Duration at, char key);
-  std::optional<std::uint8_t> WaitKey(std::optional<Clock::Duration> deadline) override;
+  void PressAt(console::Clock::Duration at, char key);
+  std::optional<std::uint8_t> WaitKey(std::optional<console::Clock::Duration> deadline) override;
   std::optional<std::uint8_t> WaitKeyOrReady(std::span<pollfd> watched) override;
   bool Exhausted() const { return keys_.empty(); }
   // Called as each key is delivered, so a test can see what the operator saw when typing it.
@@ -46,7 +46,7 @@ class FakeKeyboard : public Keyboard {
 
  private:
   struct Key {
-    std::optional<Clock::Duration> at;  // none: whenever the program next waits
+    std::optional<console::Clock::Duration> at;  // none: whenever the program next waits
     std::uint8_t code;
   };
   std::uint8_t Deliver();
@@ -58,29 +58,29 @@ class FakeKeyboard : public Keyboard {
 struct BellEvent {
   int row;
   int column;
-  Clock::Duration at;
+  console::Clock::Duration at;
 };
 
-class FakeDisplay : public Display {
+class FakeDisplay : public console::Display {
  public:
   explicit FakeDisplay(FakeClock& clock) : clock_(clock) {}
-  void Show(const ScreenModel& screen) override;
+  void Show(const console::ScreenModel& screen) override;
   void Bell() override;
 
-  const ScreenModel& last() const { return last_; }
+  const console::ScreenModel& last() const { return last_; }
   const std::vector<BellEvent>& bells() const { return bells_; }
   int frames() const { return frames_; }
   // Called as each frame is shown, so a test can see screens that no key waits on.
-  std::function<void(const ScreenModel&)> on_show;
+  std::function<void(const console::ScreenModel&)> on_show;
 
  private:
   FakeClock& clock_;
-  ScreenModel last_;
+  console::ScreenModel last_;
   std::vector<BellEvent> bells_;
   int frames_ = 0;
 };
 
-class FakeEnvironment : public Environment {
+class FakeEnvironment : public console::Environment {
  public:
   std::optional<std::string> Get(const std::string& name) override;
   std::map<std::string, std::string> values;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace diskcat::find;
+
 namespace diskcat {
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace diskcat::find;
+
 namespace diskcat {
 namespace {
 

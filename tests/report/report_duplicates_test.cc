@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+using namespace diskcat::report;
+
 namespace diskcat {
 namespace {
 

@@ -16,7 +16,7 @@ class ScriptJson : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ScriptJson, NoNameCanEndTheScriptOrOpenAComment) {
   std::string out;
-  AppendScriptJsonString(GetParam().input, out);
+  report::AppendScriptJsonString(GetParam().input, out);
   EXPECT_EQ(GetParam().expected, out);
   EXPECT_EQ(std::string::npos, out.find('<'));
 }
@@ -36,14 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HtmlText, EveryMarkupCharacterBecomesAReference) {
   std::string out;
-  AppendHtmlText("<script>&\"'x", out);
+  report::AppendHtmlText("<script>&\"'x", out);
   EXPECT_EQ("&lt;script&gt;&amp;&quot;&#39;x", out);
 }
 
 TEST(Cp437ToUtf8, EveryByteIsItsGlyph) {
-  EXPECT_EQ("GR\u00dc\u00dfE.TXT", Cp437ToUtf8("GR\x9A\xE1" "E.TXT"));
-  EXPECT_EQ("\u263a\u2190\u2302", Cp437ToUtf8("\x01\x1B\x7F"));
-  EXPECT_EQ("<a href='x'>", Cp437ToUtf8("<a href='x'>"));  // escaping is the next step's
+  EXPECT_EQ("GR\u00dc\u00dfE.TXT", report::Cp437ToUtf8("GR\x9A\xE1" "E.TXT"));
+  EXPECT_EQ("\u263a\u2190\u2302", report::Cp437ToUtf8("\x01\x1B\x7F"));
+  EXPECT_EQ("<a href='x'>", report::Cp437ToUtf8("<a href='x'>"));  // escaping is the next step's
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "channels_fixture.h"
 #include "in_child.h"
 
+using namespace diskcat::dos;
+using namespace diskcat::runtime;
+
 namespace diskcat::testing {
 namespace {
 
@@ -48,7 +51,7 @@ TEST_F(ChannelErrorTest, OpeningFailsWithTheErrorOfItsCause) {
       {"tab", 1, "a\tb", kBadFileName, kBadFileName},
       {"escape", 1, "a\x1b" "b", kBadFileName, kBadFileName},
       {"130 characters", 1, std::string(126, 'n') + ".txt", kBadFileName, kBadFileName},
-      {"129 characters", 1, std::string(125, 'n') + ".txt", kFileNotFound, 0},
+      {"129 characters", 1, std::string(125, 'n') + ".txt", dos::kFileNotFound, 0},
       {"a dot and more", 1, ".x", kBadFileName, kBadFileName},
       {"a dot and more in a directory component", 1, "sub/.x/here.txt", kBadFileName, kBadFileName},
       {"three dots", 1, "...", kBadFileName, kBadFileName},
@@ -57,8 +60,8 @@ TEST_F(ChannelErrorTest, OpeningFailsWithTheErrorOfItsCause) {
       {"the parent directory", 1, "sub/../here.txt", 0, 0},
       {"missing directory", 1, "nodir/here.txt", kPathNotFound, kPathNotFound},
       {"a file as a directory", 1, "here.txt/x.txt", kPathNotFound, kPathNotFound},
-      {"missing file", 1, "missing.txt", kFileNotFound, 0},
-      {"a directory", 1, "sub", kFileNotFound, kPathFileAccessError},
+      {"missing file", 1, "missing.txt", dos::kFileNotFound, 0},
+      {"a directory", 1, "sub", dos::kFileNotFound, kPathFileAccessError},
   };
   for (const OpenCase& c : cases) {
     WriteFile("here.txt", "x\r\n");

@@ -18,14 +18,14 @@ using ChannelFailureFileTest = ChannelsTest;
 std::string FileOf(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const SystemError& failure) {
+  } catch (const dos::SystemError& failure) {
     return failure.file();
   }
   return "(no failure)";
 }
 
 TEST_F(ChannelFailureFileTest, EachFailureNamesItsFileAsTheProgramNamedIt) {
-  WriteFile("master.cat", std::string(kLongestText + 5, 'x') + "\r\n");
+  WriteFile("master.cat", std::string(text::kLongestText + 5, 'x') + "\r\n");
   WriteFile("short.txt", "one\r\n");
   MakeDirectory("sub");
   std::string line;

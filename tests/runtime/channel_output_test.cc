@@ -112,7 +112,7 @@ TEST_F(ChannelOutputTest, AClosedOutputFileCanBeOpenedAgainOnAnyChannel) {
 
 TEST_F(ChannelOutputTest, AWriteOutTheDiskCannotTakeIsDiskFullAndClosesTheChannel) {
   const std::string report = ReportFromChild(RLIMIT_FSIZE, 700, [] {
-    Channels channels;
+    runtime::Channels channels;
     channels.OpenForOutput(1, "full.txt");
     int error = 0, lines = 0;
     for (; lines < 20 && error == 0; ++lines) {
@@ -130,7 +130,7 @@ TEST_F(ChannelOutputTest, AWriteOutTheDiskCannotTakeIsDiskFullAndClosesTheChanne
 
 TEST_F(ChannelOutputTest, AFailingWriteOutAtClosingIsDiskFullAndTheChannelIsClosed) {
   const std::string report = ReportFromChild(RLIMIT_FSIZE, 10, [] {
-    Channels channels;
+    runtime::Channels channels;
     channels.OpenForOutput(1, "a.txt");
     channels.OpenForOutput(2, "b.txt");
     channels.WriteLine(1, std::string(20, 'a'));

@@ -18,7 +18,7 @@ class ChannelsTest : public InTemporaryDirectory {
   // Every line of the file `name` read on channel `channel`, until AtEnd holds.
   std::vector<std::string> ReadAllLines(int channel, const std::string& name);
 
-  Channels channels;
+  runtime::Channels channels;
 };
 
 }  // namespace diskcat::testing

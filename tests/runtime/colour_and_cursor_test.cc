@@ -5,6 +5,8 @@
 #include "console_fixture.h"
 #include "error_of.h"
 
+using namespace diskcat::dos;
+
 namespace diskcat::testing {
 namespace {
 

@@ -9,7 +9,7 @@ std::string ConsoleTest::Cursor() const {
 
 std::string ConsoleTest::NonBlankRows() const {
   std::string rows;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+  for (int row = 1; row <= console::ScreenModel::kRows; ++row) {
     if (Row(row).empty()) continue;
     if (!rows.empty()) rows += " | ";
     rows += std::to_string(row) + ":" + Row(row);

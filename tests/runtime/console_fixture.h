@@ -29,7 +29,7 @@ class ConsoleTest : public ::testing::Test {
   fakes::FakeClock clock;
   fakes::FakeDisplay display{clock};
   fakes::FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
+  runtime::Console console{display, keyboard, clock};
 };
 
 }  // namespace diskcat::testing

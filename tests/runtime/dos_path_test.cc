@@ -6,13 +6,15 @@
 #include "channels_fixture.h"
 #include "dos/dos_path.h"
 
+using namespace diskcat::dos;
+
 namespace diskcat::testing {
 namespace {
 
 using DosPathTest = ChannelsTest;
 
 // The first line of `name` opened on a channel, or "error N".
-std::string FirstLine(Channels& channels, const std::string& name) {
+std::string FirstLine(runtime::Channels& channels, const std::string& name) {
   std::string line;
   const int error = ErrorOf([&] {
     channels.OpenForInput(9, name);

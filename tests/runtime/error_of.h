@@ -11,7 +11,7 @@ namespace diskcat::testing {
 inline int ErrorOf(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const SystemError& failure) {
+  } catch (const dos::SystemError& failure) {
     return failure.number();
   }
   return 0;

@@ -35,7 +35,7 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
-bool LineByLine(Channels& channels, int channel, const std::string& text, std::string& line) {
+bool LineByLine(runtime::Channels& channels, int channel, const std::string& text, std::string& line) {
   while (!channels.AtEnd(channel)) {
     channels.ReadLine(channel, line);
     if (line == text) return true;
@@ -47,14 +47,14 @@ bool LineByLine(Channels& channels, int channel, const std::string& text, std::s
 std::string FailureOf(const std::function<void()>& operation) {
   try {
     operation();
-  } catch (const SystemError& failure) {
+  } catch (const dos::SystemError& failure) {
     return "error " + std::to_string(failure.number()) + " naming " + failure.file();
   }
   return "";
 }
 
 // What a search and the next AtEnd leave; "error N ..." for a failure.
-std::string Search(Channels& channels, bool fast, const std::string& text, std::string& line, bool& hit) {
+std::string Search(runtime::Channels& channels, bool fast, const std::string& text, std::string& line, bool& hit) {
   hit = false;
   std::string step = FailureOf([&] {
     hit = fast ? channels.FindLine(3, text, line) : LineByLine(channels, 3, text, line);
@@ -71,7 +71,7 @@ std::string Search(Channels& channels, bool fast, const std::string& text, std::
 std::vector<std::string> Transcript(const std::string& bytes, const std::string& text, bool fast,
                                     std::size_t most = 100000) {
   WriteFile("search.cat", bytes);
-  Channels channels;
+  runtime::Channels channels;
   channels.OpenForInput(3, "search.cat");
   std::vector<std::string> steps;
   std::string line = "before";
@@ -125,7 +125,7 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
-  const std::string longest(kLongestText, 'x');
+  const std::string longest(text::kLongestText, 'x');
   const std::string too_long = longest + "y";
   const std::string at_edge = LinesUpTo(kBuffer - 4) + "abc";  // the next byte is the buffer's last
   return {
@@ -159,9 +159,9 @@ std::vector<Case> Cases() {
       {"a too-long line after the hit", "[A]\r\n" + too_long + "\r\n[A]\r\n", "[A]", "hit"},
       {"the longest line before the hit", "a\r\n" + longest + "\r\n[A]\r\n", "[A]", "hit"},
       {"the longest line is the hit", "a\r\n" + longest + "\r\n", longest, "hit"},
-      {"a too-long line of kept LFs", "a\r\n" + std::string(kLongestText + 1, '\n') + "\r\n", "[A]", "error 14 naming search.cat"},
+      {"a too-long line of kept LFs", "a\r\n" + std::string(text::kLongestText + 1, '\n') + "\r\n", "[A]", "error 14 naming search.cat"},
       {"too long at a CR after an LF, then an LF",
-       "a\r\n" + std::string(kLongestText - 1, 'x') + "\n\r\n[A]\r\n", "[A]", "error 14 naming search.cat"},
+       "a\r\n" + std::string(text::kLongestText - 1, 'x') + "\n\r\n[A]\r\n", "[A]", "error 14 naming search.cat"},
       {"a too-long last line without a line end", "a\r\n" + too_long, "[A]", "error 14 naming search.cat"},
       {"hit on a line crossing the buffer's end", LinesUpTo(kBuffer - 2) + "[A]\r\n", "[A]", "hit"},
       {"hit on the line after a CR at the buffer's last byte", at_edge + "\r[A]\r\n", "[A]", "hit"},
@@ -230,9 +230,9 @@ TEST_F(FindLineTest, FailsAsTheLoopWouldOnAChannelThatCannotBeSearched) {
   channels.OpenForOutput(2, "out.txt");
   std::string line = "before";
   EXPECT_EQ(FailureOf([&] { channels.FindLine(2, "[A]", line); }), FailureOf([&] { channels.AtEnd(2); }));
-  EXPECT_EQ(ErrorOf([&] { channels.FindLine(2, "[A]", line); }), kBadFileMode);
+  EXPECT_EQ(ErrorOf([&] { channels.FindLine(2, "[A]", line); }), dos::kBadFileMode);
   EXPECT_EQ(FailureOf([&] { channels.FindLine(4, "[A]", line); }), FailureOf([&] { channels.AtEnd(4); }));
-  EXPECT_EQ(ErrorOf([&] { channels.FindLine(4, "[A]", line); }), kBadFileNameOrNumber);
+  EXPECT_EQ(ErrorOf([&] { channels.FindLine(4, "[A]", line); }), dos::kBadFileNameOrNumber);
   EXPECT_EQ(line, "before");
 }
 

@@ -56,7 +56,7 @@ struct TickCase {
 
 TEST_F(KeysAndPauseTest, PauseLengthIs18TicksASecondPlusAFifthRounded) {
   const TickCase cases[] = {{0, 0}, {1, 18}, {2, 36}, {3, 55}, {4, 73}, {5, 91}, {8, 146}, {10, 182}, {13, 237}};
-  for (const TickCase& c : cases) EXPECT_EQ(Console::TicksFor(c.seconds), c.ticks) << c.seconds << " seconds";
+  for (const TickCase& c : cases) EXPECT_EQ(runtime::Console::TicksFor(c.seconds), c.ticks) << c.seconds << " seconds";
 }
 
 TEST_F(KeysAndPauseTest, PauseWaitsBetweenOneTickLessAndTheFullCount) {

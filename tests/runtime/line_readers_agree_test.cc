@@ -37,7 +37,7 @@ std::vector<std::string> ThroughTextFile(const std::string& bytes) {
   ::lseek(fd.get(), 0, SEEK_SET);
   struct stat info {};
   ::fstat(fd.get(), &info);
-  TextFile file(fd.release(), TextFile::Mode::kInput, info.st_dev, info.st_ino);
+  dos::TextFile file(fd.release(), dos::TextFile::Mode::kInput, info.st_dev, info.st_ino);
   std::vector<std::string> lines;
   std::string line;
   while (!file.AtEnd()) {
@@ -51,7 +51,7 @@ std::vector<std::string> ThroughTextFile(const std::string& bytes) {
 std::vector<std::string> ThroughLineStream(const std::string& bytes) {
   const posix::UniqueFd fd = FileHolding(bytes);
   ::lseek(fd.get(), 0, SEEK_SET);
-  LineStream stream(fd.get());
+  catalogue::LineStream stream(fd.get());
   std::vector<std::string> lines;
   std::string_view line;
   while (stream.Next(line) && !stream.held_nul()) lines.emplace_back(line);

@@ -5,6 +5,8 @@
 
 #include "channels_fixture.h"
 
+using namespace diskcat::dos;
+
 namespace diskcat::testing {
 namespace {
 
@@ -145,7 +147,7 @@ TEST_F(LineSplittingTest, LinesLongerThan32767CharactersRunOutOfStringSpace) {
   };
   for (const LengthCase& c : cases) {
     WriteFile("long.txt", c.bytes);
-    Channels fresh;
+    runtime::Channels fresh;
     fresh.OpenForInput(1, "long.txt");
     std::string line = "before";
     EXPECT_EQ(ErrorOf([&] { fresh.ReadLine(1, line); }), c.error) << c.name;

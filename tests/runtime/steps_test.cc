@@ -7,6 +7,8 @@
 
 #include "trap_fixture.h"
 
+using namespace diskcat::runtime;
+
 namespace diskcat::testing {
 namespace {
 
@@ -49,7 +51,7 @@ TEST_F(StepsTest, AFailingStepThatWouldRepeatGoesOnWithTheNextStep) {
   RunSteps(trap, 1, {
     Go([&]() -> Flow {
       Note("key");
-      throw SystemError(kIllegalFunctionCall);
+      throw dos::SystemError(dos::kIllegalFunctionCall);
     }),
     Noting("next"),
   });

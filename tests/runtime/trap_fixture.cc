@@ -2,14 +2,14 @@
 
 namespace diskcat::testing {
 
-Step TrapTest::Noting(std::string_view word) {
-  return Do([this, word] { Note(word); });
+runtime::Step TrapTest::Noting(std::string_view word) {
+  return runtime::Do([this, word] { Note(word); });
 }
 
-Step TrapTest::Failing(std::string_view word, int error) {
-  return Do([this, word, error] {
+runtime::Step TrapTest::Failing(std::string_view word, int error) {
+  return runtime::Do([this, word, error] {
     Note(word);
-    throw SystemError(error);
+    throw dos::SystemError(error);
   });
 }
 

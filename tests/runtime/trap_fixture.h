@@ -16,14 +16,14 @@ class TrapTest : public InTemporaryDirectory {
   // Appends `word` to the log, words separated by blanks.
   void Note(std::string_view word) { log_ += (log_.empty() ? "" : " ") + std::string(word); }
   // A step that notes `word`.
-  Step Noting(std::string_view word);
+  runtime::Step Noting(std::string_view word);
   // A step that notes `word` and then fails with `error`.
-  Step Failing(std::string_view word, int error = kFileNotFound);
+  runtime::Step Failing(std::string_view word, int error = dos::kFileNotFound);
   // Installs a trap routine that notes "trap".
   void InstallNotingTrap();
   const std::string& log() const { return log_; }
 
-  Trap trap;
+  runtime::Trap trap;
 
  private:
   std::string log_;

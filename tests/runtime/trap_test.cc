@@ -6,6 +6,9 @@
 #include "runtime/channels.h"
 #include "trap_fixture.h"
 
+using namespace diskcat::dos;
+using namespace diskcat::runtime;
+
 namespace diskcat::testing {
 namespace {
 

@@ -18,29 +18,29 @@ using namespace std::chrono_literals;
 using fakes::FakeChild;
 
 // Hands out prepared children, one per command, and keeps them for the test to look at.
-class PreparedStarter : public ProcessStarter {
+class PreparedStarter : public console::ProcessStarter {
  public:
   FakeChild& Prepare(std::unique_ptr<FakeChild> child) {
     prepared_.push_back(std::move(child));
     return *prepared_.back();
   }
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>&, int&) override {
+  std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>&, int&) override {
     // Ownership stays here, so a test can read the child after the command ended.
     return std::make_unique<Borrowed>(*prepared_.at(started_++));
   }
 
  private:
-  class Borrowed : public ChildProcess {
+  class Borrowed : public console::ChildProcess {
    public:
-    explicit Borrowed(ChildProcess& child) : child_(child) {}
-    Activity Wait(Keyboard& keyboard) override { return child_.Wait(keyboard); }
+    explicit Borrowed(console::ChildProcess& child) : child_(child) {}
+    Activity Wait(console::Keyboard& keyboard) override { return child_.Wait(keyboard); }
     void WriteKey(std::uint8_t key) override { child_.WriteKey(key); }
     void Interrupt() override { child_.Interrupt(); }
     bool Finished() override { return child_.Finished(); }
     int ExitStatus() override { return child_.ExitStatus(); }
 
    private:
-    ChildProcess& child_;
+    console::ChildProcess& child_;
   };
   std::vector<std::unique_ptr<FakeChild>> prepared_;
   std::size_t started_ = 0;
@@ -58,10 +58,10 @@ class BridgeKeysTest : public ::testing::Test {
   fakes::FakeClock clock;
   fakes::FakeDisplay display{clock};
   fakes::FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
+  runtime::Console console{display, keyboard, clock};
   fakes::FakeEnvironment environment;
   PreparedStarter starter;
-  CommandBridge bridge{console, starter, environment, "/opt/diskcat/bin"};
+  shell::CommandBridge bridge{console, starter, environment, "/opt/diskcat/bin"};
 };
 
 TEST_F(BridgeKeysTest, KeysTypedAheadWaitForACommandThatReadsNoneAndAreReadAfterIt) {

@@ -19,11 +19,11 @@ struct Untouched {
 
 }  // namespace
 
-std::string ReadUntilFinished(ChildProcess& child, std::string_view keys) {
+std::string ReadUntilFinished(console::ChildProcess& child, std::string_view keys) {
   Untouched untouched;
   std::string output;
   while (!child.Finished()) {
-    ChildProcess::Activity activity = child.Wait(untouched.keyboard);
+    console::ChildProcess::Activity activity = child.Wait(untouched.keyboard);
     output += activity.output;
     for (int i = 0; i < activity.keys_asked; ++i) {
       if (keys.empty()) {
@@ -37,7 +37,7 @@ std::string ReadUntilFinished(ChildProcess& child, std::string_view keys) {
   return output;
 }
 
-std::string ReadUntilContains(ChildProcess& child, std::string_view needle) {
+std::string ReadUntilContains(console::ChildProcess& child, std::string_view needle) {
   Untouched untouched;
   std::string output;
   while (output.find(needle) == std::string::npos && !child.Finished()) output += child.Wait(untouched.keyboard).output;

@@ -13,10 +13,10 @@ namespace diskcat::testing {
 
 // Everything the child writes until it has finished; each key it asks for is the next of `keys`
 // (it must not ask for more).
-std::string ReadUntilFinished(ChildProcess& child, std::string_view keys = {});
+std::string ReadUntilFinished(console::ChildProcess& child, std::string_view keys = {});
 
 // Output until it contains `needle` (or the child finished first).
-std::string ReadUntilContains(ChildProcess& child, std::string_view needle);
+std::string ReadUntilContains(console::ChildProcess& child, std::string_view needle);
 
 // The number after "name=" in the output, or -1.
 pid_t NumberAfter(std::string_view output, std::string_view name);

@@ -8,7 +8,7 @@ namespace diskcat {
 namespace {
 
 TEST(OwnDirectoryTest, IsTheDirectoryTheTestProgramWasBuiltIn) {
-  const std::string directory = OwnDirectory();
+  const std::string directory = shell::OwnDirectory();
   ASSERT_FALSE(directory.empty());
   EXPECT_NE(directory.back(), '/');
   // The shell tests are built beside the test tool directory, wherever the build tree is.

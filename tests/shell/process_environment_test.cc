@@ -35,7 +35,7 @@ TEST(ProcessEnvironmentTest, ReadsSetEmptyAndMissingVariables) {
   variables.Set("DISKCAT_TEST_SET", "C:\\COMMAND.COM");
   variables.Set("DISKCAT_TEST_EMPTY", "");
   variables.Set("DISKCAT_TEST_MISSING", nullptr);
-  ProcessEnvironment environment;
+  shell::ProcessEnvironment environment;
   EXPECT_EQ(environment.Get("DISKCAT_TEST_SET"), "C:\\COMMAND.COM");
   EXPECT_EQ(environment.Get("DISKCAT_TEST_EMPTY"), "");
   EXPECT_EQ(environment.Get("DISKCAT_TEST_MISSING"), std::nullopt);
@@ -49,10 +49,10 @@ TEST(ProcessEnvironmentTest, OnlyTheUpperCaseComspecNamesTheInterpreter) {
   fakes::FakeClock clock;
   fakes::FakeDisplay display{clock};
   fakes::FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
-  ProcessEnvironment environment;
-  PtyProcessStarter starter;
-  CommandBridge bridge(console, starter, environment, "/opt/diskcat/bin");
+  runtime::Console console{display, keyboard, clock};
+  shell::ProcessEnvironment environment;
+  shell::PtyProcessStarter starter;
+  shell::CommandBridge bridge(console, starter, environment, "/opt/diskcat/bin");
   EXPECT_EQ(bridge.InterpreterPath(), "/opt/diskcat/bin/diskcat-cmd");
   variables.Set("COMSPEC", "/usr/bin/upper-cmd");
   EXPECT_EQ(bridge.InterpreterPath(), "/usr/bin/upper-cmd");

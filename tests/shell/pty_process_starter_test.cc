@@ -23,8 +23,8 @@ using testing::ProcessGone;
 using testing::ReadUntilContains;
 using testing::ReadUntilFinished;
 
-std::unique_ptr<ChildProcess> StartProbe(const std::string& mode) {
-  PtyProcessStarter starter;
+std::unique_ptr<console::ChildProcess> StartProbe(const std::string& mode) {
+  shell::PtyProcessStarter starter;
   int error = 0;
   auto child = starter.Start({PTY_PROBE_PATH, mode}, error);
   EXPECT_NE(child, nullptr) << "errno " << error;
@@ -141,7 +141,7 @@ class StartFailureTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(directory_); }
 
   int ErrorStarting(const std::string& program) {
-    PtyProcessStarter starter;
+    shell::PtyProcessStarter starter;
     int error = 0;
     EXPECT_EQ(starter.Start({program, "/C", "dir"}, error), nullptr);
     return error;

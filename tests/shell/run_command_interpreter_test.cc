@@ -14,6 +14,8 @@
 #include "shell/pty_process_starter.h"
 #include "shell/run_command.h"
 
+using namespace diskcat::shell;
+
 namespace diskcat {
 namespace {
 
@@ -31,7 +33,7 @@ class FrameRecorder : public fakes::FakeDisplay {
     int row, column;
     std::string row_text;
   };
-  void Show(const ScreenModel& screen) override {
+  void Show(const console::ScreenModel& screen) override {
     FakeDisplay::Show(screen);
     const int row = screen.CursorRow();
     frames.push_back({screen.CursorVisible(), row, screen.CursorColumn(), screen.TrimmedRow(row)});
@@ -69,14 +71,14 @@ class RunCommandInterpreterTest : public ::testing::Test {
     return arguments;
   }
 
-  const ScreenModel& Screen() { return console_.screen(); }
+  const console::ScreenModel& Screen() { return console_.screen(); }
 
   fs::path directory_;
   fs::path args_file_;
   FakeClock clock_;
   FrameRecorder display_{clock_};
   FakeKeyboard keyboard_{clock_};
-  Console console_{display_, keyboard_, clock_};
+  runtime::Console console_{display_, keyboard_, clock_};
   FakeEnvironment environment_;
   PtyProcessStarter starter_;
 };
@@ -176,7 +178,7 @@ class CountingKeyboard : public FakeKeyboard {
 TEST_F(RunCommandInterpreterTest, AQuietCommandIsWaitedForWithoutWakingUpOnATimer) {
   // The probe writes two lines, closes its terminal and stays quiet for a third of a second.
   CountingKeyboard counting(clock_);
-  Console console(display_, counting, clock_);
+  runtime::Console console(display_, counting, clock_);
   environment_.values["COMSPEC"] = PTY_PROBE_PATH;
   CommandBridge(console, starter_, environment_, directory_.string()).RunCommand("close-and-linger");
   EXPECT_LE(counting.waits, 6);
@@ -238,8 +240,8 @@ TEST_F(RunCommandInterpreterTest, AMissingInterpreterFailsWithIllegalFunctionCal
   try {
     Bridge().RunCommand("dir A:>dirx.txt");
     FAIL() << "no error";
-  } catch (const SystemError& e) {
-    EXPECT_EQ(e.number(), kIllegalFunctionCall);
+  } catch (const dos::SystemError& e) {
+    EXPECT_EQ(e.number(), dos::kIllegalFunctionCall);
   }
   EXPECT_FALSE(Screen().CursorVisible());
 }
@@ -249,7 +251,7 @@ TEST_F(RunCommandInterpreterTest, AnInterpreterThatCannotStartCountsAsAFailureWi
   environment_.values["COMSPEC"] = PTY_PROBE_PATH;
   bridge.RunCommand("exit:0");
   environment_.values["COMSPEC"] = (directory_ / "no-such-cmd").string();
-  EXPECT_THROW(bridge.RunCommand("exit:0"), SystemError);
+  EXPECT_THROW(bridge.RunCommand("exit:0"), dos::SystemError);
   EXPECT_NE(bridge.LastExitStatus(), 0);
   EXPECT_EQ(bridge.LastMessage(), "");
 }

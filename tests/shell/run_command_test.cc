@@ -11,6 +11,9 @@
 #include "fakes/fake_platform.h"
 #include "dos/system_error.h"
 
+using namespace diskcat::dos;
+using namespace diskcat::shell;
+
 namespace diskcat {
 namespace {
 
@@ -20,10 +23,10 @@ using fakes::FakeEnvironment;
 using fakes::FakeKeyboard;
 
 // Refuses every start with a chosen errno and remembers what it was asked to start.
-class RefusingStarter : public ProcessStarter {
+class RefusingStarter : public console::ProcessStarter {
  public:
   explicit RefusingStarter(int error) : error_(error) {}
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& argv, int& error) override {
+  std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>& argv, int& error) override {
     started.push_back(argv);
     error = error_;
     return nullptr;
@@ -35,9 +38,9 @@ class RefusingStarter : public ProcessStarter {
 };
 
 // Starts children that write the given output and end with the given status, one per command.
-class ScriptedStarter : public ProcessStarter {
+class ScriptedStarter : public console::ProcessStarter {
  public:
-  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>&, int&) override {
+  std::unique_ptr<console::ChildProcess> Start(const std::vector<std::string>&, int&) override {
     fakes::CommandOutcome next = outcomes.at(started++);
     return std::make_unique<fakes::FakeChild>(next.message, next.status);
   }
@@ -60,7 +63,7 @@ class RunCommandTest : public ::testing::Test {
   FakeClock clock;
   FakeDisplay display{clock};
   FakeKeyboard keyboard{clock};
-  Console console{display, keyboard, clock};
+  runtime::Console console{display, keyboard, clock};
   FakeEnvironment environment;
 };
 

@@ -10,6 +10,8 @@
 #include "diskcat/start_checks.h"
 #include "support/temp_directory.h"
 
+using namespace diskcat::catalogue;
+
 namespace diskcat::testing {
 namespace {
 
@@ -52,11 +54,11 @@ TEST_F(BackupTest, ANonEmptyCatalogueGoesToTheFirstFreeNameAndOlderBackupsStay) 
 // From the end of the start checks on, the catalogue that a note on standard error names exists.
 TEST_F(BackupTest, TheStartLeavesAnEmptyCatalogueInPlaceOfTheKeptOne) {
   WriteFile("dirz.udt", "[EARLIER]\r\n");
-  EXPECT_FALSE(KeepEarlierCatalogue());
+  EXPECT_FALSE(cataloguer::KeepEarlierCatalogue());
   EXPECT_EQ(FileContent("dirz.bak"), "[EARLIER]\r\n");
   EXPECT_EQ(FileContent("dirz.udt"), "");
   ::unlink("dirz.udt");
-  EXPECT_FALSE(KeepEarlierCatalogue());
+  EXPECT_FALSE(cataloguer::KeepEarlierCatalogue());
   EXPECT_EQ(FileContent("dirz.udt"), "");
 }
 

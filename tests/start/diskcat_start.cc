@@ -128,9 +128,9 @@ DiskcatEnd StartDiskcat(const std::string& directory, const DiskcatStart& start)
   arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
   std::map<std::string, std::string> overrides{{"COMSPEC", ""}};
   for (const auto& [name, value] : start.environment) overrides[name] = value;
-  const std::vector<std::string> environment = EnvironmentWith(overrides);
-  std::vector<char*> argv = ExecPointers(arguments);
-  std::vector<char*> envp = ExecPointers(environment);
+  const std::vector<std::string> environment = posix::EnvironmentWith(overrides);
+  std::vector<char*> argv = posix::ExecPointers(arguments);
+  std::vector<char*> envp = posix::ExecPointers(environment);
   const uid_t nobody = NobodyUser();
   const gid_t nogroup = NobodyGroup();
 

@@ -124,7 +124,7 @@ const RefusalCase kCases[] = {
      [](const std::string& d) {
        MasterOnly(d);
        EarlierRun();
-       for (const std::string& name : BackupNames()) WriteFile(name, "kept " + name);
+       for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
      },
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
@@ -134,7 +134,7 @@ const RefusalCase kCases[] = {
      [](const std::string& d) {
        MasterOnly(d);
        EarlierRun();
-       WriteFile(".dirz.udt.rollback", EncodeRollback({1, 2, 3, false}));
+       WriteFile(".dirz.udt.rollback", catalogue::EncodeRollback({1, 2, 3, false}));
      },
      "diskcat: dirz.udt: the record of an unfinished append, .dirz.udt.rollback, belongs to another file"},
     // The append is undone only by a start that goes ahead.

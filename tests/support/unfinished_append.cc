@@ -17,10 +17,10 @@ int LeaveUnfinishedAppend(const std::string& path, const std::string& tail) {
   EXPECT_GE(fd, 0);
   char last = 0;
   const bool marked = info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last == '\x1A';
-  const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+  const catalogue::AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                               static_cast<std::uint64_t>(info.st_size), marked};
   int held = -1;
-  EXPECT_EQ(WriteRollbackRecord(path, record, held), 0);
+  EXPECT_EQ(catalogue::WriteRollbackRecord(path, record, held), 0);
   const off_t at = info.st_size - (marked ? 1 : 0);
   EXPECT_EQ(::pwrite(fd, tail.data(), tail.size(), at), static_cast<ssize_t>(tail.size()));
   ::close(fd);

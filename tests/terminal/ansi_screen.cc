@@ -121,7 +121,7 @@ void AnsiScreen::Sgr(std::string_view parameters) {
 
 std::string AnsiScreen::RowText(int row) const {
   std::string text;
-  for (int column = 1; column <= columns_; ++column) text += EncodeUtf8(At(row, column).glyph);
+  for (int column = 1; column <= columns_; ++column) text += text::EncodeUtf8(At(row, column).glyph);
   return text;
 }
 

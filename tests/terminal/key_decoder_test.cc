@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace diskcat::terminal;
+
 namespace diskcat {
 namespace {
 

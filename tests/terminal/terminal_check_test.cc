@@ -6,6 +6,8 @@
 
 #include "pseudo_terminal.h"
 
+using namespace diskcat::terminal;
+
 namespace diskcat {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "text/code_page_437.h"
 #include "terminal/sgr.h"
 
+using namespace diskcat::terminal;
+
 namespace diskcat {
 namespace {
 
@@ -31,7 +33,7 @@ class TerminalDisplayTest : public ::testing::Test {
   ResizeFlag resized_;
   TerminalSize size_{25, 80};
   TerminalDisplay display_{sink_, [this] { return size_; }, resized_};
-  ScreenModel model_;
+  console::ScreenModel model_;
 
   // Feeds what the display wrote since the last call into `screen`.
   void Deliver(AnsiScreen& screen) { screen.Feed(sink_.Take()); }
@@ -46,10 +48,10 @@ class TerminalDisplayTest : public ::testing::Test {
   void ExpectShowsModel(const AnsiScreen& screen, int rows) {
     for (int row = 1; row <= rows; ++row) {
       for (int column = 1; column <= 80; ++column) {
-        const Cell& cell = model_.At(row, column);
+        const console::Cell& cell = model_.At(row, column);
         const testing::AnsiCell& shown = screen.At(row, column);
-        std::string glyph = EncodeUtf8(shown.glyph);
-        ASSERT_EQ(Cp437Glyph(cell.ch), glyph) << row << "," << column;
+        std::string glyph = text::EncodeUtf8(shown.glyph);
+        ASSERT_EQ(text::Cp437Glyph(cell.ch), glyph) << row << "," << column;
         int foreground = cell.attr & 0x0F;
         ASSERT_EQ((foreground >= 8 ? 90 : 30) + kAnsiOfPc[foreground & 7], shown.foreground) << row << "," << column;
         ASSERT_EQ(40 + kAnsiOfPc[(cell.attr >> 4) & 7], shown.background) << row << "," << column;

@@ -14,13 +14,15 @@
 #include "terminal/resize_flag.h"
 #include "terminal/steady_clock.h"
 
+using namespace diskcat::terminal;
+
 namespace diskcat {
 namespace {
 
 using namespace std::chrono_literals;
 
 // A clock that stands still unless the test moves it.
-class StillClock : public Clock {
+class StillClock : public console::Clock {
  public:
   Duration Now() override { return now; }
   Duration now = 1h;

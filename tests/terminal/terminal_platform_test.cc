@@ -16,6 +16,8 @@
 #include "pseudo_terminal.h"
 #include "console/screen_model.h"
 
+using namespace diskcat::terminal;
+
 namespace diskcat {
 namespace {
 
@@ -96,7 +98,7 @@ TEST(TerminalPlatform, CtrlZSuspendsWithTheTerminalBackAndContinuingRedraws) {
   const pid_t child = ::fork();
   if (child == 0) {
     TerminalPlatform terminal(pty.terminal_fd(), pty.terminal_fd());
-    ScreenModel model;
+    console::ScreenModel model;
     for (char ch : std::string("Insert diskette")) model.WriteChar(static_cast<std::uint8_t>(ch));
     terminal.display().Show(model);
     // The key after Ctrl-Z is read once the program goes on; its code is the exit status.
@@ -124,7 +126,7 @@ TEST(TerminalPlatform, CtrlZSuspendsWithTheTerminalBackAndContinuingRedraws) {
 TEST(TerminalPlatform, DrawsTheModelAndRedrawsOnAResizeWhileWaitingForAKey) {
   PseudoTerminal pty(25, 80);
   TerminalPlatform terminal(pty.terminal_fd(), pty.terminal_fd());
-  ScreenModel model;
+  console::ScreenModel model;
   model.SetCursorVisible(false);
   model.SetAttribute(0x1E);
   for (char ch : std::string("Insert diskette")) model.WriteChar(static_cast<std::uint8_t>(ch));

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+using namespace diskcat::text;
+
 namespace diskcat {
 namespace {
 

@@ -10,7 +10,7 @@ namespace diskcat {
 namespace {
 
 std::size_t Find(const std::string& text) {
-  return FindLineControl(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return text::FindLineControl(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 TEST(LineScannerTest, StopsOnlyAtTheFourLineControlBytesWhereverTheyStand) {
@@ -32,7 +32,7 @@ TEST(LineScannerTest, OtherLowBytesBeforeALineEndDoNotHideIt) {
   EXPECT_EQ(Find(std::string(33, '\x1b')), 33u);
 }
 
-std::string Taken(const PlainLines& scan) {
+std::string Taken(const text::PlainLines& scan) {
   return std::to_string(scan.stop) + (scan.found ? " found" : "") +
          (scan.took_lines ? " last " + std::to_string(scan.last_start) + "+" + std::to_string(scan.last_length) : "");
 }
@@ -51,8 +51,8 @@ TEST(LineScannerTest, TheBaselineScanAgreesWithTheWiderOne) {
     }
     for (const char* text : {"", "a", "ab", "aaaa", "b\nb"}) {
       const std::size_t from = generator() % fill;
-      EXPECT_EQ(Taken(ScanPlainLinesBaseline(buffer.data(), from, fill, text)),
-                Taken(ScanPlainLines(buffer.data(), from, fill, text)))
+      EXPECT_EQ(Taken(text::ScanPlainLinesBaseline(buffer.data(), from, fill, text)),
+                Taken(text::ScanPlainLines(buffer.data(), from, fill, text)))
           << "round " << round << ", from " << from << ", text " << text;
     }
   }

@@ -120,6 +120,11 @@ std::optional<ParameterBlock> DisketteOfMediaByte(std::uint8_t media) {
 
 }  // namespace
 
+bool LooksLikeBootSector(std::span<const std::uint8_t> sector) {
+  if (sector.size() < kBootSectorSize) return false;
+  return sector[0] == 0xEB || sector[0] == 0xE9 || (sector[510] == 0x55 && sector[511] == 0xAA);
+}
+
 VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector) {
   if (sector.size() < kBootSectorSize) Damaged();
   return LayoutOf(ReadParameterBlock(sector), sector);

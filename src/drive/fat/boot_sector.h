@@ -29,6 +29,11 @@ struct VolumeLayout {
   }
 };
 
+// Whether `sector`, the first sector of a diskette, has the shape of a boot sector at all: it starts
+// with a jump (EBh or E9h) or ends with the signature 55h AAh. Either one is enough: the earliest
+// DOS wrote no signature, and a diskette whose start was wiped may keep only the signature. A
+// sector with neither is no diskette's, rather than a damaged one.
+bool LooksLikeBootSector(std::span<const std::uint8_t> sector);
 // Validates the boot sector's parameter block against itself: every offset of the layout it gives
 // is consistent, though an image or drive cut short may end before some of them. Throws
 // DriveError(kGeneralFailure) on anything that is not a sound FAT volume.

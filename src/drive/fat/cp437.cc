@@ -10,7 +10,7 @@ namespace {
 char ToCp437(std::uint16_t c) {
   if (c < 0x20) return '_';
   if (c < 0x80) return static_cast<char>(c);
-  const std::optional<std::uint8_t> code = Cp437FromUnicode(c);
+  const std::optional<std::uint8_t> code = text::Cp437FromUnicode(c);
   return code && *code >= 0x80 ? static_cast<char>(*code) : '_';
 }
 

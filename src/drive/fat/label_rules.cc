@@ -31,7 +31,7 @@ char LabelCapital(char c) {
   for (const Capital& pair : kAccentedCapitals) {
     if (static_cast<unsigned char>(c) == pair.small) return static_cast<char>(pair.capital);
   }
-  return AsciiUpper(c);
+  return text::AsciiUpper(c);
 }
 
 std::variant<std::string, LabelProblem> CheckLabel(std::string_view answer) {
