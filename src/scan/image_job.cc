@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "catalogue/catalogue_block.h"
+#include "drive/flux/flux_formats.h"
 #include "drive/drive_error.h"
 #include "drive/fat/boot_sector.h"
 #include "drive/fat/root_directory.h"
@@ -59,7 +60,9 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
   std::string raw;
   try {
     std::unique_ptr<drive::Medium> medium =
-        result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
+        !work.streams.empty() ? drive::flux::OpenKryoFluxMembers(std::move(work.streams))
+        : result.member       ? drive::OpenImageBytes(std::move(work.bytes))
+                              : drive::OpenDrive(result.path);
     if (!fat::LooksLikeBootSector(medium->Read(0, std::min(kSectorBytes, medium->Size())))) {
       result.outcome = Outcome::kNotAnImage;
       result.reason = "no diskette image";

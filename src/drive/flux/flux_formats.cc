@@ -79,6 +79,10 @@ const ImageFormat kScpImage = {"SuperCard Pro flux", ProbeScp, DecodeScp, OpenSc
 const ImageFormat kHfeImage = {"HxC bitstream", ProbeHfe, DecodeHfe, OpenHfeFile, OpenHfeBytes};
 const ImageFormat kKryoFluxImage = {"KryoFlux stream", ProbeKryoFlux, DecodeKryoFlux, OpenKryoFluxFile, OpenKryoFluxBytes};
 
+std::unique_ptr<Medium> OpenKryoFluxMembers(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> members) {
+  return std::make_unique<FluxMedium>(KryoFluxFromMembers(std::move(members)));
+}
+
 std::unique_ptr<Medium> OpenFluxFolder(const std::string& path) {
   return std::make_unique<FluxMedium>(OpenKryoFluxFolder(path));
 }

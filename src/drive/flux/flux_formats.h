@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "drive/image_format.h"
 #include "drive/medium.h"
@@ -16,6 +18,9 @@ extern const ImageFormat kHfeImage;
 // A stream file named as one of a set ("track00.0.raw") opens its whole set; one held in memory,
 // or named otherwise, is the one track it holds.
 extern const ImageFormat kKryoFluxImage;
+
+// The stream files of a KryoFlux capture held in memory (an archive's members), by name.
+std::unique_ptr<Medium> OpenKryoFluxMembers(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> members);
 
 // A folder of KryoFlux stream files. Throws DriveError(kGeneralFailure) when it holds none.
 std::unique_ptr<Medium> OpenFluxFolder(const std::string& path);
