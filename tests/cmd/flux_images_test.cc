@@ -55,6 +55,13 @@ const Container kContainers[] = {
        WriteFile(dir.File("capture3.hfe"), flux_testing::WriteHfe(raw, shape, options, 3));
        return dir.File("capture3.hfe");
      }},
+    {"SCP inside gzip",
+     [](const TempDir& dir, const std::string& raw, const DisketteShape& shape, const FluxOptions& options) {
+       WriteFile(dir.File("capture.scp"), flux_testing::WriteScp(raw, shape, options));
+       const RunResult run = Run({"sh", "-c", "gzip -1 -c -n \"$0\" >\"$1\"", dir.File("capture.scp"), dir.File("capture.scp.gz")});
+       EXPECT_EQ(run.status, 0) << run.err;
+       return dir.File("capture.scp.gz");
+     }},
     {"KryoFlux folder",
      [](const TempDir& dir, const std::string& raw, const DisketteShape& shape, const FluxOptions& options) {
        const std::string folder = dir.File("streams");
@@ -141,6 +148,7 @@ TEST(FluxImagesTest, FaultySectorsFailOnlyTheCommandThatReadsThem) {
   for (const Case& c : cases) {
     const auto [cylinder, head, number] = place(c.sector);
     FluxOptions options;
+    options.revolutions = 2;  // a 1.44 MB capture of two revolutions still fits gzip's cap
     options.faults = {{c.kind, cylinder, head, number}};
     options.index_shift = 0.37;
     options.jitter_ns = 100;
@@ -171,6 +179,60 @@ TEST(FluxImagesTest, AFluxCaptureIsNeverLabelled) {
     EXPECT_NE(run.out.find(" Volume in drive A is OLD\r\n"), std::string::npos);
     EXPECT_EQ(run.err, "This image format is read-only: drive A cannot be written\r\n");
     EXPECT_EQ(std::filesystem::is_directory(drive) ? ReadFile(drive + "/track00.0.raw") : ReadFile(drive), before);
+  }
+}
+
+// Captures no drive could have made: each gives one line naming the fault, soon, in little memory.
+TEST(FluxImagesTest, HostileCapturesGiveOneLineAndNothingElse) {
+  TempDir dir;
+  const std::string raw = ReadFile(MakeWithMkfs(dir, "a.img", 360, {"-n", "HOSTILE"}));
+  const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
+  const std::string scp = flux_testing::WriteScp(raw, shape, {});
+  // A gigabyte, sparse: a header and a track whose revolutions claim four billion transitions
+  // each, eight megabytes of noise, then nothing.
+  {
+    std::string header = scp.substr(0, 0x10) + std::string(168 * 4, '\0');
+    header[0x10 + 1] = 0x04;  // track 0 at 400h
+    header.resize(0x400, '\0');
+    header += "TRK";
+    header += '\0';
+    for (int r = 0; r < 3; ++r) header += std::string("\0\0\0\0\xFF\xFF\xFF\xFF\x40\0\0\0", 12);
+    header.resize(0x440, '\0');
+    std::string noise(8 << 20, '\0');
+    std::uint32_t state = 1;
+    for (char& byte : noise) byte = static_cast<char>((state = state * 1103515245 + 12345) >> 24);
+    WriteFile(dir.File("gigabyte.scp"), header + noise);
+    Truncate(dir.File("gigabyte.scp"), 1ull << 30);
+  }
+  std::string no_sides = flux_testing::WriteHfe(raw, shape, {}, 1);
+  no_sides[10] = 0;
+  WriteFile(dir.File("cut.scp"), scp.substr(0, 300));
+  WriteFile(dir.File("no-sides.hfe"), no_sides);
+  WriteFile(dir.File("header-only.scp"), scp.substr(0, scp.find("TRK")));
+  std::filesystem::create_directory(dir.File("empty"));
+  std::filesystem::create_directory(dir.File("no-streams"));
+  WriteFile(dir.File("no-streams/notes.txt"), "nothing here");
+  const struct {
+    const char* name;
+    const char* error;
+  } cases[] = {
+      {"gigabyte.scp", "General failure reading drive A\r\n"},
+      {"cut.scp", "General failure reading drive A\r\n"},
+      {"no-sides.hfe", "General failure reading drive A\r\n"},
+      {"header-only.scp", "General failure reading drive A\r\n"},
+      {"empty", "General failure reading drive A\r\n"},
+      {"no-streams", "General failure reading drive A\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options;
+    options.address_space_limit = 256ull << 20;
+    const RunResult run = Interpreter("dir A: /s", dir.File(c.name), options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_FALSE(run.signalled);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.error);
   }
 }
 
