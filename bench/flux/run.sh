@@ -3,12 +3,13 @@
 #  - `dir A:` on a 1.44 MB diskette with 60 files captured as SCP (5 revolutions) against the raw
 #    image, whole processes (target: within 3x);
 #  - a full decode of every track of that capture on one core (target: under 0.3 s), and the memory
-#    it adds at its peak (target: under 64 MiB).
+#    it adds at its peak (target: under 64 MiB);
+#  - diskcat-scan of 200 such captures against 200 raw images: the ratio.
 # Usage: bench/flux/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
-cmake --build "$build" --target diskcat-cmd diskcat-flux-bench make-flux-capture >/dev/null
+cmake --build "$build" --target diskcat-cmd diskcat-scan diskcat-flux-bench make-flux-capture >/dev/null
 work=$(mktemp -d "$build/flux-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export MTOOLS_SKIP_CHECK=1
@@ -38,3 +39,6 @@ print(f"full decode of every track: {full['real_time']:.1f} ms (target < 300 ms)
       f"{full['unreadable_sectors']:.0f} sectors unreadable, resident memory added at the peak "
       f"{full['peak_added_KiB'] / 1024:.1f} MiB (target < 64 MiB)")
 PY
+
+echo "== diskcat-scan of 200 SCP captures against 200 raw images"
+python3 "$(dirname "$0")/scan_captures.py" "$build" "$image" "$work/floppy.scp"
