@@ -10,15 +10,7 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cmd"))
-from compare_listings import spawn  # noqa: E402
-
-RUNS = int(os.environ.get("DISKCAT_BENCH_RUNS", "100"))
-ROUNDS = 7
-
-
-def mean_run(cmd, image):
-    env = dict(os.environ, DIRCMD="", DISKCAT_DRIVE_A=image)
-    return sum(spawn([cmd, "/C", "dir A:"], env) for _ in range(RUNS)) / RUNS
+from image_formats import ROUNDS, mean_run  # noqa: E402
 
 
 def main():

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "drive/drive_error.h"
 #include "drive/medium.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -21,17 +21,8 @@ std::string Capture() {
   return path;
 }
 
-long StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
-// Writing 5 to clear_refs sets the peak resident size back to the present one.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using diskcat::bench::ResetPeakMemory;
+using diskcat::bench::StatusKiB;
 
 void BM_OpenCapture(benchmark::State& state) {
   const std::string path = Capture();

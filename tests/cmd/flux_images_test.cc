@@ -33,6 +33,16 @@ std::string RawDiskette(const TempDir& dir, unsigned kilobytes) {
   return image;
 }
 
+// A folder `name` of KryoFlux stream files, written afresh.
+std::string StreamFolder(const TempDir& dir, const std::string& name, const std::string& raw, const DisketteShape& shape,
+                         const FluxOptions& options) {
+  const std::string folder = dir.File(name);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  flux_testing::WriteKryoFlux(raw, shape, options, folder);
+  return folder;
+}
+
 struct Container {
   const char* name;
   // Writes the capture of `raw` under `dir` and returns what drive A: is to name.
@@ -64,19 +74,11 @@ const Container kContainers[] = {
      }},
     {"KryoFlux folder",
      [](const TempDir& dir, const std::string& raw, const DisketteShape& shape, const FluxOptions& options) {
-       const std::string folder = dir.File("streams");
-       std::filesystem::remove_all(folder);
-       std::filesystem::create_directory(folder);
-       flux_testing::WriteKryoFlux(raw, shape, options, folder);
-       return folder;
+       return StreamFolder(dir, "streams", raw, shape, options);
      }},
     {"KryoFlux stream file",
      [](const TempDir& dir, const std::string& raw, const DisketteShape& shape, const FluxOptions& options) {
-       const std::string folder = dir.File("named");
-       std::filesystem::remove_all(folder);
-       std::filesystem::create_directory(folder);
-       flux_testing::WriteKryoFlux(raw, shape, options, folder);
-       return folder + "/track00.0.raw";
+       return StreamFolder(dir, "named", raw, shape, options) + "/track00.0.raw";
      }},
 };
 
