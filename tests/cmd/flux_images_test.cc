@@ -92,31 +92,57 @@ FluxOptions DriveTiming(unsigned kilobytes, double speed) {
   return options;
 }
 
-TEST(FluxImagesTest, EveryContainerAndSizeListsExactlyAsTheRawImage) {
-  for (const unsigned kilobytes : {160u, 180u, 320u, 360u, 720u, 1200u, 1440u}) {
-    TempDir dir;
-    const std::string raw_path = RawDiskette(dir, kilobytes);
-    const std::string raw = ReadFile(raw_path);
-    const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
-    const RunResult root = Interpreter("dir A:", raw_path), tree = Interpreter("dir A: /s", raw_path);
-    ASSERT_EQ(root.status, 0) << root.err;
-    for (const Container& container : kContainers) {
-      const double speed = kilobytes % 360 == 0 ? 1.02 : 0.98;
-      SCOPED_TRACE(std::string(container.name) + ", " + std::to_string(kilobytes) + " KB");
-      const std::string drive = container.write(dir, raw, shape, DriveTiming(kilobytes, speed));
-      const RunResult flux_root = Interpreter("dir A:", drive), flux_tree = Interpreter("dir A: /s", drive);
-      EXPECT_EQ(flux_root.err, "");
-      EXPECT_EQ(flux_root.out, root.out);
-      EXPECT_EQ(flux_tree.err, "");
-      EXPECT_EQ(flux_tree.out, tree.out);
-    }
+// One diskette size a case, so that the sizes run side by side.
+class FluxImagesOfSize : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(FluxImagesOfSize, EveryContainerListsExactlyAsTheRawImage) {
+  const unsigned kilobytes = GetParam();
+  TempDir dir;
+  const std::string raw_path = RawDiskette(dir, kilobytes);
+  const std::string raw = ReadFile(raw_path);
+  const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
+  const RunResult root = Interpreter("dir A:", raw_path), tree = Interpreter("dir A: /s", raw_path);
+  ASSERT_EQ(root.status, 0) << root.err;
+  for (const Container& container : kContainers) {
+    const double speed = kilobytes % 360 == 0 ? 1.02 : 0.98;
+    SCOPED_TRACE(std::string(container.name) + ", " + std::to_string(kilobytes) + " KB");
+    const std::string drive = container.write(dir, raw, shape, DriveTiming(kilobytes, speed));
+    const RunResult flux_root = Interpreter("dir A:", drive), flux_tree = Interpreter("dir A: /s", drive);
+    EXPECT_EQ(flux_root.err, "");
+    EXPECT_EQ(flux_root.out, root.out);
+    EXPECT_EQ(flux_tree.err, "");
+    EXPECT_EQ(flux_tree.out, tree.out);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FluxImagesOfSize, ::testing::Values(160u, 180u, 320u, 360u, 720u, 1200u, 1440u));
 
 // A sector whose data fails in one revolution reads from another; one failing in every
 // revolution is a data error, one never written is not found: each only for the command that
 // reads it. The index pulse off its place moves where revolutions are cut, never what is read.
-TEST(FluxImagesTest, FaultySectorsFailOnlyTheCommandThatReadsThem) {
+enum class Where { kRootDirectory, kSubdirectory, kBootSector };
+
+struct FaultCase {
+  const char* title;
+  FaultKind kind;
+  Where where;
+  const char* root_error;  // "" for the listing
+  const char* tree_error;
+};
+
+const FaultCase kFaultCases[] = {
+    {"the root directory weak in one revolution", FaultKind::kWeak, Where::kRootDirectory, "", ""},
+    {"the subdirectory weak in one revolution", FaultKind::kWeak, Where::kSubdirectory, "", ""},
+    {"the subdirectory bad in every revolution", FaultKind::kBad, Where::kSubdirectory, "", kDataError},
+    {"the subdirectory missing", FaultKind::kMissing, Where::kSubdirectory, "", kSectorNotFound},
+    {"a root directory sector bad in every revolution", FaultKind::kBad, Where::kRootDirectory, kDataError, kDataError},
+    {"the boot sector missing", FaultKind::kMissing, Where::kBootSector, kSectorNotFound, kSectorNotFound},
+};
+
+class FaultySectors : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultySectors, FailOnlyTheCommandThatReadsThem) {
+  const FaultCase& c = GetParam();
   TempDir dir;
   const std::string raw_path = MakeWithMkfs(dir, "a.img", 1440, {"-n", "FAULTS"});
   AddFile(dir, raw_path, "DATA.BIN", std::string(2048, 'd'));
@@ -126,47 +152,29 @@ TEST(FluxImagesTest, FaultySectorsFailOnlyTheCommandThatReadsThem) {
   const std::string raw = ReadFile(raw_path);
   const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
   const RunResult root = Interpreter("dir A:", raw_path), tree = Interpreter("dir A: /s", raw_path);
-  auto place = [&](std::uint64_t sector) {
-    return std::tuple<unsigned, unsigned, unsigned>(static_cast<unsigned>(sector / 36), static_cast<unsigned>(sector / 18 % 2),
-                                                    static_cast<unsigned>(sector % 18 + 1));
-  };
-  const std::uint64_t sub = layout.ClusterOffset(FirstClusterOf(raw_path, FindRootRecord(raw_path, "SUB"))) / 512;
-  const std::uint64_t root_sector = layout.root_offset / 512 + 1;
-  struct Case {
-    const char* title;
-    FaultKind kind;
-    std::uint64_t sector;
-    const char* root_error;
-    const char* tree_error;
-  };
-  const Case cases[] = {
-      {"the root directory weak in one revolution", FaultKind::kWeak, root_sector, "", ""},
-      {"the subdirectory weak in one revolution", FaultKind::kWeak, sub, "", ""},
-      {"the subdirectory bad in every revolution", FaultKind::kBad, sub, "", kDataError},
-      {"the subdirectory missing", FaultKind::kMissing, sub, "", kSectorNotFound},
-      {"a root directory sector bad in every revolution", FaultKind::kBad, root_sector, kDataError, kDataError},
-      {"the boot sector missing", FaultKind::kMissing, 0, kSectorNotFound, kSectorNotFound},
-  };
-  for (const Case& c : cases) {
-    const auto [cylinder, head, number] = place(c.sector);
-    FluxOptions options;
-    options.revolutions = 2;  // a 1.44 MB capture of two revolutions still fits gzip's cap
-    options.faults = {{c.kind, cylinder, head, number}};
-    options.index_shift = 0.37;
-    options.jitter_ns = 100;
-    for (const Container& container : kContainers) {
-      // One revolution holds no weak sector.
-      if (c.kind == FaultKind::kWeak && std::string(container.name).starts_with("HFE")) continue;
-      SCOPED_TRACE(std::string(container.name) + ": " + c.title);
-      const std::string drive = container.write(dir, raw, shape, options);
-      const RunResult bad_root = Interpreter("dir A:", drive), bad_tree = Interpreter("dir A: /s", drive);
-      EXPECT_EQ(bad_root.err, c.root_error);
-      EXPECT_EQ(bad_root.out, *c.root_error ? "" : root.out);
-      EXPECT_EQ(bad_tree.err, c.tree_error);
-      EXPECT_EQ(bad_tree.out, *c.tree_error ? "" : tree.out);
-    }
+  std::uint64_t sector = 0;
+  if (c.where == Where::kRootDirectory) sector = layout.root_offset / 512 + 1;
+  if (c.where == Where::kSubdirectory) sector = layout.ClusterOffset(FirstClusterOf(raw_path, FindRootRecord(raw_path, "SUB"))) / 512;
+  FluxOptions options;
+  options.revolutions = 2;  // a 1.44 MB capture of two revolutions still fits gzip's cap
+  options.faults = {{c.kind, static_cast<unsigned>(sector / 36), static_cast<unsigned>(sector / 18 % 2),
+                     static_cast<unsigned>(sector % 18 + 1)}};
+  options.index_shift = 0.37;
+  options.jitter_ns = 100;
+  for (const Container& container : kContainers) {
+    // One revolution holds no weak sector.
+    if (c.kind == FaultKind::kWeak && std::string(container.name).starts_with("HFE")) continue;
+    SCOPED_TRACE(std::string(container.name) + ": " + c.title);
+    const std::string drive = container.write(dir, raw, shape, options);
+    const RunResult bad_root = Interpreter("dir A:", drive), bad_tree = Interpreter("dir A: /s", drive);
+    EXPECT_EQ(bad_root.err, c.root_error);
+    EXPECT_EQ(bad_root.out, *c.root_error ? "" : root.out);
+    EXPECT_EQ(bad_tree.err, c.tree_error);
+    EXPECT_EQ(bad_tree.out, *c.tree_error ? "" : tree.out);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultySectors, ::testing::ValuesIn(kFaultCases));
 
 TEST(FluxImagesTest, AFluxCaptureIsNeverLabelled) {
   TempDir dir;
