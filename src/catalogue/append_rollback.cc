@@ -43,20 +43,14 @@ std::uint32_t Checksum(std::string_view bytes) {
 // The record's bytes; empty with `err` set when it cannot be read, or EWOULDBLOCK when the append
 // it belongs to is still under way.
 std::optional<std::string> ReadRecordFile(const std::string& record_path, int& err) {
-  const int fd = ::open(record_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
+  const posix::UniqueFd fd(::open(record_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd || ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
     err = errno;
-    return std::nullopt;
-  }
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-    err = errno;
-    ::close(fd);
     return std::nullopt;
   }
   std::string bytes(kRecordSize + 1, '\0');
-  const ssize_t got = posix::ReadFullAt(fd, bytes.data(), bytes.size(), 0);
+  const ssize_t got = posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0);
   err = got < 0 ? errno : 0;
-  ::close(fd);
   if (got < 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(got));
   return bytes;
@@ -121,11 +115,15 @@ std::optional<AppendRollback> DecodeRollback(std::string_view bytes) {
 }
 
 int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int& held_fd) {
+  // Whoever may read the catalogue may read its record, so that a reader that may not write the
+  // file still learns where the append began. Only its owner may change it.
+  struct stat catalogue;
+  const mode_t readers = ::stat(std::string(path).c_str(), &catalogue) == 0 ? catalogue.st_mode & (S_IRGRP | S_IROTH) : 0;
   posix::AtomicReplace replace;
-  int err = replace.Begin(RollbackRecordPath(path), 0600);
+  int err = replace.Begin(RollbackRecordPath(path), 0600 | readers).code();
   if (err == 0) err = ::flock(replace.fd(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
-  if (err == 0) err = posix::WriteAll(replace.fd(), EncodeRollback(record));
-  if (err == 0) err = replace.Commit();
+  if (err == 0) err = posix::WriteAll(replace.fd(), EncodeRollback(record)).code();
+  if (err == 0) err = replace.Commit().code();
   if (err != 0) return err;
   held_fd = replace.Release().release();
   return 0;
@@ -133,7 +131,7 @@ int WriteRollbackRecord(std::string_view path, const AppendRollback& record, int
 
 int RemoveRollbackRecord(std::string_view path) {
   if (::unlink(RollbackRecordPath(path).c_str()) != 0) return errno;
-  return posix::SyncDirectoryOf(path);
+  return posix::SyncDirectoryOf(path).code();
 }
 
 int UndoAppend(int fd, std::uint64_t original_length, bool removed_end_mark) {
@@ -142,7 +140,8 @@ int UndoAppend(int fd, std::uint64_t original_length, bool removed_end_mark) {
     const ssize_t put = ::pwrite(fd, &kEndOfFileMark, 1, static_cast<off_t>(original_length - 1));
     if (put != 1) return put < 0 ? errno : EIO;
   }
-  return posix::SyncFile(fd);
+  // The sync itself, which a signal handler may call.
+  return posix::CurrentDurability().SyncFile(fd);
 }
 
 int ApplyRollback(int fd, const AppendRollback& record) {
@@ -151,44 +150,68 @@ int ApplyRollback(int fd, const AppendRollback& record) {
 
 std::optional<PendingAppend> FindPendingAppend(std::string_view path, const struct stat& opened) {
   const posix::UniqueFd fd(::open(RollbackRecordPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  struct stat info;
-  if (!fd || ::fstat(fd.get(), &info) != 0) return std::nullopt;
   PendingAppend pending;
+  struct stat info;
+  if (!fd || ::fstat(fd.get(), &info) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    pending.unreadable = std::strerror(errno);
+    return pending;
+  }
   std::string bytes(kRecordSize + 1, '\0');
   const ssize_t got = S_ISREG(info.st_mode) ? posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0) : -1;
+  if (got < 0) pending.unreadable = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
   const std::optional<AppendRollback> record =
       got < 0 ? std::nullopt : DecodeRollback(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
+  if (!record && pending.unreadable.empty()) pending.unreadable = "it is damaged or not a rollback record";
   if (!record) {
-    pending.problem = "is damaged or not a rollback record";
   } else if (const auto mismatch = MismatchOf(*record, opened)) {
     pending.problem = *mismatch;
   } else {
     pending.readable_end = record->original_length - (record->removed_end_mark ? 1 : 0);
+    pending.settled_length = record->original_length;
   }
   pending.under_way = ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   return pending;
 }
 
-std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
-  // A record not yet under its own name was never in force: no byte is appended before it is.
-  RemoveUnplacedRecords(path);
+namespace {
+
+// The record of an unfinished append to `path` that fits the file, open for writing in `fd`; or
+// nothing to undo (`record` empty); or why it cannot be undone. Changes nothing.
+std::optional<std::string> Examine(std::string_view path, posix::UniqueFd& fd, std::optional<AppendRollback>& record) {
   int err = 0;
   const std::optional<std::string> bytes = ReadRecordFile(RollbackRecordPath(path), err);
   if (!bytes && err == EWOULDBLOCK) return std::string(path) + ": another process is appending to it";
   if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
-  const std::optional<AppendRollback> record = DecodeRollback(*bytes);
-  if (!record) return Problem(path, "is damaged or not a rollback record");
+  const std::optional<AppendRollback> decoded = DecodeRollback(*bytes);
+  if (!decoded) return Problem(path, "is damaged or not a rollback record");
   // A record only ever describes the file under its own name, never one a link planted there leads to.
-  const int fd = ::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
+  fd.reset(::open(std::string(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return errno == ENOENT ? Problem(path, "belongs to a file that is gone") : Failure(path, errno);
   struct stat info;
-  std::optional<std::string> problem;
-  if (::fstat(fd, &info) != 0) problem = Failure(path, errno);
-  else if (const auto mismatch = MismatchOf(*record, info)) problem = Problem(path, *mismatch);
-  else if ((err = ApplyRollback(fd, *record)) != 0) problem = Failure(path, err);
-  ::close(fd);
-  if (problem) return problem;
-  if ((err = RemoveRollbackRecord(path)) != 0) return Failure(path, err);
+  if (::fstat(fd.get(), &info) != 0) return Failure(path, errno);
+  if (const auto mismatch = MismatchOf(*decoded, info)) return Problem(path, *mismatch);
+  record = decoded;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckUnfinishedAppend(std::string_view path) {
+  posix::UniqueFd fd;
+  std::optional<AppendRollback> record;
+  return Examine(path, fd, record);
+}
+
+std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
+  // A record not yet under its own name was never in force: no byte is appended before it is.
+  RemoveUnplacedRecords(path);
+  posix::UniqueFd fd;
+  std::optional<AppendRollback> record;
+  if (std::optional<std::string> problem = Examine(path, fd, record)) return problem;
+  if (!record) return std::nullopt;
+  if (const int err = ApplyRollback(fd.get(), *record)) return Failure(path, err);
+  if (const int err = RemoveRollbackRecord(path)) return Failure(path, err);
   return std::nullopt;
 }
 

@@ -54,7 +54,10 @@ int ApplyRollback(int fd, const AppendRollback& record);
 // What a reader that may not write a file learns from the record of an unfinished append to it.
 struct PendingAppend {
   std::optional<std::uint64_t> readable_end;  // the bytes before the append: all that counts
+  std::uint64_t settled_length = 0;            // the file's length once the append is undone
   std::string problem;                         // why the record does not fit (then it is ignored)
+  std::string unreadable;                      // why the record cannot be read (or is damaged):
+                                               // then nothing tells where the append began
   bool under_way = false;                      // the appending process still holds the record
 };
 // The record of an unfinished append to `path`, whose open file `opened` describes; empty when
@@ -66,5 +69,8 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
 // file's end) is never applied: it is left where it is and the problem returned, as it is when
 // the rollback itself fails. Nothing (no record, or a rollback done) returns empty.
 std::optional<std::string> RollBackUnfinishedAppend(std::string_view path);
+// The problem RollBackUnfinishedAppend would return before undoing anything, found without
+// changing anything: empty when there is no record, or one it would apply.
+std::optional<std::string> CheckUnfinishedAppend(std::string_view path);
 
 }  // namespace diskcat::catalogue

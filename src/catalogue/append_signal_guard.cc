@@ -26,9 +26,8 @@ extern "C" void UndoAppendAndExit(int signal_number) {
 
 }  // namespace
 
-AppendSignalGuard::AppendSignalGuard() : ending_signals_(posix::SignalSet({SIGTERM, SIGINT, SIGHUP, SIGQUIT})) {
-  posix::HoldSignals(ending_signals_);
-  handlers_.emplace(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP, SIGQUIT}, UndoAppendAndExit,
+AppendSignalGuard::AppendSignalGuard() {
+  handlers_.emplace(posix::kEndingSignals, UndoAppendAndExit,
                     posix::SignalHandlers::Options{.hold_all_while_handling = true});
 }
 
@@ -44,15 +43,15 @@ void AppendSignalGuard::Arm(int fd, const AppendRollback& record, const std::str
   record_path = path.c_str();
   directory_fd = dir_fd;
   armed = 1;
-  if (::pthread_sigmask(SIG_UNBLOCK, &ending_signals_, nullptr) != 0) {
-    // The signals stay held back for the whole append and arrive once the interpreter has ended:
-    // the file is whole either way.
+  if (::pthread_sigmask(SIG_UNBLOCK, &held_.set(), nullptr) != 0) {
+    // The signals stay held back for the whole append and arrive once the guard ends: the file
+    // is whole either way.
   }
 }
 
 void AppendSignalGuard::Disarm() {
-  if (::pthread_sigmask(SIG_BLOCK, &ending_signals_, nullptr) != 0) {
-    // A signal then ends the interpreter at once, without an undo: the outcome is already decided.
+  if (::pthread_sigmask(SIG_BLOCK, &held_.set(), nullptr) != 0) {
+    // A signal then ends the process at once, without an undo: the outcome is already decided.
   }
   armed = 0;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// While an append is in force, SIGTERM, SIGINT, SIGHUP and SIGQUIT undo it at once and end the process
-// with 128 + the signal, so that a Ctrl-C or a closed terminal never leaves part of an append in
-// the file. (SIGKILL cannot be caught: the rollback record left behind undoes the append at the
-// next touch.)
+// While an append is in force, the ending signals undo it at once and end the process with 128 +
+// the signal, so that a Ctrl-C or a closed terminal never leaves part of an append in the file.
+// (SIGKILL cannot be caught: the rollback record left behind undoes the append at the next touch.)
 
 #include <csignal>
 #include <optional>
@@ -18,9 +17,8 @@ class AppendSignalGuard {
   // Holds the signals back until Arm, so none can arrive half-way through the setup. Throws
   // std::system_error when the handler cannot be set (nothing is in force yet).
   AppendSignalGuard();
-  // Gives the dispositions back. The signals stay held back: once an append has finished or been
-  // undone, the command's outcome is decided, and a signal waits until the interpreter ends so
-  // that its exit status tells what happened to the file.
+  // Gives the dispositions back, then the mask found: an ending signal that came once the append
+  // was over takes its usual effect now. A caller that wants it to wait longer holds it itself.
   ~AppendSignalGuard();
   AppendSignalGuard(const AppendSignalGuard&) = delete;
   AppendSignalGuard& operator=(const AppendSignalGuard&) = delete;
@@ -32,7 +30,7 @@ class AppendSignalGuard {
   void Disarm();
 
  private:
-  sigset_t ending_signals_;
+  posix::HeldSignals held_;  // the mask found comes back after the dispositions
   std::optional<posix::SignalHandlers> handlers_;
 };
 

@@ -14,6 +14,7 @@
 #include "posix/durability.h"
 #include "posix/read.h"
 #include "posix/read_chunks.h"
+#include "posix/unique_fd.h"
 #include "posix/write_all.h"
 
 namespace diskcat::catalogue {
@@ -27,13 +28,13 @@ class InPlaceAppender {
   InPlaceAppender(int fd, const AppendRollback& record)
       : fd_(fd), record_(record), next_(record.original_length) {}
 
-  int Add(const char* bytes, std::size_t length) {
+  posix::Error Add(const char* bytes, std::size_t length) {
     if (record_.removed_end_mark && !held_ && length > 0) {
       held_ = bytes[0];
       ++bytes;
       --length;
     }
-    const int err = posix::WriteAllAt(fd_, std::string_view(bytes, length), next_);
+    posix::Error err = posix::WriteAllAt(fd_, std::string_view(bytes, length), next_);
     next_ += length;
     return err;
   }
@@ -41,9 +42,9 @@ class InPlaceAppender {
   int Finish() {
     const std::uint64_t mark_at = record_.original_length - 1;
     int err = 0;
-    if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at);
+    if (held_) err = posix::WriteAllAt(fd_, std::string_view(&*held_, 1), mark_at).code();
     else if (record_.removed_end_mark) err = ::ftruncate(fd_, static_cast<off_t>(mark_at)) == 0 ? 0 : errno;
-    if (err == 0) err = posix::SyncFileData(fd_);
+    if (err == 0) err = posix::SyncFileData(fd_).code();
     return err;
   }
 
@@ -74,9 +75,9 @@ using Feed = std::function<int(const struct stat& dest, InPlaceAppender& appende
 Feed FeedFiles(const std::vector<std::string>& sources) {
   return [&sources](const struct stat& dest, InPlaceAppender& appender) {
     for (const std::string& source : sources) {
-      const int err = posix::ReadChunks(source, LimitFor(source, dest),
-                                        [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
-      if (err != 0) return err;
+      const posix::Error err = posix::ReadChunks(
+          source, LimitFor(source, dest), [&](const char* bytes, std::size_t length) { return appender.Add(bytes, length); });
+      if (!err.ok()) return err.code();
     }
     return 0;
   };
@@ -94,41 +95,36 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
   const AppendRollback record{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                               static_cast<std::uint64_t>(info.st_size), EndsWithMark(fd, info.st_size)};
   const std::string record_path = RollbackRecordPath(dest);
-  const int directory_fd = ::open(posix::DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd < 0) return errno;
+  const posix::UniqueFd directory_fd(::open(posix::DirectoryOf(dest).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory_fd) return errno;
   std::optional<AppendSignalGuard> guard;
   try {
     guard.emplace();
   } catch (const std::system_error& failure) {
-    ::close(directory_fd);
     return failure.code().value();
   }
-  int record_fd = -1;
-  int err = WriteRollbackRecord(dest, record, record_fd);
-  if (err == 0) {
-    guard->Arm(fd, record, record_path, directory_fd);
-    err = AppendSources(fd, info, record, feed);
-    guard->Disarm();
-    if (err == 0) err = RemoveRollbackRecord(dest);
-    // Undone from the record in memory: the one on the disk may already be gone.
-    if (err != 0 && ApplyRollback(fd, record) == 0) (void)RemoveRollbackRecord(dest);
-    ::close(record_fd);
-  }
-  ::close(directory_fd);
+  int held_record = -1;
+  if (const int err = WriteRollbackRecord(dest, record, held_record)) return err;
+  // Its lock is held until the append is settled: closed last, after the record is gone.
+  const posix::UniqueFd record_fd(held_record);
+  guard->Arm(fd, record, record_path, directory_fd.get());
+  int err = AppendSources(fd, info, record, feed);
+  guard->Disarm();
+  if (err == 0) err = RemoveRollbackRecord(dest);
+  // Undone from the record in memory: the one on the disk may already be gone.
+  if (err != 0 && ApplyRollback(fd, record) == 0) (void)RemoveRollbackRecord(dest);
   return err;
 }
 
 int Append(const std::string& dest, const Feed& feed) {
   // Never through a symbolic link planted under the catalogue's name.
-  const int fd = ::open(dest.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return errno;
+  // The outcome is synced (or undone and synced) before the file is closed: closing cannot change it.
+  const posix::UniqueFd fd(::open(dest.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return errno;
   struct stat info;
-  int err = ::fstat(fd, &info) == 0 ? 0 : errno;
-  if (err == 0 && !S_ISREG(info.st_mode)) err = EINVAL;
-  if (err == 0) err = AppendUnderRecord(dest, fd, info, feed);
-  // The outcome is already synced (or undone and synced): closing cannot change it.
-  ::close(fd);
-  return err;
+  if (::fstat(fd.get(), &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
+  return AppendUnderRecord(dest, fd.get(), info, feed);
 }
 
 }  // namespace
@@ -139,7 +135,7 @@ int AppendInPlace(const std::string& dest, const std::vector<std::string>& sourc
 
 int AppendBytesInPlace(const std::string& dest, std::string_view bytes) {
   return Append(dest, [bytes](const struct stat&, InPlaceAppender& appender) {
-    return appender.Add(bytes.data(), bytes.size());
+    return appender.Add(bytes.data(), bytes.size()).code();
   });
 }
 

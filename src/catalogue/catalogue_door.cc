@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "catalogue/append_rollback.h"
+#include "posix/path_parts.h"
 
 namespace diskcat::catalogue {
 namespace {
@@ -37,10 +38,21 @@ bool LeftToItsOwner(const std::string& path) {
   return pending && pending->under_way;
 }
 
-// Limits a reader to the bytes before an unfinished append that is not undone here.
-void KeepOutPendingAppend(const std::string& path, const struct stat& info, OpenedCatalogue& opened) {
+// Why a reader may not read `path` at all: the record of an unfinished append to it cannot be read.
+posix::Error UnreadableRecord(const std::string& path, const PendingAppend& pending) {
+  return posix::ErrorWithReason(EIO, path, "the record of an unfinished append beside it, " +
+                                               std::string(posix::BaseNameOf(RollbackRecordPath(path))) +
+                                               ", cannot be read (" + pending.unreadable +
+                                               "): the end of the file cannot be trusted, and it is not read");
+}
+
+// Limits a reader to the bytes before an unfinished append that is not undone here. A record that
+// cannot be read leaves no way to tell where the append began, so nothing of the file is read:
+// an error then.
+posix::Error KeepOutPendingAppend(const std::string& path, const struct stat& info, OpenedCatalogue& opened) {
   const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
-  if (!pending) return;
+  if (!pending) return {};
+  if (!pending->unreadable.empty()) return UnreadableRecord(path, *pending);
   if (pending->readable_end) {
     opened.end = *pending->readable_end;
     opened.notice = "an append to it has not finished; only the " + std::to_string(opened.end) +
@@ -49,9 +61,23 @@ void KeepOutPendingAppend(const std::string& path, const struct stat& info, Open
     opened.notice = "the record of an unfinished append beside it " + pending->problem +
                     "; it is ignored and the whole file read";
   }
+  return {};
 }
 
 }  // namespace
+
+std::optional<std::string> UnfinishedAppendRefusal(const std::string& path, CatalogueAccess access) {
+  if (access == CatalogueAccess::kSettle) {
+    const std::optional<std::string> problem = CheckUnfinishedAppend(path);
+    if (!problem) return std::nullopt;
+    if (!LeftToItsOwner(path)) return problem;
+  }
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
+  if (!pending || pending->unreadable.empty()) return std::nullopt;
+  return UnreadableRecord(path, *pending).Message();
+}
 
 std::optional<std::string> SettleCatalogue(const std::string& path) {
   return RollBackUnfinishedAppend(path);
@@ -86,7 +112,11 @@ OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, C
   opened.regular = S_ISREG(info.st_mode);
   if (opened.regular) {
     opened.end = static_cast<std::uint64_t>(info.st_size);
-    if (read_only) KeepOutPendingAppend(path, info, opened);
+    if (read_only) {
+      if (posix::Error unreadable = KeepOutPendingAppend(path, info, opened); !unreadable.ok()) {
+        return Problem(std::move(unreadable));
+      }
+    }
   }
   opened.fd = std::move(fd);
   return opened;

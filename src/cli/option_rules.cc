@@ -1,7 +1,6 @@
 #include "cli/option_rules.h"
 
 #include <cstring>
-#include <string_view>
 
 namespace diskcat::cli {
 
@@ -19,25 +18,5 @@ std::string MissingValueMessage(int option_character, char** argv, int next_inde
 }
 
 bool IsStrayDash(const char* operand) { return std::strcmp(operand, "-") == 0; }
-
-PlainArguments ParsePlainArguments(int argc, char** argv) {
-  PlainArguments parsed;
-  bool options_ended = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (options_ended || argument.empty() || argument[0] != '-') {
-      parsed.operands.emplace_back(argument);
-    } else if (argument == "--") {
-      options_ended = true;
-    } else if (argument == "--help" || argument == "-h") {
-      return {PlainArguments::Action::kHelp, {}, {}};
-    } else if (argument == "--version") {
-      return {PlainArguments::Action::kVersion, {}, {}};
-    } else {
-      return {PlainArguments::Action::kUsageError, {}, "unknown option '" + std::string(argument) + "'"};
-    }
-  }
-  return parsed;
-}
 
 }  // namespace diskcat::cli

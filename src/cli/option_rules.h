@@ -4,7 +4,6 @@
 // '-' and is no option is a usage error, refused before anything changes.
 
 #include <string>
-#include <vector>
 
 namespace diskcat::cli {
 
@@ -20,13 +19,5 @@ std::string MissingValueMessage(int option_character, char** argv, int next_inde
 
 // An operand that getopt_long passes on as one, though the rules take it for an option ("-").
 bool IsStrayDash(const char* operand);
-
-// The command line of a program that has no options but --help, -h and --version.
-struct PlainArguments {
-  enum class Action { kRun, kHelp, kVersion, kUsageError } action = Action::kRun;
-  std::vector<std::string> operands;
-  std::string error;  // for kUsageError
-};
-PlainArguments ParsePlainArguments(int argc, char** argv);
 
 }  // namespace diskcat::cli

@@ -17,7 +17,7 @@ bool ShowsGlyphs(int fd) { return std::getenv("DISKCAT_CONSOLE") == nullptr && :
 }  // namespace
 
 void Emit(int fd, std::string_view bytes) {
-  const int err = posix::WriteAll(fd, bytes);
+  const int err = posix::WriteAll(fd, bytes).code();
   if (err != 0 && !first_lost_write) first_lost_write = LostWrite{fd, err};
 }
 

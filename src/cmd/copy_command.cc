@@ -4,12 +4,14 @@
 
 #include <cerrno>
 #include <optional>
+#include <system_error>
 
 #include "catalogue/catalogue_door.h"
 #include "cmd/dos_messages.h"
 #include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
 #include "dos/dos_path.h"
+#include "posix/signals.h"
 
 namespace diskcat::cmd {
 namespace {
@@ -68,6 +70,18 @@ std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sour
   return std::nullopt;
 }
 
+// Joins `sources` onto `dest` in place. From then on, an ending signal outside the append itself
+// (which undoes it) waits until the interpreter ends, so that its exit status tells what
+// happened to the file. 0 or the errno.
+int AppendOntoDestination(const std::string& dest, const std::vector<std::string>& sources) {
+  try {
+    posix::HoldSignals(posix::SignalSet(posix::kEndingSignals));
+  } catch (const std::system_error& failure) {
+    return failure.code().value();
+  }
+  return catalogue::AppendInPlace(dest, sources);
+}
+
 // Resolves every source; the name of the first that does not exist goes to `missing`.
 std::vector<std::string> ResolveSources(const std::vector<std::string>& names, std::string& missing) {
   std::vector<std::string> paths;
@@ -84,7 +98,7 @@ int CopyResolved(const std::vector<std::string>& sources, const std::string& des
   if (const auto problem = SettleCatalogues(sources, dest)) return Fail(io, *problem);
   const bool onto_first = SameFile(sources.front(), dest);
   if (onto_first && sources.size() == 1) return Fail(io, "File cannot be copied onto itself");
-  const int err = onto_first ? catalogue::AppendInPlace(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
+  const int err = onto_first ? AppendOntoDestination(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))
                              : CopyInto(dest, sources);
   if (err != 0) return Fail(io, FailureMessage(err, dest_name));
   ReportCopied(io, 1);

@@ -24,12 +24,12 @@ mode_t ModeFor(const std::string& dest) {
 int FillTemporary(int fd, const std::vector<std::string>& sources) {
   std::uint64_t written = 0;
   for (const std::string& source : sources) {
-    const int err = posix::ReadChunks(source, posix::kNoLimit, [&](const char* bytes, std::size_t length) {
-      const int result = posix::WriteAllAt(fd, std::string_view(bytes, length), written);
+    const posix::Error err = posix::ReadChunks(source, posix::kNoLimit, [&](const char* bytes, std::size_t length) {
+      posix::Error result = posix::WriteAllAt(fd, std::string_view(bytes, length), written);
       written += length;
       return result;
     });
-    if (err != 0) return err;
+    if (!err.ok()) return err.code();
   }
   return 0;
 }
@@ -38,10 +38,10 @@ int FillTemporary(int fd, const std::vector<std::string>& sources) {
 
 int CopyInto(const std::string& dest, const std::vector<std::string>& sources) {
   posix::AtomicReplace replace;
-  int err = replace.Begin(dest, ModeFor(dest));
+  int err = replace.Begin(dest, ModeFor(dest)).code();
   if (err == 0) err = FillTemporary(replace.fd(), sources);
   // The copy counts as made only once its bytes and its new name are both on the disk.
-  if (err == 0) err = replace.Commit();
+  if (err == 0) err = replace.Commit().code();
   return err;
 }
 

@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "usage: diskcat-cmd /C COMMAND\n"
     "\n"
     "The command interpreter of diskcat: runs one DOS command line. Commands:\n"
-    "  dir A: [/s]            the listing of drive A: (/s: the whole tree)\n"
+    "  dir A: [/s] [/a]       the listing of drive A: (/s: the whole tree,\n"
+    "                         /a: hidden and system files too)\n"
     "  copy SRC DEST          DEST becomes a copy of SRC\n"
     "  copy DEST + SRC DEST   SRC appended to DEST in place\n"
     "  del NAME               deletes the file\n"
@@ -104,8 +105,8 @@ int InterpreterMain(int argc, char** argv) {
   int first = 1;
   for (; first < argc && argv[first][0] == '-'; ++first) {
     const std::string_view option = argv[first];
-    if (option == "--help" || option == "-h") return posix::WriteAll(io.out, kUsage) == 0 ? 0 : 1;
-    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + cli::kVersion + "\n") == 0 ? 0 : 1;
+    if (option == "--help" || option == "-h") return posix::WriteAll(io.out, kUsage).ok() ? 0 : 1;
+    if (option == "--version") return posix::WriteAll(io.out, std::string("diskcat-cmd ") + cli::kVersion + "\n").ok() ? 0 : 1;
     if (option == "--") {
       ++first;
       break;

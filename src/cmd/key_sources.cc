@@ -42,7 +42,7 @@ class RequestedKeys : public KeySource {
  public:
   RequestedKeys(int request_fd, int in_fd) : request_fd_(request_fd), in_fd_(in_fd) {}
   std::optional<std::uint8_t> NextKey() override {
-    if (posix::WriteAll(request_fd_, std::string_view(&console::kKeyRequest, 1)) != 0) return std::nullopt;
+    if (!posix::WriteAll(request_fd_, std::string_view(&console::kKeyRequest, 1)).ok()) return std::nullopt;
     return ReadByte(in_fd_);
   }
 

@@ -4,7 +4,7 @@
 //   asked for by writing one byte 'k' to that descriptor and then read from standard input, so
 //   that keys nobody asked for stay in the cataloguer's keyboard buffer;
 // - on a terminal of its own, the terminal is put into non-canonical, no-echo mode while the keys
-//   are read (given back afterwards, also on SIGINT, SIGTERM and SIGHUP), and the bytes a
+//   are read (given back afterwards, also on an ending signal), and the bytes a
 //   terminal sends are decoded into key codes (UTF-8 into code page 437, escape sequences into
 //   code 0);
 // - from a file or a pipe, every byte is a key.

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "posix/signal_hold.h"
+#include "posix/signals.h"
 #include "posix/write_all.h"
 #include "text/code_page_437.h"
 #include "console/console_requests.h"
@@ -148,8 +148,9 @@ void TellCataloguer(const std::string& label) {
 // Writes `label` ("" removes it) through a medium opened for writing. The cause when it failed.
 std::optional<std::string> WriteLabel(const std::string& drive_path, const std::string& label) {
   try {
-    // The root entry and the boot sector are written together or a signal waits until both are.
-    posix::SignalHold hold;
+    // The root entry and the boot sector are written together or an ending signal waits until
+    // both are.
+    const posix::HeldSignals hold;
     const std::unique_ptr<drive::Medium> medium = drive::OpenDrive(drive_path, drive::DriveMode::kReadWrite);
     fat::WriteVolumeLabel(*medium, label, fat::DosTimestampOf(std::time(nullptr)));
   } catch (const drive::DriveError& error) {

@@ -25,7 +25,7 @@ void ListingWriter::Flush() {
   std::string& pending = writer_.pending();
   if (error_ == 0 && !pending.empty()) {
     pending = ForDisplay(fd_, pending);
-    error_ = writer_.Flush();
+    error_ = writer_.Flush().code();
   }
   pending.clear();
 }

@@ -47,8 +47,8 @@ std::optional<std::string> RedirectedIo::Close() {
   for (Opened& file : opened_) {
     // A file's bytes are written back here, so that a failure to keep them is seen now.
     struct stat info;
-    int err = ::fstat(file.fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd.get()) : 0;
-    if (const int close_error = file.fd.Close(); err == 0) err = close_error;
+    int err = ::fstat(file.fd.get(), &info) == 0 && S_ISREG(info.st_mode) ? posix::SyncFileData(file.fd.get()).code() : 0;
+    if (const int close_error = file.fd.Close().code(); err == 0) err = close_error;
     if (err != 0 && !problem) problem = MessageForErrno(err) + " - " + file.name;
   }
   opened_.clear();

@@ -39,7 +39,7 @@ TerminalInputMode::TerminalInputMode(int fd) {
   if (saved.active || ::tcgetattr(fd, &mode) != 0) return;
   saved.fd = fd;
   saved.mode = mode;
-  handlers_.emplace(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT}, OnEndingSignal,
+  handlers_.emplace(posix::kEndingSignals, OnEndingSignal,
                     posix::SignalHandlers::Options{.hold_all_while_handling = true});
   saved.active = 1;
   mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));

@@ -1,7 +1,7 @@
 #pragma once
 // A terminal in non-canonical, no-echo mode for as long as this object lives, so that keys arrive
 // one at a time and only the line input shows them. The old mode is given back on destruction and
-// on SIGINT, SIGTERM, SIGHUP and SIGQUIT (the signal then ends the process as it would have).
+// on an ending signal (which then ends the process as it would have).
 
 #include <optional>
 

@@ -15,10 +15,10 @@
 #include "diskcat/command_tail.h"
 #include "posix/directory_lock.h"
 #include "diskcat/fatal_report.h"
-#include "cli/option_rules.h"
+#include "cli/command_answer.h"
+#include "cli/command_line.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_platform.h"
-#include "cli/version.h"
 #include "shell/interpreter_path.h"
 #include "shell/own_directory.h"
 #include "shell/process_environment.h"
@@ -38,7 +38,7 @@ std::string CatalogueNote() {
   return "the catalogue so far is in " + (error ? name : (here / name).string());
 }
 
-int RunCataloguer(const std::string& tail) {
+int RunCataloguer(const std::string& tail, const diskcat::cataloguer::MasterAsRead& master) {
   std::unique_ptr<diskcat::terminal::TerminalPlatform> platform;
   try {
     platform = std::make_unique<diskcat::terminal::TerminalPlatform>();
@@ -52,6 +52,7 @@ int RunCataloguer(const std::string& tail) {
   diskcat::shell::ProcessEnvironment environment;
   diskcat::shell::CommandBridge shell(console, starter, environment, diskcat::shell::OwnDirectory());
   diskcat::dialogue::Cataloguer cataloguer(console, shell, tail);
+  if (master.limited) cataloguer.channels().LimitInput(master.device, master.inode, master.end);
   int status = 0;
   try {
     cataloguer.ProgramMain();
@@ -71,18 +72,19 @@ int RunCataloguer(const std::string& tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const diskcat::cli::PlainArguments parsed = diskcat::cli::ParsePlainArguments(argc, argv);
+  // Nothing is read from standard input: a lone "-" is a slip.
+  const diskcat::cli::CommandLine parsed =
+      diskcat::cli::ParseCommandLine(argc, argv, {}, diskcat::cli::LoneDash::kRefused);
   switch (parsed.action) {
-    case diskcat::cli::PlainArguments::Action::kHelp:
-      std::fputs(diskcat::cataloguer::Usage().data(), stdout);
-      return 0;
-    case diskcat::cli::PlainArguments::Action::kVersion:
-      std::printf("diskcat %s\n", diskcat::cli::kVersion);
-      return 0;
-    case diskcat::cli::PlainArguments::Action::kUsageError:
+    case diskcat::cli::Action::kHelp:
+      return diskcat::cli::ShowHelp(diskcat::cataloguer::Usage());
+    case diskcat::cli::Action::kVersion:
+      return diskcat::cli::ShowVersion("diskcat");
+    case diskcat::cli::Action::kUsageError:
+      // One line, as every refused start of the cataloguer is.
       std::fprintf(stderr, "diskcat: %s (diskcat --help tells more)\n", parsed.error.c_str());
       return kCannotStart;
-    case diskcat::cli::PlainArguments::Action::kRun:
+    case diskcat::cli::Action::kRun:
       break;
   }
   const std::vector<std::string>& arguments = parsed.operands;
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
   const std::string tail = diskcat::cataloguer::MakeCommandTail(typed);
   diskcat::shell::ProcessEnvironment environment;
   diskcat::posix::DirectoryLock lock;
+  diskcat::cataloguer::MasterAsRead master;
   // Each check may rely on the ones before it. They only look, but for the last two, which come
   // once nothing else can refuse, so that a refused start changes nothing: the undoing of an
   // append that a kill cut short, and the backup.
@@ -101,7 +104,8 @@ int main(int argc, char** argv) {
       [&] { return diskcat::cataloguer::CheckWorkingFilesAreFiles(); },
       [&] { return diskcat::cataloguer::CheckInterpreter(diskcat::shell::InterpreterPath(environment, diskcat::shell::OwnDirectory())); },
       [&] { return diskcat::terminal::CheckTerminal(); },
-      [&] { return diskcat::cataloguer::SettleStartCatalogues(tail); },
+      [&] { return diskcat::cataloguer::CheckBackupCanBeMade(); },
+      [&] { return diskcat::cataloguer::SettleStartCatalogues(tail, master); },
       [&] { return diskcat::cataloguer::KeepEarlierCatalogue(); },
   };
   for (const auto& check : start_checks) {
@@ -110,5 +114,6 @@ int main(int argc, char** argv) {
       return kCannotStart;
     }
   }
-  return RunCataloguer(tail);
+  if (!master.notice.empty()) std::fprintf(stderr, "%s\n", master.notice.c_str());
+  return RunCataloguer(tail, master);
 }

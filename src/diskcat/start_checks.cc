@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "catalogue/append_rollback.h"
 #include "catalogue/backup_name.h"
 #include "catalogue/catalogue_door.h"
 #include "catalogue/working_files.h"
@@ -37,8 +38,8 @@ constexpr std::string_view kUsage =
     "  --version   the version\n"
     "  --          ends the options, for a MASTER-CATALOGUE that starts with -\n"
     "\n"
-    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did not\n"
-    "start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
+    "Exit status: 0 at the end of a run, 1 after a fatal error, 2 when the run did\n"
+    "not start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
 
 std::string Refuse(const std::string& text) { return "diskcat: " + text; }
 
@@ -71,20 +72,48 @@ constexpr WorkingFile kWorkingFiles[] = {
     {catalogue::kPreviousListingFile, "cp -n"},
 };
 
-// A master name that no file has yet, so that the advice followed can never replace a file.
+// `name` as a shell reads it back as one word and no option: quoted when it holds anything but
+// letters, digits and . _ / + -, after "--" when it starts with '-'.
+std::string AsShellWord(const std::string& name) {
+  const bool plain = name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
+                     std::string::npos;
+  std::string word = plain ? name : "'";
+  if (!plain) {
+    for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    word += "'";
+  }
+  return name.front() == '-' ? "-- " + word : word;
+}
+
+// Whether an entry of the current directory holds `name`, looked up as the run looks names up.
+bool NameTaken(const std::string& name) {
+  struct stat info;
+  return ::lstat(dos::ResolveDosPath(name).path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// A master name that no file has yet, in any case, so that the advice followed can never
+// replace a file and the run then finds the file it names.
 std::string FreeMasterName() {
   for (int number = 1;; ++number) {
     const std::string name = number == 1 ? "MASTER.CAT" : "MASTER" + std::to_string(number) + ".CAT";
-    struct stat info;
-    if (::lstat(name.c_str(), &info) != 0 && errno == ENOENT) return name;
+    if (!NameTaken(name)) return name;
   }
 }
 
-std::string HowToGoOn(const WorkingFile& file) {
-  const std::string name(file.name);
-  std::string advice = "first: " + std::string(file.command) + " " + name + " " + FreeMasterName();
-  struct stat info;
-  if (::stat("MASTER.CAT", &info) == 0) advice += ", or add it to MASTER.CAT: diskcat-merge MASTER.CAT " + name;
+// What to do with the working file at `path` (its name as it is on the disk) to make a master of
+// it. An unfinished append to it moves with it, so that the next start undoes it there.
+std::string HowToGoOn(const WorkingFile& file, const std::string& path) {
+  const std::string master = FreeMasterName();
+  std::string advice = "first: " + std::string(file.command) + " " + AsShellWord(path) + " " + master;
+  const std::string record = catalogue::RollbackRecordPath(path);
+  if (struct stat info; ::lstat(record.c_str(), &info) == 0) {
+    advice += " && mv -n " + AsShellWord(record) + " " + catalogue::RollbackRecordPath(master) +
+              " (its unfinished append goes with it, to be undone)";
+  }
+  const std::string existing = dos::ResolveDosPath("MASTER.CAT").path;
+  if (struct stat info; ::stat(existing.c_str(), &info) == 0) {
+    advice += ", or add it to " + existing + ": diskcat-merge " + AsShellWord(existing) + " " + AsShellWord(path);
+  }
   return advice;
 }
 
@@ -99,32 +128,25 @@ bool IsWorkingFileName(const std::string& name) {
 Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master) {
   for (const WorkingFile& file : kWorkingFiles) {
     struct stat info;
-    if (::stat(dos::ResolveDosPath(file.name).path.c_str(), &info) != 0) continue;
+    const std::string path = dos::ResolveDosPath(file.name).path;
+    if (::stat(path.c_str(), &info) != 0) continue;
     if (info.st_dev != master.st_dev || info.st_ino != master.st_ino) continue;
     return Refuse(typed + " is this run's working file " + std::string(file.name) + ", not a master catalogue; " +
-                  HowToGoOn(file));
+                  HowToGoOn(file, path));
   }
   return std::nullopt;
 }
 
-// `name` as a shell reads it back as one word and no option: quoted when it holds anything but
-// letters, digits and . _ / + -, after "--" when it starts with '-'.
-std::string AsShellWord(const std::string& name) {
-  const bool plain = name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/+-") ==
-                     std::string::npos;
-  std::string word = plain ? name : "'";
-  if (!plain) {
-    for (char c : name) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    word += "'";
-  }
-  return name.front() == '-' ? "-- " + word : word;
-}
-
-std::string CannotOpenMaster(const std::string& typed, const std::string& reason) {
+// Only a master that is not there is started with an empty file. The name to make is the one the
+// run looks for: the leading blanks of a command tail are not part of it.
+std::string CannotOpenMaster(const std::string& typed, int error) {
+  const std::string said = "cannot open master catalogue " + typed + ": ";
+  if (error != ENOENT) return Refuse(said + std::strerror(error));
+  const std::size_t start = typed.find_first_not_of(' ');
+  const std::string name = start == std::string::npos ? "" : typed.substr(start);
   // The hint never names a working file: the run would refuse that name too.
-  const std::string example = typed.empty() || IsWorkingFileName(typed) ? std::string("MASTER.CAT") : typed;
-  return Refuse("cannot open master catalogue " + typed + ": " + reason + " (a new collection: touch " +
-                AsShellWord(example) + ")");
+  const std::string example = name.empty() || IsWorkingFileName(name) ? std::string("MASTER.CAT") : name;
+  return Refuse(said + std::strerror(error) + " (a new collection: touch " + AsShellWord(example) + ")");
 }
 
 }  // namespace
@@ -139,19 +161,18 @@ Refusal CheckArgumentCount(const std::vector<std::string>& arguments) {
 }
 
 Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) {
-  if (tail.empty()) return CannotOpenMaster(typed, "no name given");
+  if (tail.empty()) {
+    return Refuse("cannot open master catalogue " + typed + ": no name given (a new collection: touch MASTER.CAT)");
+  }
   if (dos::IsBadDosName(tail)) {
     return Refuse("cannot open master catalogue " + typed + ": " + dos::ErrorMessage(dos::kBadFileName) +
                   " (a name holds no control characters and none of * ? \" + , : ; < = > [ ] |; rename it)");
   }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
-  const int fd = ::open(dos::ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return CannotOpenMaster(typed, std::strerror(errno));
+  const posix::UniqueFd fd(::open(dos::ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return CannotOpenMaster(typed, errno);
   struct stat info;
-  const bool known = ::fstat(fd, &info) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!known) return CannotOpenMaster(typed, std::strerror(error));
+  if (::fstat(fd.get(), &info) != 0) return CannotOpenMaster(typed, errno);
   if (!S_ISREG(info.st_mode)) {
     return Refuse("the master catalogue " + typed + " is " + KindOf(info.st_mode) +
                   ", not a catalogue file; give the name of a catalogue file");
@@ -211,7 +232,7 @@ Refusal CheckInterpreter(const std::string& path) {
 }
 
 Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
-  const int error = lock.Take(".");
+  const int error = lock.Take(".").code();
   if (error == 0) return std::nullopt;
   if (error == EWOULDBLOCK) {
     return Refuse("another diskcat is cataloguing in " + CurrentDirectory() +
@@ -227,11 +248,46 @@ void CreateEmptyOutputCatalogue() {
   if (fd) (void)posix::SyncDirectory(".");
 }
 
-Refusal SettleStartCatalogues(const std::string& tail) {
-  for (const std::string& path : {dos::ResolveDosPath(catalogue::kOutputCatalogue).path, dos::ResolveDosPath(tail).path}) {
-    if (const std::optional<std::string> problem = catalogue::SettleCatalogue(path)) return Refuse(*problem);
+Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
+  const std::string output = dos::ResolveDosPath(catalogue::kOutputCatalogue).path;
+  const std::string path = dos::ResolveDosPath(tail).path;
+  // Both are looked at before either is changed, so that a refusal leaves both as they were.
+  for (const std::string& each : {output, path}) {
+    if (auto problem = catalogue::UnfinishedAppendRefusal(each, catalogue::CatalogueAccess::kSettle)) {
+      return Refuse(*problem);
+    }
   }
+  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(output)) return Refuse(*problem);
+  const catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(path, catalogue::CatalogueAccess::kSettle, catalogue::CatalogueKind::kRegularFile);
+  struct stat info;
+  if (!opened.fd) return Refuse(opened.error.Message());
+  if (opened.notice.empty()) return std::nullopt;
+  if (::fstat(opened.fd.get(), &info) != 0) return Refuse(posix::ErrorOf(errno, path).Message());
+  master = {true, info.st_dev, info.st_ino, opened.end, Refuse(path + ": " + opened.notice)};
   return std::nullopt;
+}
+
+namespace {
+
+std::string NoFreeBackupName() {
+  return Refuse(std::string(catalogue::kOutputCatalogue) + " holds an earlier catalogue and every backup name (dirz.bak, "
+                "dirz.b01 ... dirz.b99) is taken; move old backups out of the way");
+}
+
+// The output catalogue's length once an unfinished append to it that fits its record is undone.
+std::uint64_t SettledLength(const std::string& path, const struct stat& info) {
+  const std::optional<catalogue::PendingAppend> pending = catalogue::FindPendingAppend(path, info);
+  if (pending && pending->readable_end) return pending->settled_length;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
+Refusal CheckBackupCanBeMade() {
+  const std::string path = dos::ResolveDosPath(catalogue::kOutputCatalogue).path;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || SettledLength(path, info) == 0) return std::nullopt;
+  return catalogue::FirstFreeBackupName() ? std::nullopt : Refusal(NoFreeBackupName());
 }
 
 Refusal KeepEarlierCatalogue() {
@@ -245,8 +301,7 @@ Refusal KeepEarlierCatalogue() {
       CreateEmptyOutputCatalogue();
       return std::nullopt;
     case catalogue::BackupOutcome::kNoFreeName:
-      return Refuse(catalogue + " holds an earlier catalogue and every backup name (dirz.bak, dirz.b01 ... dirz.b99) "
-                    "is taken; move old backups out of the way");
+      return NoFreeBackupName();
     case catalogue::BackupOutcome::kFailed:
       break;
   }

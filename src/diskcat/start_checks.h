@@ -3,6 +3,9 @@
 // or the one line for standard error that says what is wrong and what to do; a refused start has
 // changed no file.
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +41,26 @@ Refusal CheckInterpreter(const std::string& path);
 // Takes `lock` on the current directory for the run; refused while another run holds it.
 Refusal LockCurrentDirectory(posix::DirectoryLock& lock);
 
+// The earlier catalogue can be kept: when the output catalogue will not be empty once an
+// unfinished append to it is undone, a backup name is free. Looks only, so that a start refused
+// for want of a name has not undone that append yet.
+Refusal CheckBackupCanBeMade();
+
+// The master as the run may read it: whole, or only up to `end` when an append to it that this
+// user may not undo has not finished.
+struct MasterAsRead {
+  bool limited = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::uint64_t end = 0;
+  std::string notice;  // for standard error, when not empty: why only part of it is read
+};
+
 // Settles, through the catalogue door, an append to the run's catalogue or to the master (named
 // by its command tail) that a kill cut short, so that the run never reads a half-written tail.
-// Changes files: only once every check that may refuse has passed.
-Refusal SettleStartCatalogues(const std::string& tail);
+// A master this user may not write is left as it is and read only up to its unfinished append,
+// as `master` then says. Changes files: only once every check that may refuse has passed.
+Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master);
 
 // Keeps a non-empty output catalogue of an earlier run under the first free backup name, then
 // makes the run's (empty) catalogue if it is not there. Refused, with the catalogue left where it

@@ -108,8 +108,10 @@ bool TextFile::Refill() {
     end_met_ = true;
     return false;
   }
-  const ssize_t got = posix::ReadSome(fd_.get(), buffer_.data(), buffer_.size());
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), left_));
+  const ssize_t got = want == 0 ? 0 : posix::ReadSome(fd_.get(), buffer_.data(), want);
   if (got < 0) throw SystemError(ErrorFromErrno(errno));
+  left_ -= static_cast<std::uint64_t>(got);
   position_ = 0;
   fill_ = static_cast<std::size_t>(got);
   if (got == 0) end_met_ = true;
@@ -129,7 +131,7 @@ void TextFile::WriteLine(std::string_view text) {
 
 void TextFile::Close() {
   if (mode_ == Mode::kOutput) WriteOut();
-  const int err = fd_.Close();
+  const int err = fd_.Close().code();
   if (err != 0 && mode_ == Mode::kOutput) throw SystemError(ErrorFromErrno(err));
 }
 
@@ -148,7 +150,7 @@ void TextFile::WriteOut() {
     if (::ftruncate(fd_.get(), 0) != 0) Fail(errno);
     truncate_pending_ = false;
   }
-  if (const int err = output_.Flush(); err != 0) Fail(err);
+  if (const int err = output_.Flush().code(); err != 0) Fail(err);
 }
 
 // A write-out that fails loses the buffered bytes and closes the file.

@@ -26,6 +26,9 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
+  // For input: no byte from offset `end` on is read, as if the file ended there.
+  void LimitTo(std::uint64_t end) { left_ = end; }
+
   Mode mode() const { return mode_; }
   bool Is(dev_t device, ino_t inode) const { return device == device_ && inode == inode_; }
 
@@ -59,6 +62,7 @@ class TextFile {
   posix::BufferedWriter output_;
   std::string scratch_;
   std::size_t position_ = 0, fill_ = 0;
+  std::uint64_t left_ = UINT64_MAX;  // bytes the file may still give, under LimitTo
   bool end_met_ = false;
   bool truncate_pending_ = true;
 };

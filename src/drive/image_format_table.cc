@@ -15,9 +15,9 @@
 namespace diskcat::drive {
 namespace {
 
-// A format is added by defining its entry beside its decoder and naming it here. Formats told by
-// magic bytes come first; CFI, which has none, is taken only for what none of them took, and raw
-// for anything left.
+// A format is added as a file of its own that defines its ImageFormat beside its decoder (declared
+// in its header, included above), and one line here. Formats told by magic bytes come first; CFI,
+// which has none, is taken only for what none of them took, and raw for anything left.
 constexpr std::array kFormats = {
     &kGzipImage,
     &kImageDiskImage,
@@ -33,8 +33,6 @@ constexpr std::array kFormats = {
 };
 
 }  // namespace
-
-std::span<const ImageFormat* const> ImageFormats() { return kFormats; }
 
 const ImageFormat& FormatOf(std::span<const std::uint8_t> head, std::uint64_t total) {
   head = head.first(std::min<std::uint64_t>(head.size(), total));

@@ -8,11 +8,8 @@
 
 namespace diskcat::drive {
 
-// The formats in the order they are probed; raw, which takes anything, comes last.
-std::span<const ImageFormat* const> ImageFormats();
-
-// The first format whose probe takes the image: `head` is its start (up to kFormatProbeBytes of
-// it), `total` its whole size.
+// The first format of the table whose probe takes the image (raw, probed last, takes anything).
+// `head` is the image's start (up to kFormatProbeBytes of it), `total` its whole size.
 const ImageFormat& FormatOf(std::span<const std::uint8_t> head, std::uint64_t total);
 
 }  // namespace diskcat::drive

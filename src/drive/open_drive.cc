@@ -34,7 +34,7 @@ void ReadFully(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t leng
 }
 
 void WriteFully(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
-  const int err = posix::WriteAllAt(fd, std::string_view(reinterpret_cast<const char*>(bytes), length), offset);
+  const int err = posix::WriteAllAt(fd, std::string_view(reinterpret_cast<const char*>(bytes), length), offset).code();
   if (err != 0) throw DriveError(FaultFromErrno(err), DriveAccess::kWriting);
 }
 
@@ -244,6 +244,11 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
     return DecodedOrRaw(format, ReadWhole(fd.get(), size, std::move(head)));
   }
   if (mode == DriveMode::kReadWrite) {
+    // A file that no one may write is a write-protected diskette, whoever runs the command: root
+    // would otherwise write past the mode bits.
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      throw DriveError(DriveFault::kWriteProtect, DriveAccess::kWriting);
+    }
     // The file opened for reading is the one written: reopened through its descriptor, so that a
     // link changed in between cannot point the write elsewhere.
     const std::string self = "/proc/self/fd/" + std::to_string(fd.get());

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "find/hit_format.h"
+#include "text/code_page_437.h"
 
 namespace diskcat::find {
 namespace {
@@ -61,7 +62,7 @@ void DuplicateGroups::WriteGroup(const Group& group, std::size_t number) {
   hit.entry.extension = group.extension;
   if (format_ == HitFormat::kAligned) {
     if (number > 1) out += '\n';
-    AppendUtf8(ShownName(hit, false), out);
+    text::AppendCp437ToUtf8(ShownName(hit, false), out);
     out += " on " + std::to_string(group.places.size()) + " places:\n";
   }
   for (const Place& place : group.places) {

@@ -1,35 +1,11 @@
 #include "find/find_options.h"
 
-#include <getopt.h>
-
 #include <cstring>
 
-#include "cli/option_rules.h"
 #include "text/utf8.h"
 
 namespace diskcat::find {
 namespace {
-
-enum OptionCode {
-  kVolumeOption = 1000,
-  kFormatOption,
-  kDuplicatesOption,
-  kUnderOption,
-  kVolumesOption,
-  kHelpOption,
-  kVersionOption
-};
-
-const option kLongOptions[] = {
-    {"volume", required_argument, nullptr, kVolumeOption},
-    {"format", required_argument, nullptr, kFormatOption},
-    {"duplicates", no_argument, nullptr, kDuplicatesOption},
-    {"under", required_argument, nullptr, kUnderOption},
-    {"volumes", no_argument, nullptr, kVolumesOption},
-    {"help", no_argument, nullptr, kHelpOption},
-    {"version", no_argument, nullptr, kVersionOption},
-    {nullptr, 0, nullptr, 0},
-};
 
 std::optional<HitFormat> FormatNamed(const char* name) {
   if (std::strcmp(name, "text") == 0) return HitFormat::kAligned;
@@ -73,70 +49,52 @@ const char kFindUsage[] =
     "usage: diskcat-find [OPTION]... PATTERN CATALOGUE...\n"
     "       diskcat-find --volumes [OPTION]... CATALOGUE...\n"
     "\n"
-    "Lists the entries of diskette catalogues (as diskcat writes them) whose name, as NAME.EXT\n"
-    "or as its long name, matches the DOS wildcard PATTERN (* and ?, any case). '*' lists all.\n"
-    "A PATTERN holding \\ (or /) is matched against the whole path: SRC\\LIB\\* is everything\n"
-    "directly in SRC\\LIB (* and ? never cross a \\). A CATALOGUE '-' is standard input.\n"
+    "Lists the entries of diskette catalogues (as diskcat writes them) whose name,\n"
+    "as NAME.EXT or as its long name, matches the DOS wildcard PATTERN (* and ?,\n"
+    "any case). '*' lists all. A PATTERN holding \\ (or /) is matched against the\n"
+    "whole path: SRC\\LIB\\* is everything directly in SRC\\LIB (* and ? never cross\n"
+    "a \\). A CATALOGUE '-' is standard input.\n"
     "\n"
     "  --volume=PATTERN  only diskettes whose volume name matches PATTERN\n"
     "  --under=PATH      only entries anywhere below the directory PATH (SRC\\LIB)\n"
-    "  --volumes         one line per diskette instead: its volume name, files, directories,\n"
-    "                    bytes in files and bytes free\n"
-    "  --format=FORMAT   text (aligned, the default), csv (RFC 4180 with a header row)\n"
-    "                    or json (one object per line)\n"
-    "  --duplicates      groups of entries with equal name, size, date and time that are\n"
-    "                    on more than one diskette\n"
+    "  --volumes         one line per diskette instead: its volume name, files,\n"
+    "                    directories, bytes in files and bytes free\n"
+    "  --format=FORMAT   text (aligned, the default), csv (RFC 4180 with a header\n"
+    "                    row) or json (one object per line)\n"
+    "  --duplicates      groups of entries with equal name, size, date and time\n"
+    "                    that are on more than one diskette\n"
     "  -h, --help        this text\n"
     "  --version         the version\n"
-    "  --                ends the options, for a PATTERN or CATALOGUE that starts with -\n"
+    "  --                ends the options, for a PATTERN or CATALOGUE that starts\n"
+    "                    with -\n"
     "\n"
     "Exit status: 0 when something was found, 1 when nothing was, 2 on an error.\n";
 
 FindCommand ParseFindCommand(int argc, char** argv) {
   FindCommand command;
-  opterr = 0;
-  optind = 0;  // glibc: starts afresh, the ordering taken from the option string again
-  // Options may come after the operands too (GNU order); "--" ends them before a pattern that
-  // starts with "-".
-  std::vector<std::string> operands;
-  for (int code; (code = ::getopt_long(argc, argv, cli::kShortOptions, kLongOptions, nullptr)) != -1;) {
-    switch (code) {
-      case cli::kOperandCode:  // a lone "-" among them is standard input
-        operands.emplace_back(optarg);
-        break;
-      case kVolumeOption:
-        command.options.volume_pattern = optarg;
-        break;
-      case kFormatOption:
-        if (auto format = FormatNamed(optarg)) {
-          command.options.format = *format;
-          break;
-        }
-        return UsageError(std::string("unknown format '") + optarg + "' (text, csv or json)");
-      case kDuplicatesOption:
-        command.options.duplicates = true;
-        break;
-      case kUnderOption:
-        command.options.under = optarg;
-        break;
-      case kVolumesOption:
-        command.options.volumes = true;
-        break;
-      case kHelpOption:
-      case 'h':
-        command.action = FindCommand::Action::kHelp;
-        return command;
-      case kVersionOption:
-        command.action = FindCommand::Action::kVersion;
-        return command;
-      case ':':
-        return UsageError(cli::MissingValueMessage(optopt, argv, optind));
-      default:
-        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
-    }
-  }
-  operands.insert(operands.end(), argv + optind, argv + argc);
-  return TakeOperands(std::move(command), std::move(operands));
+  FindOptions& options = command.options;
+  const std::vector<cli::Option> table = {
+      {"volume", 0, true, [&](const char* value) -> std::string {
+         options.volume_pattern = value;
+         return {};
+       }},
+      {"format", 0, true, [&](const char* value) -> std::string {
+         const std::optional<HitFormat> format = FormatNamed(value);
+         if (!format) return std::string("unknown format '") + value + "' (text, csv or json)";
+         options.format = *format;
+         return {};
+       }},
+      cli::Flag("duplicates", options.duplicates),
+      {"under", 0, true, [&](const char* value) -> std::string {
+         options.under = value;
+         return {};
+       }},
+      cli::Flag("volumes", options.volumes),
+  };
+  // A lone "-" among the operands is standard input.
+  cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kOperand);
+  if (line.action != cli::Action::kRun) return {line.action, {}, std::move(line.error)};
+  return TakeOperands(std::move(command), std::move(line.operands));
 }
 
 }  // namespace diskcat::find

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace diskcat::find {
 
 enum class HitFormat { kAligned, kCsv, kJson };
@@ -21,7 +23,8 @@ struct FindOptions {
 
 // What the command line asks for: a search, or only help, the version, or a usage error.
 struct FindCommand {
-  enum class Action { kSearch, kHelp, kVersion, kUsageError } action = Action::kSearch;
+  using Action = cli::Action;
+  Action action = Action::kRun;
   FindOptions options;
   std::string error;  // for kUsageError
 };

@@ -5,8 +5,8 @@
 
 namespace diskcat::find {
 
-void Output::Check(int err) {
-  if (err != 0) throw std::system_error(err, std::generic_category());
+void Output::Check(const posix::Error& err) {
+  if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
 }
 
 }  // namespace diskcat::find

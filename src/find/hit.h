@@ -29,7 +29,7 @@ class Output {
 
  private:
   static constexpr std::size_t kFlushSize = 1 << 16;
-  static void Check(int err);
+  static void Check(const posix::Error& err);
   posix::BufferedWriter writer_;
 };
 

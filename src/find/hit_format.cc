@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "text/code_page_437.h"
+#include "text/csv_field.h"
+#include "text/json_string.h"
 #include "text/shown_file_name.h"
 
 namespace diskcat::find {
@@ -38,12 +40,12 @@ void AppendAligned(const Hit& hit, std::string& out) {
     out += ": ";
   }
   out += '[';
-  AppendUtf8(hit.volume, out);
+  text::AppendCp437ToUtf8(hit.volume, out);
   out += "] ";
-  AppendUtf8(ShownName(hit, true), out);
+  text::AppendCp437ToUtf8(ShownName(hit, true), out);
   if (!hit.entry.long_name.empty()) {
     out += "  ";
-    AppendUtf8(hit.entry.long_name, out);
+    text::AppendCp437ToUtf8(hit.entry.long_name, out);
   }
   out += '\n';
 }
@@ -57,14 +59,14 @@ struct HitFields {
 HitFields FieldsOf(const Hit& hit) {
   HitFields fields;
   text::AppendShownFileName(hit.catalogue, fields.catalogue);
-  AppendUtf8(hit.volume, fields.volume);
-  AppendUtf8(ShownName(hit, false), fields.name);
-  AppendUtf8(hit.entry.long_name, fields.long_name);
+  text::AppendCp437ToUtf8(hit.volume, fields.volume);
+  text::AppendCp437ToUtf8(ShownName(hit, false), fields.name);
+  text::AppendCp437ToUtf8(hit.entry.long_name, fields.long_name);
   if (!hit.entry.is_directory) fields.size = std::to_string(hit.entry.size);
   fields.date = DateText(hit.entry);
   fields.time = TimeText(hit.entry);
   fields.type = hit.entry.is_directory ? "directory" : "file";
-  AppendUtf8(hit.path, fields.path);
+  text::AppendCp437ToUtf8(hit.path, fields.path);
   return fields;
 }
 
@@ -73,7 +75,7 @@ void AppendCsv(const Hit& hit, std::string& out, std::string_view extra) {
   for (const std::string* field : {&f.catalogue, &f.volume, &f.name, &f.long_name, &f.size, &f.date, &f.time,
                                    &f.type, &f.path}) {
     if (field != &f.catalogue) out += ',';
-    AppendCsvField(*field, out);
+    text::AppendCsvField(*field, out);
   }
   if (!extra.empty()) {
     out += ',';
@@ -91,13 +93,13 @@ void AppendJson(const Hit& hit, std::string& out, std::string_view extra_name, s
     out += '"';
     out += key;
     out += "\":";
-    AppendJsonString(*value, out);
+    text::AppendJsonString(*value, out);
     out += ',';
   }
   out += "\"size\":";
   out += f.size.empty() ? "null" : f.size;
   out += ",\"date\":\"" + f.date + "\",\"time\":\"" + f.time + "\",\"type\":\"" + f.type + "\",\"path\":";
-  AppendJsonString(f.path, out);
+  text::AppendJsonString(f.path, out);
   if (!extra.empty()) {
     out += ",\"";
     out.append(extra_name);
@@ -113,48 +115,6 @@ std::string GroupedNumber(std::uint64_t value) {
   std::string digits = std::to_string(value);
   for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
   return digits;
-}
-
-void AppendCsvField(std::string_view utf8, std::string& out) {
-  if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.append(utf8);
-    return;
-  }
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
-void AppendJsonString(std::string_view utf8, std::string& out) {
-  out += '"';
-  for (char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
-
-void AppendUtf8(std::string_view cp437, std::string& out) {
-  for (char c : cp437) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 0x80 && code >= 0x20 && code != 0x7F) {
-      out += c;
-    } else {
-      out.append(text::Cp437Glyph(code));
-    }
-  }
 }
 
 std::string ShownName(const Hit& hit, bool with_path) {

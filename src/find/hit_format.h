@@ -18,15 +18,9 @@ std::string HitHeader(HitFormat format, std::string_view extra = "");
 void AppendHit(HitFormat format, const Hit& hit, std::string& out, std::string_view extra_name = "",
                std::string_view extra = "");
 
-// A field of a CSV row: quoted (with its quotes doubled) when it holds a comma, a quote or a line end.
-void AppendCsvField(std::string_view utf8, std::string& out);
-// A JSON string: quotes and backslashes escaped, control characters as \u00XX.
-void AppendJsonString(std::string_view utf8, std::string& out);
 // 1234567 as "1,234,567".
 std::string GroupedNumber(std::uint64_t value);
 
-// The bytes of code page 437 text as UTF-8: every byte its glyph, as DOS shows it.
-void AppendUtf8(std::string_view cp437, std::string& out);
 // "NAME.EXT", or "NAME" without an extension; with its path in front ("LETTERS\MUM.TXT").
 std::string ShownName(const Hit& hit, bool with_path);
 

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <exception>
 #include <new>
 
@@ -11,22 +12,13 @@
 #include "find/find_options.h"
 #include "find/volume_list.h"
 #include "posix/signals.h"
-#include "cli/version.h"
+#include "cli/command_answer.h"
 
 int main(int argc, char** argv) {
   const diskcat::find::FindCommand command = diskcat::find::ParseFindCommand(argc, argv);
-  switch (command.action) {
-    case diskcat::find::FindCommand::Action::kHelp:
-      std::fputs(diskcat::find::kFindUsage, stdout);
-      return 0;
-    case diskcat::find::FindCommand::Action::kVersion:
-      std::printf("diskcat-find %s\n", diskcat::cli::kVersion);
-      return 0;
-    case diskcat::find::FindCommand::Action::kUsageError:
-      std::fprintf(stderr, "diskcat-find: %s\n(diskcat-find --help tells more)\n", command.error.c_str());
-      return 2;
-    case diskcat::find::FindCommand::Action::kSearch:
-      break;
+  if (const std::optional<int> status =
+          diskcat::cli::AnswerCommandLine("diskcat-find", diskcat::find::kFindUsage, command.action, command.error)) {
+    return *status;
   }
   // The findings of a range are large blocks that threads hand over to each other: each is mapped
   // on its own and given back to the system when freed, not kept in the allocator's pools.

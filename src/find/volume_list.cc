@@ -12,6 +12,9 @@
 #include "find/dos_wildcard.h"
 #include "find/hit.h"
 #include "find/hit_format.h"
+#include "text/code_page_437.h"
+#include "text/json_string.h"
+#include "text/csv_field.h"
 
 namespace diskcat::find {
 namespace {
@@ -41,7 +44,7 @@ void AppendDiskette(HitFormat format, const Diskette& diskette, bool with_catalo
   const std::string bytes = std::to_string(tally.bytes());
   const std::string free = tally.free_bytes ? std::to_string(*tally.free_bytes) : "";
   std::string volume;
-  AppendUtf8(diskette.volume, volume);
+  text::AppendCp437ToUtf8(diskette.volume, volume);
   switch (format) {
     case HitFormat::kAligned:
       Pad(out, files, 7);
@@ -56,16 +59,16 @@ void AppendDiskette(HitFormat format, const Diskette& diskette, bool with_catalo
       out += '[' + volume + "]\n";
       break;
     case HitFormat::kCsv:
-      AppendCsvField(diskette.catalogue, out);
+      text::AppendCsvField(diskette.catalogue, out);
       out += ',';
-      AppendCsvField(volume, out);
+      text::AppendCsvField(volume, out);
       out += ',' + files + ',' + directories + ',' + bytes + ',' + free + "\r\n";
       break;
     case HitFormat::kJson:
       out += "{\"catalogue\":";
-      AppendJsonString(diskette.catalogue, out);
+      text::AppendJsonString(diskette.catalogue, out);
       out += ",\"volume\":";
-      AppendJsonString(volume, out);
+      text::AppendJsonString(volume, out);
       out += ",\"files\":" + files + ",\"directories\":" + directories + ",\"bytes\":" + bytes +
              ",\"free\":" + (free.empty() ? "null" : free) + "}\n";
       break;

@@ -5,8 +5,8 @@
 
 namespace diskcat::merge {
 
-void BlockWriter::Check(int err) {
-  if (err != 0) throw std::system_error(err, std::generic_category());
+void BlockWriter::Check(const posix::Error& err) {
+  if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
 }
 
 }  // namespace diskcat::merge

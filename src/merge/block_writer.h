@@ -18,7 +18,7 @@ class BlockWriter {
 
  private:
   static constexpr std::size_t kBlockSize = 4 << 20;
-  static void Check(int err);
+  static void Check(const posix::Error& err);
   posix::BufferedWriter writer_;
 };
 

@@ -53,18 +53,18 @@ void MasterReplacement::KeepOwner(const struct stat& existing) {
 
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
     : target_(ResolvedTarget(master)), existing_(existing) {
-  if (const int err = replace_.Begin(target_, ModeFor(existing))) Fail(err);
+  if (const int err = replace_.Begin(target_, ModeFor(existing)).code()) Fail(err);
   if (existing) KeepOwner(*existing);
 }
 
 std::string MasterReplacement::Commit() {
   if (!existing_) {
     // A master that appeared meanwhile is not overwritten.
-    if (const int err = replace_.CommitNew(target_)) Fail(err);
+    if (const int err = replace_.CommitNew(target_).code()) Fail(err);
     return "";
   }
   const std::string backup = KeepBackup();
-  if (const int err = replace_.Commit()) {
+  if (const int err = replace_.Commit().code()) {
     ::unlink(backup.c_str());  // only a copy of the unchanged master
     Fail(err);
   }
@@ -76,12 +76,12 @@ std::string MasterReplacement::KeepBackup() {
   const posix::UniqueFd master(::open(target_.c_str(), O_RDONLY | O_CLOEXEC));
   if (!master) Fail(errno);
   posix::AtomicReplace copy;
-  if (const int err = copy.Begin(target_, ModeFor(existing_))) Fail(err);
+  if (const int err = copy.Begin(target_, ModeFor(existing_)).code()) Fail(err);
   (void)::fchown(copy.fd(), existing_->st_uid, existing_->st_gid);
-  if (const int err = posix::CopyContents(master.get(), copy.fd())) Fail(err);
+  if (const int err = posix::CopyContents(master.get(), copy.fd()).code()) Fail(err);
   for (int number = 1; number <= kMostBackups; ++number) {
     const std::string name = target_ + ".bak" + (number == 1 ? "" : "." + std::to_string(number));
-    const int err = copy.CommitNew(name);
+    const int err = copy.CommitNew(name).code();
     if (err == 0) return name;
     if (err != EEXIST) Fail(err);
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace diskcat::merge {
 
 struct MergeOptions {
@@ -15,7 +17,8 @@ struct MergeOptions {
 };
 
 struct MergeCommand {
-  enum class Action { kMerge, kHelp, kVersion, kUsageError } action = Action::kMerge;
+  using Action = cli::Action;
+  Action action = Action::kRun;
   MergeOptions options;
   std::string error;  // for kUsageError
 };

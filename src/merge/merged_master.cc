@@ -45,7 +45,7 @@ void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter
   out.Flush();
   const int out_fd = out.fd();
   const auto written_back = [out_fd] { StartWriteback(out_fd); };
-  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back)) Fail(err);
+  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back).code()) Fail(err);
 }
 
 void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {

@@ -51,6 +51,18 @@ int LinkUnnamed(int fd, const std::string& path) {
 
 }  // namespace
 
+Error RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  int error = errno;
+  if (error == EINVAL || error == ENOSYS) {
+    if (::link(from.c_str(), to.c_str()) != 0) return ErrorOf(errno, to);
+    if (::unlink(from.c_str()) == 0) return {};
+    error = errno;
+    ::unlink(to.c_str());
+  }
+  return ErrorOf(error, to);
+}
+
 std::string ReplaceTemporaryName(const std::string& target, ino_t inode) {
   return InDirectory(DirectoryOf(target), TemporaryPrefix(target) + std::to_string(inode));
 }
@@ -76,7 +88,7 @@ AtomicReplace::~AtomicReplace() {
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-int AtomicReplace::Begin(const std::string& target, mode_t mode) {
+int AtomicReplace::Start(const std::string& target, mode_t mode) {
   target_ = target;
   directory_ = DirectoryOf(target);
   RemoveReplaceLeftovers(target);
@@ -114,33 +126,36 @@ int AtomicReplace::Name() {
 
 int AtomicReplace::Sync() {
   if (synced_) return 0;
-  if (const int err = SyncFile(fd_.get())) return err;
+  if (const int err = SyncFile(fd_.get()).code()) return err;
   synced_ = true;
   return 0;
 }
 
-int AtomicReplace::Commit() {
+int AtomicReplace::Finish() {
   if (const int err = Sync()) return err;
   if (unnamed_) {
     if (const int err = Name()) return err;
   }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) return errno;
   committed_ = true;
-  return SyncDirectory(directory_);
+  return SyncDirectory(directory_).code();
 }
 
-int AtomicReplace::CommitNew(const std::string& name) {
+int AtomicReplace::FinishNew(const std::string& name) {
   if (const int err = Sync()) return err;
   if (unnamed_) {
     if (const int err = LinkUnnamed(fd_.get(), name)) return err;
-  } else if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // No no-replace rename here: a hard link cannot replace either.
-    if (::link(temporary_.c_str(), name.c_str()) != 0) return errno;
-    ::unlink(temporary_.c_str());
+  } else if (const int err = RenameWithoutReplacing(temporary_, name).code()) {
+    return err;
   }
   committed_ = true;
-  return SyncDirectory(DirectoryOf(name));
+  return SyncDirectory(DirectoryOf(name)).code();
 }
+
+Error AtomicReplace::Begin(const std::string& target, mode_t mode) { return ErrorOf(Start(target, mode), target); }
+
+Error AtomicReplace::Commit() { return ErrorOf(Finish(), target_); }
+
+Error AtomicReplace::CommitNew(const std::string& name) { return ErrorOf(FinishNew(name), name); }
 
 }  // namespace diskcat::posix

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "posix/error.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::posix {
@@ -27,22 +28,26 @@ class AtomicReplace {
 
   // Makes the temporary for `target` with permissions `mode`, after removing what an earlier
   // replace of the same target left behind. The caller holds whatever keeps others from
-  // replacing `target` meanwhile. Returns 0 or the errno.
-  int Begin(const std::string& target, mode_t mode);
+  // replacing `target` meanwhile. Success, or the error (naming `target`).
+  Error Begin(const std::string& target, mode_t mode);
   // Where the new bytes are written.
   int fd() const { return fd_.get(); }
 
-  // Syncs the temporary, renames it over the target, syncs the directory. Returns 0 or the
-  // errno; on a failure before the rename the target is unchanged.
-  int Commit();
+  // Syncs the temporary, renames it over the target, syncs the directory. Success or the error;
+  // on a failure before the rename the target is unchanged.
+  Error Commit();
   // The same under `name` (in the target's directory), but only where no file of that name
   // exists: EEXIST then, and the temporary stays, so that another name can be tried.
-  int CommitNew(const std::string& name);
+  Error CommitNew(const std::string& name);
 
   // The descriptor, kept open past the commit (for a lock held on the file).
   UniqueFd Release() { return std::move(fd_); }
 
  private:
+  // The steps, each 0 or the errno.
+  int Start(const std::string& target, mode_t mode);
+  int Finish();
+  int FinishNew(const std::string& name);
   int Sync();
   int Name();
 
@@ -50,6 +55,12 @@ class AtomicReplace {
   UniqueFd fd_;
   bool unnamed_ = false, synced_ = false, committed_ = false;
 };
+
+// Renames `from` to `to` unless `to` exists (EEXIST then), never replacing it even when another
+// process makes it meanwhile. File systems without the no-replace rename get a hard link and an
+// unlink, which cannot replace either; when the unlink fails, the link goes again, so that the
+// file keeps its one name. Success, or the error (naming `to`). The directory is not synced.
+Error RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // The temporary ".TARGET.tmp-INODE" of `target` for a file with inode `inode`.
 std::string ReplaceTemporaryName(const std::string& target, ino_t inode);

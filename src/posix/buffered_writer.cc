@@ -9,8 +9,8 @@ BufferedWriter::BufferedWriter(int fd, std::size_t block) : fd_(fd), block_(bloc
   pending_.reserve(block + block / 16);
 }
 
-int BufferedWriter::Flush() {
-  const int err = pending_.empty() ? 0 : WriteAll(fd_, pending_);
+Error BufferedWriter::Flush() {
+  Error err = pending_.empty() ? Error() : WriteAll(fd_, pending_);
   pending_.clear();
   return err;
 }

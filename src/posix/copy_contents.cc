@@ -33,33 +33,35 @@ int CopyInKernel(int from, int to, std::uint64_t size) {
   return 0;
 }
 
-int CopyByReading(int from, int to, std::uint64_t size) {
+Error CopyByReading(int from, int to, std::uint64_t size) {
   std::string block(1 << 20, '\0');
   for (std::uint64_t at = 0; at < size;) {
     const ssize_t got = ReadSomeAt(from, block.data(), block.size(), at);
-    if (got <= 0) return got == 0 ? EIO : errno;
-    if (const int err = WriteAllAt(to, std::string_view(block.data(), static_cast<std::size_t>(got)), at)) return err;
+    if (got <= 0) return ErrorOf(got == 0 ? EIO : errno);
+    Error err = WriteAllAt(to, std::string_view(block.data(), static_cast<std::size_t>(got)), at);
+    if (!err.ok()) return err;
     at += static_cast<std::uint64_t>(got);
   }
-  return 0;
+  return {};
 }
 
 // The rest of a range by reads and writes, from `at`.
-int CopyRangeByReading(int from, std::uint64_t at, std::uint64_t end, int to) {
+Error CopyRangeByReading(int from, std::uint64_t at, std::uint64_t end, int to) {
   std::string block(1 << 20, '\0');
   while (at < end) {
     const ssize_t got = ReadSomeAt(from, block.data(), std::min<std::uint64_t>(block.size(), end - at), at);
-    if (got <= 0) return got == 0 ? EIO : errno;
-    if (const int err = WriteAll(to, std::string_view(block.data(), static_cast<std::size_t>(got)))) return err;
+    if (got <= 0) return ErrorOf(got == 0 ? EIO : errno);
+    Error err = WriteAll(to, std::string_view(block.data(), static_cast<std::size_t>(got)));
+    if (!err.ok()) return err;
     at += static_cast<std::uint64_t>(got);
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
-int CopyRange(int from, std::uint64_t start, std::uint64_t end, int to, std::uint64_t step,
-              const std::function<void()>& after_step) {
+Error CopyRange(int from, std::uint64_t start, std::uint64_t end, int to, std::uint64_t step,
+                const std::function<void()>& after_step) {
   auto in = static_cast<loff_t>(start);
   while (static_cast<std::uint64_t>(in) < end) {
     const std::uint64_t length = std::min<std::uint64_t>(end - static_cast<std::uint64_t>(in), step);
@@ -68,21 +70,21 @@ int CopyRange(int from, std::uint64_t start, std::uint64_t end, int to, std::uin
       if (after_step) after_step();
       continue;
     }
-    if (copied == 0) return EIO;  // the source became shorter meanwhile
+    if (copied == 0) return ErrorOf(EIO);  // the source became shorter meanwhile
     if (Interrupted()) continue;
-    if (!CannotCopyInKernel(errno)) return errno;
+    if (!CannotCopyInKernel(errno)) return ErrorOf(errno);
     return CopyRangeByReading(from, static_cast<std::uint64_t>(in), end, to);
   }
-  return 0;
+  return {};
 }
 
-int CopyContents(int from, int to) {
+Error CopyContents(int from, int to) {
   struct stat info;
-  if (::fstat(from, &info) != 0) return errno;
-  if (::ioctl(to, FICLONE, from) == 0) return 0;
+  if (::fstat(from, &info) != 0) return ErrorOf(errno);
+  if (::ioctl(to, FICLONE, from) == 0) return {};
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const int err = CopyInKernel(from, to, size);
-  return err >= 0 ? err : CopyByReading(from, to, size);
+  return err >= 0 ? ErrorOf(err) : CopyByReading(from, to, size);
 }
 
 }  // namespace diskcat::posix

@@ -10,12 +10,12 @@
 
 namespace diskcat::posix {
 
-int DirectoryLock::Take(const char* directory) {
+Error DirectoryLock::Take(const char* directory) {
   UniqueFd fd(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) return errno;
-  if (RetryInterrupted([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) return errno;
+  if (!fd) return ErrorOf(errno, directory);
+  if (RetryInterrupted([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0) return ErrorOf(errno, directory);
   fd_ = std::move(fd);
-  return 0;
+  return {};
 }
 
 }  // namespace diskcat::posix

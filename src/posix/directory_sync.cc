@@ -6,8 +6,10 @@
 
 namespace diskcat::posix {
 
-int SyncDirectory(const std::string& directory) { return CurrentDurability().SyncDirectory(directory); }
+Error SyncDirectory(const std::string& directory) {
+  return ErrorOf(CurrentDurability().SyncDirectory(directory), directory);
+}
 
-int SyncDirectoryOf(std::string_view path) { return SyncDirectory(DirectoryOf(path)); }
+Error SyncDirectoryOf(std::string_view path) { return SyncDirectory(DirectoryOf(path)); }
 
 }  // namespace diskcat::posix

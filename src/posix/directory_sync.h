@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "posix/error.h"
 #include "posix/path_parts.h"
 
 namespace diskcat::posix {
 
-// Syncs `directory`. Returns 0 or the errno.
-int SyncDirectory(const std::string& directory);
-// Syncs the directory that holds `path`. Returns 0 or the errno.
-int SyncDirectoryOf(std::string_view path);
+// Syncs `directory`: success, or the error, which names it.
+Error SyncDirectory(const std::string& directory);
+// Syncs the directory that holds `path`.
+Error SyncDirectoryOf(std::string_view path);
 
 }  // namespace diskcat::posix

@@ -5,12 +5,16 @@
 
 #include <string>
 
+#include "posix/error.h"
+
 namespace diskcat::posix {
 
 class Durability {
  public:
   virtual ~Durability() = default;
-  // fsync and fdatasync of an open file. Return 0 or the errno.
+  // The system calls themselves, as a test stands them in: 0 or the errno. Everyone else syncs
+  // through the functions below.
+  // fsync and fdatasync of an open file.
   virtual int SyncFile(int fd) = 0;
   virtual int SyncFileData(int fd) = 0;
   // fsync of a directory, which makes the names created, renamed or removed in it durable.
@@ -34,7 +38,8 @@ class DurabilityOverride {
   Durability* previous_;
 };
 
-inline int SyncFile(int fd) { return CurrentDurability().SyncFile(fd); }
-inline int SyncFileData(int fd) { return CurrentDurability().SyncFileData(fd); }
+// The syncs of this process, as errors.
+inline Error SyncFile(int fd) { return ErrorOf(CurrentDurability().SyncFile(fd)); }
+inline Error SyncFileData(int fd) { return ErrorOf(CurrentDurability().SyncFileData(fd)); }
 
 }  // namespace diskcat::posix

@@ -14,8 +14,8 @@ UniqueFd CreateMemoryFile(const char* name) { return UniqueFd(::memfd_create(nam
 UniqueFd SealedMemoryFile(const char* name, std::string_view bytes) {
   UniqueFd fd = CreateMemoryFile(name);
   if (!fd) return fd;
-  if (const int err = WriteAll(fd.get(), bytes); err != 0) {
-    errno = err;
+  if (const Error err = WriteAll(fd.get(), bytes); !err.ok()) {
+    errno = err.code();
     return UniqueFd();
   }
   if (::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) return UniqueFd();

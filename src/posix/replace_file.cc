@@ -59,17 +59,21 @@ UniqueFd OpenWriteThrough(const std::string& path) {
   return UniqueFd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC));
 }
 
-int ReplaceFile(const std::string& path, std::string_view bytes) {
-  if (path.empty()) return ENOENT;
+Error ReplaceFile(const std::string& path, std::string_view bytes) {
+  if (path.empty()) return ErrorOf(ENOENT);
   const ReplaceTarget target = ResolveReplaceTarget(path);
   if (target.write_through) {
     const UniqueFd through = OpenWriteThrough(target.path);
-    return through ? WriteAll(through.get(), bytes) : errno;
+    if (!through) {
+      const int err = errno;
+      return ErrorOf(err, path);
+    }
+    return WriteAll(through.get(), bytes);
   }
   AtomicReplace replace;
-  int err = replace.Begin(target.path, ModeForReplacing(target.path));
-  if (err == 0) err = WriteAll(replace.fd(), bytes);
-  if (err == 0) err = replace.Commit();
+  Error err = replace.Begin(target.path, ModeForReplacing(target.path));
+  if (err.ok()) err = WriteAll(replace.fd(), bytes);
+  if (err.ok()) err = replace.Commit();
   return err;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "posix/error.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::posix {
@@ -29,9 +30,9 @@ mode_t ModeForReplacing(const std::string& path);
 // Opens a write-through name for writing after what it holds (invalid, with errno set, on failure).
 UniqueFd OpenWriteThrough(const std::string& path);
 
-// Makes `bytes` the whole of `path`, or writes them through it (see above). Returns 0, or the
-// errno of the step that failed; nothing of the new file is left then, nor after a kill (see
+// Makes `bytes` the whole of `path`, or writes them through it (see above). Success, or the
+// error of the step that failed; nothing of the new file is left then, nor after a kill (see
 // atomic_replace.h for the one instant that leaves a marked leftover).
-int ReplaceFile(const std::string& path, std::string_view bytes);
+Error ReplaceFile(const std::string& path, std::string_view bytes);
 
 }  // namespace diskcat::posix

@@ -36,7 +36,7 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-// Standard input, output and error, and at most this many more.
+// The most descriptors a role has, its standard input, output and error among them.
 constexpr std::size_t kMostDescriptors = 16;
 
 // Whether every sandbox is stopped, and a descriptor that is readable while they are, for the

@@ -23,13 +23,11 @@ std::string TemporaryRoot() {
 // library may have made. Entries are removed relative to the directory's descriptor, so a link
 // put in their place leads nowhere else.
 void EmptyDirectory(int dir_fd) {
-  const int listing_fd = ::dup(dir_fd);
-  if (listing_fd < 0) return;
-  DIR* listing = ::fdopendir(listing_fd);
-  if (listing == nullptr) {
-    ::close(listing_fd);
-    return;
-  }
+  UniqueFd listing_fd(::dup(dir_fd));
+  if (!listing_fd) return;
+  DIR* listing = ::fdopendir(listing_fd.get());
+  if (listing == nullptr) return;
+  listing_fd.release();  // the listing's now, closed with it
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(listing)) {
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.emplace_back(entry->d_name);

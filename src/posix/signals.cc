@@ -89,6 +89,8 @@ void HoldSignals(const sigset_t& set) { ChangeMask(SIG_BLOCK, set, nullptr); }
 
 void ReleaseSignals(const sigset_t& set) { ChangeMask(SIG_UNBLOCK, set, nullptr); }
 
+HeldSignals::HeldSignals() : HeldSignals(kEndingSignals) {}
+
 HeldSignals::HeldSignals(std::initializer_list<int> signals) : set_(SignalSet(signals)) {
   ChangeMask(SIG_BLOCK, set_, &before_);
 }

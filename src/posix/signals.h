@@ -13,6 +13,11 @@ namespace diskcat::posix {
 
 using SignalHandler = void (*)(int);
 
+// The signals that end a program from the keyboard, the terminal or another process and that a
+// program may catch: Ctrl-C, Ctrl-\, a closed terminal, kill. Whatever is held back, handled or
+// undone on an ending is held back, handled or undone for each of these.
+inline constexpr std::initializer_list<int> kEndingSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
 // `handler` for each of `signals` for as long as this object lives; the dispositions it replaced
 // come back on destruction. Owners nest: an inner owner's signals go back to the outer owner's
 // handler when it ends.
@@ -51,10 +56,13 @@ sigset_t SignalSet(std::initializer_list<int> signals);
 void HoldSignals(const sigset_t& set);
 void ReleaseSignals(const sigset_t& set);
 
-// `signals` held back for as long as this object lives; each goes back to being held or not as it
-// was before. Throws std::system_error. The mask is the calling thread's.
+// `signals` held back for as long as this object lives, so that what must be done whole is: one
+// that comes meanwhile waits and takes its usual effect once the hold ends. Each goes back to being
+// held or not as it was before. Throws std::system_error. The mask is the calling thread's.
 class HeldSignals {
  public:
+  // The ending signals.
+  HeldSignals();
   explicit HeldSignals(std::initializer_list<int> signals);
   ~HeldSignals();
   HeldSignals(const HeldSignals&) = delete;

@@ -15,11 +15,11 @@ void UniqueFd::reset(int fd) {
   fd_ = fd;
 }
 
-int UniqueFd::Close() {
-  if (fd_ < 0) return 0;
+Error UniqueFd::Close() {
+  if (fd_ < 0) return {};
   const int result = ::close(std::exchange(fd_, -1));
   // An interrupted close has still closed the descriptor: nothing was lost.
-  return result == 0 || Interrupted() ? 0 : errno;
+  return result == 0 || Interrupted() ? Error() : ErrorOf(errno);
 }
 
 }  // namespace diskcat::posix

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "posix/error.h"
+
 namespace diskcat::posix {
 
 class UniqueFd {
@@ -25,9 +27,9 @@ class UniqueFd {
   int release() { return std::exchange(fd_, -1); }
   // Closes what is held (its errors cannot be acted on here) and holds `fd` instead.
   void reset(int fd = -1);
-  // Closes what is held now, for a caller that acts on the outcome: 0, or the errno of a close
-  // that failed. Holds nothing afterwards, whatever the outcome.
-  int Close();
+  // Closes what is held now, for a caller that acts on the outcome: success, or the error of a
+  // close that failed. Holds nothing afterwards, whatever the outcome.
+  Error Close();
 
  private:
   int fd_ = -1;

@@ -9,34 +9,34 @@
 
 namespace diskcat::posix {
 
-int WriteAll(int fd, std::string_view bytes) {
+Error WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = RetryInterrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written == 0) {
-      return ENOSPC;
+      return ErrorOf(ENOSPC);
     } else if (errno == EAGAIN) {
       // A full non-blocking descriptor: wait until it takes more instead of spinning.
       pollfd ready{fd, POLLOUT, 0};
-      if (RetryInterrupted([&] { return ::poll(&ready, 1, -1); }) < 0) return errno;
+      if (RetryInterrupted([&] { return ::poll(&ready, 1, -1); }) < 0) return ErrorOf(errno);
     } else {
-      return errno;
+      return ErrorOf(errno);
     }
   }
-  return 0;
+  return {};
 }
 
-int WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
+Error WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
   while (!bytes.empty()) {
     const ssize_t written = RetryInterrupted(
         [&] { return ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)); });
-    if (written < 0) return errno;
-    if (written == 0) return ENOSPC;
+    if (written < 0) return ErrorOf(errno);
+    if (written == 0) return ErrorOf(ENOSPC);
     bytes.remove_prefix(static_cast<std::size_t>(written));
     offset += static_cast<std::uint64_t>(written);
   }
-  return 0;
+  return {};
 }
 
 void SignalSafeWriteAll(int fd, const char* bytes, std::size_t count) {

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "posix/error.h"
@@ -13,7 +14,7 @@
 #include "report/report_options.h"
 #include "report/report_page.h"
 #include "text/shown_file_name.h"
-#include "cli/version.h"
+#include "cli/command_answer.h"
 
 namespace {
 
@@ -27,19 +28,9 @@ int WriteFailed(const diskcat::posix::Error& error) {
 
 int main(int argc, char** argv) {
   const diskcat::report::ReportCommand command = diskcat::report::ParseReportCommand(argc, argv);
-  switch (command.action) {
-    case diskcat::report::ReportCommand::Action::kHelp:
-      std::fputs(diskcat::report::kReportUsage, stdout);
-      return 0;
-    case diskcat::report::ReportCommand::Action::kVersion:
-      std::printf("diskcat-report %s\n", diskcat::cli::kVersion);
-      return 0;
-    case diskcat::report::ReportCommand::Action::kUsageError:
-      std::fprintf(stderr, "diskcat-report: %s\n(diskcat-report --help tells more)\n",
-                   diskcat::text::ShownFileName(command.error).c_str());
-      return 2;
-    case diskcat::report::ReportCommand::Action::kReport:
-      break;
+  if (const std::optional<int> status =
+          diskcat::cli::AnswerCommandLine("diskcat-report", diskcat::report::kReportUsage, command.action, command.error)) {
+    return *status;
   }
   try {
     diskcat::posix::IgnoreSignal(SIGPIPE);  // a closed pipe is a failed write, reported
@@ -54,12 +45,12 @@ int main(int argc, char** argv) {
   }
   const std::string page = diskcat::report::ReportPage(collection);
   if (command.output) {
-    if (const int err = diskcat::posix::ReplaceFile(*command.output, page); err != 0) {
-      return WriteFailed(diskcat::posix::ErrorOf(err, diskcat::text::ShownFileName(*command.output)));
+    if (const diskcat::posix::Error err = diskcat::posix::ReplaceFile(*command.output, page); !err.ok()) {
+      return WriteFailed(diskcat::posix::ErrorOf(err.code(), diskcat::text::ShownFileName(*command.output)));
     }
     return 0;
   }
-  if (const int err = diskcat::posix::WriteAll(1, page); err != 0) {
+  if (const int err = diskcat::posix::WriteAll(1, page).code(); err != 0) {
     if (err == EPIPE) return 2;  // the reader went away (diskcat-report | head): nothing to say
     return WriteFailed(diskcat::posix::ErrorOf(err, "the output"));
   }

@@ -1,20 +1,7 @@
 #include "report/report_options.h"
 
-#include <getopt.h>
-
-#include "cli/option_rules.h"
-
 namespace diskcat::report {
 namespace {
-
-enum OptionCode { kHelpOption = 1000, kVersionOption };
-
-const option kLongOptions[] = {
-    {"output", required_argument, nullptr, 'o'},
-    {"help", no_argument, nullptr, kHelpOption},
-    {"version", no_argument, nullptr, kVersionOption},
-    {nullptr, 0, nullptr, 0},
-};
 
 ReportCommand UsageError(std::string error) {
   ReportCommand command;
@@ -28,45 +15,34 @@ ReportCommand UsageError(std::string error) {
 const char kReportUsage[] =
     "usage: diskcat-report [-o FILE] CATALOGUE...\n"
     "\n"
-    "Writes the diskettes of the catalogues (as diskcat writes them) as one self-contained HTML\n"
-    "page: each diskette with its tree, its used and free space and the totals, the files that\n"
-    "are on more than one diskette, and a search by diskcat-find's rules, also from the page's\n"
-    "address (report.html#search=*.TXT). The page needs nothing but itself. A CATALOGUE '-' is\n"
-    "standard input.\n"
+    "Writes the diskettes of the catalogues (as diskcat writes them) as one\n"
+    "self-contained HTML page: each diskette with its tree, its used and free space\n"
+    "and the totals, the files that are on more than one diskette, and a search by\n"
+    "diskcat-find's rules, also from the page's address (report.html#search=*.TXT).\n"
+    "The page needs nothing but itself. A CATALOGUE '-' is standard input.\n"
     "\n"
-    "  -o, --output=FILE  write the page to FILE (whole, or FILE keeps its old bytes);\n"
-    "                     standard output without it\n"
+    "  -o, --output=FILE  write the page to FILE (whole, or FILE keeps its old\n"
+    "                     bytes); standard output without it\n"
     "  -h, --help         this text\n"
     "      --version      the version\n"
     "\n"
-    "Exit status: 0 when the page was written, 2 on an error (a catalogue that cannot be read:\n"
-    "then nothing is written).\n";
+    "Exit status: 0 when the page was written, 2 on an error (a catalogue that\n"
+    "cannot be read: then nothing is written).\n";
 
 ReportCommand ParseReportCommand(int argc, char** argv) {
   ReportCommand command;
-  opterr = 0;
-  optind = 1;
-  for (int code; (code = ::getopt_long(argc, argv, ":o:h", kLongOptions, nullptr)) != -1;) {
-    switch (code) {
-      case 'o':
-        if (*optarg == '\0') return UsageError("-o needs a FILE");
-        command.output = optarg;
-        break;
-      case 'h':
-      case kHelpOption:
-        command.action = ReportCommand::Action::kHelp;
-        return command;
-      case kVersionOption:
-        command.action = ReportCommand::Action::kVersion;
-        return command;
-      case ':':
-        return UsageError(cli::MissingValueMessage(optopt, argv, optind));
-      default:
-        return UsageError(cli::UnknownOptionMessage(optopt, argv, optind));
-    }
-  }
-  if (optind >= argc) return UsageError("at least one CATALOGUE is needed");
-  command.catalogues.assign(argv + optind, argv + argc);
+  const std::vector<cli::Option> table = {
+      {"output", 'o', true, [&](const char* value) -> std::string {
+         if (*value == '\0') return "-o needs a FILE";
+         command.output = value;
+         return {};
+       }},
+  };
+  // A lone "-" among the operands is standard input.
+  cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kOperand);
+  if (line.action != cli::Action::kRun) return {line.action, {}, {}, std::move(line.error)};
+  if (line.operands.empty()) return UsageError("at least one CATALOGUE is needed");
+  command.catalogues = std::move(line.operands);
   return command;
 }
 

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace diskcat::report {
 
 struct ReportCommand {
-  enum class Action { kReport, kHelp, kVersion, kUsageError } action = Action::kReport;
+  using Action = cli::Action;
+  Action action = Action::kRun;
   std::optional<std::string> output;  // -o FILE; standard output without it
   std::vector<std::string> catalogues;  // "-" is standard input
   std::string error;                  // for kUsageError

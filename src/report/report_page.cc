@@ -6,6 +6,8 @@
 #include "report/report_duplicates.h"
 #include "report/web_text.h"
 #include "cli/version.h"
+#include "text/code_page_437.h"
+#include "text/json_string.h"
 
 namespace diskcat::report {
 namespace {
@@ -19,9 +21,9 @@ std::string DateTimeText(const ReportEntry& entry) {
 
 void AppendEntry(const ReportEntry& entry, std::string& out) {
   out += '[' + std::to_string(entry.directory) + ',';
-  AppendScriptJsonString(Cp437ToUtf8(entry.name), out);
+  text::AppendScriptJsonString(text::Cp437ToUtf8(entry.name), out);
   out += ',';
-  AppendScriptJsonString(Cp437ToUtf8(entry.long_name), out);
+  text::AppendScriptJsonString(text::Cp437ToUtf8(entry.long_name), out);
   out += ',' + (entry.is_directory ? std::string("-1") : std::to_string(entry.size)) + ",\"" + DateTimeText(entry) +
          "\"]";
 }
@@ -29,13 +31,13 @@ void AppendEntry(const ReportEntry& entry, std::string& out) {
 void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
   const catalogue::DisketteTally& tally = diskette.tally;
   out += "{\"c\":" + std::to_string(diskette.catalogue) + ",\"v\":";
-  AppendScriptJsonString(Cp437ToUtf8(diskette.volume), out);
+  text::AppendScriptJsonString(text::Cp437ToUtf8(diskette.volume), out);
   out += ",\"files\":" + std::to_string(tally.files) + ",\"dirs\":" + std::to_string(tally.directories) +
          ",\"bytes\":" + std::to_string(tally.bytes()) +
          ",\"free\":" + (tally.free_bytes ? std::to_string(*tally.free_bytes) : std::string("null")) + ",\"p\":[";
   for (std::size_t k = 0; k < diskette.directories.size(); ++k) {
     if (k > 0) out += ',';
-    AppendScriptJsonString(Cp437ToUtf8(diskette.directories[k]), out);
+    text::AppendScriptJsonString(text::Cp437ToUtf8(diskette.directories[k]), out);
   }
   out += "],\"e\":[";
   for (std::size_t k = 0; k < diskette.entries.size(); ++k) {
@@ -80,7 +82,7 @@ std::string ReportData(const ReportCollection& collection) {
   std::string out = "{\"catalogues\":[";
   for (std::size_t k = 0; k < collection.catalogues.size(); ++k) {
     if (k > 0) out += ',';
-    AppendScriptJsonString(collection.catalogues[k], out);
+    text::AppendScriptJsonString(collection.catalogues[k], out);
   }
   out += "],\"diskettes\":[\n";
   for (std::size_t k = 0; k < collection.diskettes.size(); ++k) {

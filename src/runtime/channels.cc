@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dos/dos_name_rules.h"
+#include "posix/unique_fd.h"
 #include "dos/dos_path.h"
 #include "dos/system_error.h"
 #include "dos/text_file.h"
@@ -31,17 +32,16 @@ struct OpenedFile {
 // Opens a looked-up name, or throws the error its failure maps onto.
 OpenedFile OpenResolved(const dos::ResolvedPath& resolved, int flags, bool for_input) {
   if (resolved.directory_missing) throw dos::SystemError(dos::kPathNotFound);
-  const int fd = ::open(resolved.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  posix::UniqueFd fd(::open(resolved.path.c_str(), flags | O_CLOEXEC, 0666));
+  if (!fd) {
     const int error = dos::ErrorFromErrno(errno);
     throw dos::SystemError(for_input && error == dos::kPathFileAccessError ? dos::kFileNotFound : error);
   }
-  OpenedFile file{fd, {}};
-  if (::fstat(fd, &file.info) != 0 || S_ISDIR(file.info.st_mode)) {
-    ::close(fd);
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
     throw dos::SystemError(for_input ? dos::kFileNotFound : dos::kPathFileAccessError);
   }
-  return file;
+  return {fd.release(), info};
 }
 
 }  // namespace
@@ -60,6 +60,10 @@ dos::SystemError Channels::Named(const dos::SystemError& failure, int channel) c
   return dos::SystemError(failure.number(), names_[channel]);
 }
 
+void Channels::LimitInput(dev_t device, ino_t inode, std::uint64_t end) {
+  input_limits_.push_back({device, inode, end});
+}
+
 void Channels::OpenForInput(int channel, std::string_view name) {
   try {
     CheckOpenRequest(channel, name);
@@ -67,6 +71,9 @@ void Channels::OpenForInput(int channel, std::string_view name) {
     for (const std::string& own_name : own_names_) own = own || dos::EqualIgnoringAsciiCase(name, own_name);
     const OpenedFile file = OpenResolved(dos::ResolveDosPath(name), O_RDONLY | (own ? O_NOFOLLOW : 0), true);
     open_[channel] = std::make_unique<dos::TextFile>(file.fd, Mode::kInput, file.info.st_dev, file.info.st_ino);
+    for (const InputLimit& limit : input_limits_) {
+      if (open_[channel]->Is(limit.device, limit.inode)) open_[channel]->LimitTo(limit.end);
+    }
   } catch (const dos::SystemError& failure) {
     throw dos::SystemError(failure.number(), std::string(name));
   }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
   ~Channels();
+
+  // The file `device` and `inode` name is read, whenever it is opened for input, only up to `end`:
+  // its bytes from there on are an append that has not finished.
+  void LimitInput(dev_t device, ino_t inode, std::uint64_t end);
 
   void OpenForInput(int channel, std::string_view name);
   // Creates the file when missing; its old content goes at the first write-out, not at opening.
@@ -60,6 +65,12 @@ class Channels {
   // Each open channel's file as it was named when opened; a failure names it.
   std::array<std::string, kSlots> names_;
   std::vector<std::string> own_names_;
+  struct InputLimit {
+    dev_t device;
+    ino_t inode;
+    std::uint64_t end;
+  };
+  std::vector<InputLimit> input_limits_;
 };
 
 }  // namespace diskcat::runtime

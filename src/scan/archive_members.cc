@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -16,6 +17,13 @@ std::uint64_t LittleEndian(const std::uint8_t* bytes, int count) {
   std::uint64_t value = 0;
   for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
   return value;
+}
+
+// The library ends some of its reasons with a line end; a message carries none.
+std::string MessageOf(const std::vector<std::uint8_t>& payload) {
+  std::string message(payload.begin(), payload.end());
+  while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back()))) message.pop_back();
+  return message;
 }
 
 }  // namespace
@@ -118,7 +126,11 @@ ArchiveMembers::Record ArchiveMembers::Next() {
       return record;
     case RecordKind::kMemberFault:
       record.kind = Kind::kMemberFault;
-      record.message.assign(payload.begin(), payload.end());
+      record.message = MessageOf(payload);
+      return record;
+    case RecordKind::kMemberDamaged:
+      record.kind = Kind::kMemberDamaged;
+      record.message = MessageOf(payload);
       return record;
     case RecordKind::kNotAnArchive:
       record.kind = Kind::kNotAnArchive;
@@ -126,7 +138,7 @@ ArchiveMembers::Record ArchiveMembers::Next() {
       return record;
     case RecordKind::kArchiveFault:
       record.kind = Kind::kArchiveFault;
-      record.message.assign(payload.begin(), payload.end());
+      record.message = MessageOf(payload);
       over_ = true;
       return record;
     case RecordKind::kEnd:

@@ -25,7 +25,8 @@ class ArchiveMembers {
 
   enum class Kind {
     kMember,        // `name`, `bytes`
-    kMemberFault,   // `name`, `message`: the member is passed over
+    kMemberFault,   // `name`, `message`: the member is passed over, being no image
+    kMemberDamaged,  // `name`, `message` (maybe empty): the member's bytes cannot be read
     kNotAnArchive,  // the file is to be read as an image
     kArchiveFault,  // `message`: nothing more can be read of the archive
     kEnd,

@@ -12,7 +12,8 @@ namespace diskcat::scan {
 
 enum class RecordKind : char {
   kMember = 'M',        // payload: the member's bytes
-  kMemberFault = 'E',   // payload: why the member was passed over
+  kMemberFault = 'E',   // payload: why the member was passed over: it is no image
+  kMemberDamaged = 'D',  // payload: why the member's bytes could not be read (may be empty)
   kNotAnArchive = 'N',  // the file is no archive the reader knows: no further records
   kArchiveFault = 'F',  // payload: why the archive cannot be read further: no further records
   kEnd = 'Z',           // every member was sent

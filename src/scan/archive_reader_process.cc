@@ -14,12 +14,13 @@ namespace diskcat::scan {
 namespace {
 
 bool Send(RecordKind kind, std::string_view name, std::string_view payload) {
-  return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())) == 0 && posix::WriteAll(1, payload) == 0;
+  return posix::WriteAll(1, EncodeRecordHead(kind, name, payload.size())).ok() && posix::WriteAll(1, payload).ok();
 }
 
+// The library's reason, or nothing when it gave none: the scan words the failure itself.
 std::string ErrorOf(archive* reader) {
   const char* text = archive_error_string(reader);
-  return text != nullptr ? text : "the archive cannot be read";
+  return text != nullptr ? text : "";
 }
 
 void SupportFormats(archive* reader) {
@@ -58,7 +59,8 @@ class Expansion {
   std::uint64_t data_ = 0;
 };
 
-enum class Read { kRead, kMemberFault, kArchiveFault, kOverBudget };
+// kMemberFault: the member is no image (too large); kMemberDamaged: its bytes cannot be read.
+enum class Read { kRead, kMemberFault, kMemberDamaged, kArchiveFault, kOverBudget };
 
 // The member's data into `bytes`, as long as it stays within the size of an image; a member that
 // grows beyond is read on to its end all the same, within the budget, rather than skipped by the
@@ -71,7 +73,7 @@ Read ReadData(archive* reader, archive_entry* entry, Expansion& expansion, std::
     if (got == 0) break;
     if (got < 0) {
       why = ErrorOf(reader);
-      return got == ARCHIVE_FATAL ? Read::kArchiveFault : Read::kMemberFault;
+      return got == ARCHIVE_FATAL ? Read::kArchiveFault : Read::kMemberDamaged;
     }
     expansion.AddData(static_cast<std::uint64_t>(got));
     if (expansion.Exceeded(reader)) {
@@ -97,12 +99,13 @@ bool SendMember(archive* reader, archive_entry* entry, const std::string& name, 
   }
   std::string bytes, why;
   const Read read = ReadData(reader, entry, expansion, bytes, why);
-  if (read == Read::kArchiveFault) Send(RecordKind::kMemberFault, name, why);
+  if (read == Read::kArchiveFault) Send(RecordKind::kMemberDamaged, name, why);
   if (read == Read::kArchiveFault || read == Read::kOverBudget) {
     Send(RecordKind::kArchiveFault, "", read == Read::kOverBudget ? why : ErrorOf(reader));
     return false;
   }
   if (read == Read::kMemberFault) return Send(RecordKind::kMemberFault, name, why);
+  if (read == Read::kMemberDamaged) return Send(RecordKind::kMemberDamaged, name, why);
   return Send(RecordKind::kMember, name, bytes);
 }
 

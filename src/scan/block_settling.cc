@@ -2,14 +2,14 @@
 
 namespace diskcat::scan {
 
-Settled SettleImage(ImageResult& image, Clash clash, CatalogueIndex& index) {
+Settled SettleImage(ImageResult& image, Clash clash, CatalogueIndex& index, std::size_t origin) {
   BodyDigest digest;
   digest.Add(image.body);
-  const std::string body_digest = digest.Value();
-  Settled settled{image.name, {}};
-  if (index.HoldsDuplicate(image.name, body_digest)) {
-    image.outcome = Outcome::kDuplicate;
-    image.reason = "the same listing is already catalogued";
+  Settled settled{image.name, {}, digest.Value(), {}};
+  const std::string& body_digest = settled.body_digest;
+  settled.found_in = index.FindDuplicate(image.name, body_digest);
+  if (settled.found_in) {
+    image.outcome = Outcome::kAlreadyCatalogued;
     return settled;
   }
   if (index.HoldsName(image.name)) {
@@ -29,7 +29,7 @@ Settled SettleImage(ImageResult& image, Clash clash, CatalogueIndex& index) {
         break;
     }
   }
-  index.AddBlock(settled.name, body_digest);
+  index.AddBlock(settled.name, body_digest, origin);
   settled.block = "[" + settled.name + "]\r\n" + image.body;
   return settled;
 }

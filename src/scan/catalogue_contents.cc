@@ -13,8 +13,8 @@ bool IsBracketed(std::string_view line) { return line.size() >= 2 && line.front(
 
 }  // namespace
 
-void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::string& name, Contents contents,
-                       CatalogueIndex& index) {
+void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::string& name, CatalogueIndex& index,
+                       std::size_t origin) {
   try {
     catalogue::CatalogueReader reader = end ? catalogue::CatalogueReader(fd, *end, catalogue::ReadDetail::kVolumeLinesOnly)
                                  : catalogue::CatalogueReader(fd, catalogue::ReadDetail::kVolumeLinesOnly);
@@ -22,7 +22,7 @@ void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::stri
     std::optional<std::string> block_name;
     BodyDigest digest;
     auto end_block = [&] {
-      if (block_name && contents == Contents::kNamesAndBlocks) index.AddBlock(*block_name, digest.Value());
+      if (block_name) index.AddBlock(*block_name, digest.Value(), origin);
       digest = BodyDigest();
     };
     while (reader.Next(line)) {

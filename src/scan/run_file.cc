@@ -5,16 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <optional>
-#include <system_error>
 
 #include "catalogue/catalogue_append.h"
 #include "catalogue/catalogue_door.h"
 #include "posix/directory_sync.h"
-#include "posix/signals.h"
 #include "scan/catalogue_contents.h"
 #include "scan/scan_fatal.h"
+#include "scan/scanned_images.h"
 
 namespace diskcat::scan {
 namespace {
@@ -23,12 +21,20 @@ namespace {
 
 }  // namespace
 
+void CheckRunFileName(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    throw ScanFatal("the run catalogue " + path + " is a symbolic link: name the catalogue's own file");
+  }
+}
+
 RunFile::RunFile(const std::string& path) : path_(path) {
-  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  CheckRunFileName(path);
+  fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd_ && errno == ENOENT) {
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd_) Fail(path, errno);
-    if (const int err = posix::SyncDirectoryOf(path); err != 0) Fail(path, err);
+    if (const int err = posix::SyncDirectoryOf(path).code(); err != 0) Fail(path, err);
   }
   if (!fd_) Fail(path, errno);
   if (::fstat(fd_.get(), &status_) != 0) Fail(path, errno);
@@ -44,19 +50,12 @@ RunFile::RunFile(const std::string& path) : path_(path) {
 
 void RunFile::ReadInto(CatalogueIndex& index) {
   if (::lseek(fd_.get(), 0, SEEK_SET) < 0) Fail(path_, errno);
-  ReadCatalogueInto(fd_.get(), std::nullopt, path_, Contents::kNamesAndBlocks, index);
+  ReadCatalogueInto(fd_.get(), std::nullopt, path_, index, kRunFileOrigin);
 }
 
 void RunFile::Flush() {
   if (pending_.empty()) return;
   const int err = catalogue::AppendBytesInPlace(path_, pending_);
-  // The append holds the ending signals back once it is over; the scan takes them again, so that
-  // an interrupt ends it between batches, with its report written.
-  try {
-    posix::ReleaseSignals(posix::SignalSet({SIGINT, SIGTERM, SIGHUP, SIGQUIT}));
-  } catch (const std::system_error& failure) {
-    throw ScanFatal(std::string("cannot let the ending signals through again: ") + failure.what());
-  }
   if (err != 0) throw ScanFatal("cannot add to " + posix::ErrorOf(err, path_).Message());
   pending_.clear();
 }

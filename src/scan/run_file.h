@@ -13,6 +13,10 @@
 
 namespace diskcat::scan {
 
+// Refuses a name that is a symbolic link, before anything is made or read: the append, which
+// never follows one, would fail only at the first batch. Throws ScanFatal.
+void CheckRunFileName(const std::string& path);
+
 class RunFile {
  public:
   // Creates RUN.CAT when missing. Throws ScanFatal.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "scan/archive_budget.h"
 
 namespace diskcat::scan {
@@ -21,11 +22,17 @@ struct ScanOptions {
   Clash clash = Clash::kRename;
   unsigned jobs = 0;  // 0: the processors available
   bool tree = false;  // list whole trees, as DIRCMD=/S does
+  bool all = false;   // list hidden and system entries too, as DIRCMD=/A does
+  std::optional<std::string> index;       // the collection index to write beside the run file
+  bool prune = false;                     // remove the index rows of images gone, not mark them
+  std::optional<std::string> files_from;  // a file of paths, "-" for standard input
+  bool null_separated = false;            // its paths end with NUL, not line ends
   ArchiveBudget archives;  // not set from the command line
 };
 
 struct ScanCommand {
-  enum class Action { kScan, kHelp, kVersion, kUsageError } action = Action::kScan;
+  using Action = cli::Action;
+  Action action = Action::kRun;
   ScanOptions options;
   std::string error;  // for kUsageError
 };

@@ -5,14 +5,16 @@
 
 namespace diskcat::scan {
 
-enum class Outcome { kCatalogued, kRenamed, kDuplicate, kSkipped, kDamaged, kNotAnImage };
+// kAlreadyCatalogued: its name and listing are those of a diskette a catalogue or this scan
+// already holds, so it is not added again.
+enum class Outcome { kCatalogued, kRenamed, kAlreadyCatalogued, kSkipped, kDamaged, kNotAnImage };
 inline constexpr int kOutcomeCount = 6;
 
 constexpr std::string_view OutcomeName(Outcome outcome) {
   switch (outcome) {
     case Outcome::kCatalogued: return "catalogued";
     case Outcome::kRenamed: return "renamed";
-    case Outcome::kDuplicate: return "duplicate";
+    case Outcome::kAlreadyCatalogued: return "already catalogued";
     case Outcome::kSkipped: return "skipped";
     case Outcome::kDamaged: return "damaged";
     case Outcome::kNotAnImage: return "not an image";

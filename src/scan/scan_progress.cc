@@ -6,6 +6,10 @@ namespace diskcat::scan {
 namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
+// The first images of a scan pay for its start (threads, the page cache, the first archive), so a
+// rate taken from them says little: the rate and the time left wait for this much to go on.
+constexpr double kSecondsBeforeEstimate = 2.0;
+constexpr std::uint64_t kImagesBeforeEstimate = 20;
 
 std::string TimeLeft(double seconds) {
   const auto whole = static_cast<long long>(std::ceil(seconds));
@@ -18,7 +22,7 @@ std::string TimeLeft(double seconds) {
 
 std::string ProgressText(std::uint64_t done, std::uint64_t total, double elapsed) {
   std::string text = std::to_string(done) + " of " + std::to_string(total) + " images";
-  if (elapsed <= 0 || done == 0) return text;
+  if (elapsed < kSecondsBeforeEstimate || done < kImagesBeforeEstimate) return text;
   const double rate = static_cast<double>(done) / elapsed;
   text += ", " + std::to_string(static_cast<long long>(std::llround(rate))) + " per second";
   if (total > done) text += ", " + TimeLeft(static_cast<double>(total - done) / rate) + " left";

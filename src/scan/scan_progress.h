@@ -24,7 +24,8 @@ class ScanProgress {
   std::chrono::steady_clock::time_point start_, last_;
 };
 
-// "  412 of 1000 images, 238 per second, 3 s left" for `elapsed` seconds so far.
+// "412 of 1000 images, 238 per second, 3 s left" for `elapsed` seconds so far; the rate and the
+// time left only once the scan has run a few seconds over a few dozen images.
 std::string ProgressText(std::uint64_t done, std::uint64_t total, double elapsed);
 
 }  // namespace diskcat::scan

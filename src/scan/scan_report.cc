@@ -1,83 +1,93 @@
 #include "scan/scan_report.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "posix/replace_file.h"
 #include "posix/write_all.h"
 #include "scan/scan_fatal.h"
 #include "text/code_page_437.h"
+#include "text/json_string.h"
 
 namespace diskcat::scan {
 namespace {
-
-void AppendEscaped(std::string& out, char32_t code_point) {
-  switch (code_point) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-  }
-  if (code_point < 0x20 || code_point == 0x7F) {
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code_point));
-    out += escaped;
-    return;
-  }
-  out += text::EncodeUtf8(code_point);
-}
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
 
 [[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
 
+// The descriptor a name like /dev/stdout stands for. Opening the name again would make a new
+// open file, with an offset of its own, and the report would write over what the program
+// writes to that descriptor (or the other way round) when the shell opened a file for it.
+std::optional<int> DescriptorNamed(std::string_view path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string_view digits = path.substr(folder.size());
+    int fd = 0;
+    const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+    if (err == std::errc() && end == digits.data() + digits.size() && !digits.empty()) return fd;
+  }
+  return std::nullopt;
+}
+
+// A pipe that no program reads would hold the scan for ever at its first line: it is refused
+// at the start instead, before anything is changed.
+posix::UniqueFd OpenWriteThrough(const std::string& path) {
+  posix::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd && errno == ENXIO) throw ScanFatal("no program reads the pipe " + path + " for the report");
+  if (!fd) Fail(path, errno);
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(path, errno);
+  return fd;
+}
+
 }  // namespace
 
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  while (!text.empty()) {
-    const std::optional<text::Utf8Character> character = text::DecodeUtf8(text);
-    AppendEscaped(out, character ? character->code_point : 0xFFFD);
-    text.remove_prefix(character ? character->length : 1);
-  }
-  return out + "\"";
-}
-
-std::string JsonNameString(std::string_view cp437) {
-  std::string utf8;
-  for (const char c : cp437) {
-    const auto code = static_cast<std::uint8_t>(c);
-    // Printable ASCII stands for itself; every other code for the character it shows.
-    if (code >= 0x20 && code < 0x7F) utf8.push_back(c);
-    else utf8 += text::Cp437Glyph(code);
-  }
-  return JsonString(utf8);
-}
-
 std::string ReportLine(const ImageResult& image, const std::string& name) {
-  std::string line = "{\"path\":" + JsonString(image.path);
-  if (image.member) line += ",\"member\":" + JsonString(*image.member);
+  std::string line = "{\"path\":" + text::JsonString(image.path);
+  if (image.member) line += ",\"member\":" + text::JsonString(*image.member);
   if (!name.empty() || image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed ||
-      image.outcome == Outcome::kDuplicate) {
-    line += ",\"name\":" + JsonNameString(name);
+      image.outcome == Outcome::kAlreadyCatalogued) {
+    line += ",\"name\":" + text::JsonString(text::Cp437ToUtf8(name));
   }
-  line += ",\"outcome\":" + JsonString(OutcomeName(image.outcome));
-  if (!image.reason.empty()) line += ",\"reason\":" + JsonString(image.reason);
+  line += ",\"outcome\":" + text::JsonString(OutcomeName(image.outcome));
+  if (!image.reason.empty()) line += ",\"reason\":" + text::JsonString(image.reason);
+  if (image.copy_of) line += ",\"copy_of\":" + text::JsonString(*image.copy_of);
+  if (image.copy_of_member) line += ",\"copy_of_member\":" + text::JsonString(*image.copy_of_member);
+  if (!image.damage.empty()) {
+    line += ",\"damage\":[";
+    for (std::size_t i = 0; i < image.damage.size(); ++i) {
+      line += (i > 0 ? "," : "") + text::JsonString(text::Cp437ToUtf8(image.damage[i]));
+    }
+    line += "]";
+  }
   return line + "}";
 }
 
 ScanReport::ScanReport(const std::string& path) : path_(path) {
   // A file is replaced at the end, through the one atomic replace; a pipe, a terminal or a name
-  // for a descriptor takes the lines as they come.
+  // for a descriptor takes the lines as they come, a descriptor's name through that descriptor.
+  if (const std::optional<int> given = DescriptorNamed(path)) {
+    stream_.reset(::fcntl(*given, F_DUPFD_CLOEXEC, 3));
+    if (!stream_) Fail(path, errno);
+    const int flags = ::fcntl(stream_.get(), F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) Fail(path, EBADF);
+    return;
+  }
   const posix::ReplaceTarget target = posix::ResolveReplaceTarget(path);
   if (target.write_through) {
-    stream_ = posix::OpenWriteThrough(target.path);
-    if (!stream_) Fail(path, errno);
+    stream_ = OpenWriteThrough(target.path);
     return;
   }
   file_.emplace();
-  if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)); err != 0) {
+  if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)).code(); err != 0) {
     Fail(path, err);
   }
 }
@@ -86,15 +96,15 @@ void ScanReport::Add(const std::string& line) {
   pending_ += line;
   pending_ += '\n';
   if (pending_.size() < kFlushBytes && file_) return;
-  const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
+  const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_).code();
   if (err != 0) Fail(path_, err);
   pending_.clear();
 }
 
 void ScanReport::Finish() {
-  int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
+  int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_).code();
   pending_.clear();
-  if (err == 0 && file_) err = file_->Commit();
+  if (err == 0 && file_) err = file_->Commit().code();
   if (err != 0) Fail(path_, err);
 }
 

@@ -12,12 +12,6 @@
 
 namespace diskcat::scan {
 
-// Text as a JSON string: UTF-8 kept, control characters escaped, each byte that is no part of a
-// UTF-8 character as U+FFFD.
-std::string JsonString(std::string_view text);
-// A code page 437 name as a JSON string of its characters.
-std::string JsonNameString(std::string_view cp437);
-
 // The JSON object of one image, without line end. `name` is the name it is catalogued under.
 std::string ReportLine(const ImageResult& image, const std::string& name);
 

@@ -32,6 +32,9 @@ bool Inside(const std::string& real, const std::string& root) {
   return root == "/" ? true : real.starts_with(root + "/");
 }
 
+// The deepest folder walked: deeper ones are named and counted as skipped, never lost unseen.
+constexpr int kDeepestFolder = 64;
+
 class Walk {
  public:
   explicit Walk(std::vector<Source>& out) : out_(out) {}
@@ -39,8 +42,13 @@ class Walk {
   void Folder(const std::string& folder, const std::string& root, int depth) {
     struct stat info;
     if (::stat(folder.c_str(), &info) != 0) return PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
-    // A folder met again below itself (a bind mount) is not walked twice.
-    if (!open_.insert({info.st_dev, info.st_ino}).second || depth > 64) return;
+    if (depth > kDeepestFolder) {
+      return PassOver(folder, Outcome::kSkipped, "more than " + std::to_string(kDeepestFolder) + " folders deep, not walked");
+    }
+    // A folder met again below itself (a bind mount) is not walked twice: its files are read once.
+    if (!open_.insert({info.st_dev, info.st_ino}).second) {
+      return PassOver(folder, Outcome::kNotAnImage, "a folder met again inside itself, not walked twice");
+    }
     std::vector<std::string> names;
     if (!ReadNames(folder, names)) {
       PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
@@ -87,8 +95,11 @@ class Walk {
     const std::optional<std::string> real = RealPath(path);
     struct stat info;
     if (!real || ::stat(real->c_str(), &info) != 0) return PassOver(path, Outcome::kNotAnImage, "a symbolic link to nothing");
-    // A link to a folder inside the walk leads to files walked anyway; one outside is not followed.
-    if (S_ISDIR(info.st_mode) && Inside(*real, root)) return;
+    // A link to a folder inside the walk (or to the walk itself) leads to files walked anyway;
+    // one outside is not followed.
+    if (S_ISDIR(info.st_mode) && (*real == root || Inside(*real, root))) {
+      return PassOver(path, Outcome::kNotAnImage, "a symbolic link to a folder inside the walk, not followed: its files are read there");
+    }
     if (!Inside(*real, root)) return PassOver(path, Outcome::kSkipped, "a symbolic link out of the folder, not followed");
     if (!S_ISREG(info.st_mode)) return PassOver(path, Outcome::kNotAnImage, "not a regular file");
     out_.push_back({path, std::nullopt, {}});

@@ -117,8 +117,8 @@ void OnContinue(int) {
 
 // The handlers of a session, set together and given back together.
 struct SessionHandlers {
-  posix::SignalHandlers ending{{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL},
-                               OnEndingSignal};
+  posix::SignalHandlers ending{posix::kEndingSignals, OnEndingSignal};
+  posix::SignalHandlers crashing{{SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}, OnEndingSignal};
   // Restarting keeps a resize or a stop from breaking the file reads of the rest of the program;
   // the keyboard's poll() wakes through the resize flag's pipe instead.
   posix::SignalHandlers winch{{SIGWINCH}, OnWindowChange, {SA_RESTART}};

@@ -1,7 +1,7 @@
 #pragma once
 // Takes the terminal over for the run and gives it back on every way out: an explicit Restore,
-// the end of the process (atexit), and the signals that end it (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-// and the crash signals), which restore and then end the process by the same signal. A stop from
+// the end of the process (atexit), and the signals that end it (the ending signals and the crash
+// signals), which restore and then end the process by the same signal. A stop from
 // outside (SIGTSTP) gives the terminal back until the program continues; SIGWINCH and SIGCONT
 // raise the resize flag for a full redraw. One session at a time.
 

@@ -80,4 +80,19 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point) {
   return found->second;
 }
 
+void AppendCp437ToUtf8(std::string_view cp437, std::string& out) {
+  for (const char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    // Printable ASCII stands for itself: the common case, without the table.
+    if (code >= 0x20 && code < 0x7F) out += c;
+    else out.append(Cp437Glyph(code));
+  }
+}
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string utf8;
+  AppendCp437ToUtf8(cp437, utf8);
+  return utf8;
+}
+
 }  // namespace diskcat::text

@@ -18,4 +18,9 @@ std::string_view Cp437Glyph(std::uint8_t code);
 // characters and DEL have none: they arrive from a keyboard as keys, not as glyphs.
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point);
 
+// Code page 437 bytes (a name from a catalogue or a diskette) as UTF-8, every byte its glyph as
+// DOS shows it, control codes included.
+void AppendCp437ToUtf8(std::string_view cp437, std::string& out);
+std::string Cp437ToUtf8(std::string_view cp437);
+
 }  // namespace diskcat::text

@@ -131,7 +131,8 @@ TEST(AppendKillTest, EveryKillLeavesTheOldFileOrTheWholeAppend) {
 }
 
 // Starts `text` and stops the process (SIGSTOP) as soon as `due` holds. Empty when the process
-// ended before it could be stopped (a fast machine): the caller tries again.
+// ended before it could be stopped, or when `due` no longer held once it was (a busy machine):
+// the caller tries again.
 template <typename Due>
 std::optional<pid_t> StartAndStopWhen(const std::string& text, const TempDir& dir, Due due) {
   const pid_t pid = StartInterpreter(text, dir.path());
@@ -143,6 +144,11 @@ std::optional<pid_t> StartAndStopWhen(const std::string& text, const TempDir& di
   }
   ::kill(pid, SIGSTOP);
   if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return std::nullopt;
+  if (!due(pid)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
   return pid;
 }
 
@@ -157,6 +163,9 @@ pid_t HeldWhen(const std::string& text, const TempDir& dir, Prepare prepare, Due
   return -1;
 }
 
+// The append to dirz.udt has not finished: its rollback record is still there.
+bool Appending(const TempDir& dir) { return SizeOf(dir.File(".dirz.udt.rollback")).has_value(); }
+
 int ReapAfter(pid_t pid, int signal_number) {
   ::kill(pid, signal_number);
   ::kill(pid, SIGCONT);
@@ -170,7 +179,7 @@ TEST(AppendKillTest, ACaughtSignalUndoesTheAppendAtOnce) {
   WriteFile(dir.File("dirx.txt"), BigListing(6 << 20, 'N'));
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     const std::string old = "[OLD]\r\nline\r\n\x1A";
-    const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), old); }, [&](pid_t) { return SizeOf(dir.File("dirz.udt")).value_or(0) >= 1 << 20; });
+    const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), old); }, [&](pid_t) { return SizeOf(dir.File("dirz.udt")).value_or(0) >= 1 << 20 && Appending(dir); });
     ASSERT_GT(pid, 0);
     const int status = ReapAfter(pid, signal_number);
     ASSERT_TRUE(WIFEXITED(status)) << signal_number;
@@ -219,7 +228,8 @@ TEST(AppendKillTest, AnAppendUnderWayIsNeverRolledBackByAnotherProcess) {
   const std::string listing = BigListing(6 << 20, 'N');
   WriteFile(dir.File("dirx.txt"), listing);
   const pid_t pid = HeldWhen(kAppend, dir, [&] { WriteFile(dir.File("dirz.udt"), "[OLD]\r\n"); }, [&](pid_t) {
-    return SizeOf(dir.File("dirz.udt")).value_or(0) > static_cast<off_t>(std::string_view("[OLD]\r\n").size());
+    return SizeOf(dir.File("dirz.udt")).value_or(0) > static_cast<off_t>(std::string_view("[OLD]\r\n").size()) &&
+           Appending(dir);
   });
   ASSERT_GT(pid, 0);
   const RunResult touch = Interpreter("copy dirz.udt seen.txt>nul", dir.File("none.img"), InDir(dir));

@@ -115,12 +115,7 @@ TEST(BadSectorImageTest, TheErrorComesOnlyFromTheCommandThatReadsTheSector) {
     for (const auto& [format, bytes] : images) {
       SCOPED_TRACE(std::string(format) + ": " + c.title);
       WriteFile(dir.File("bad"), bytes);
-      const RunResult bad_root = Interpreter("dir A:", dir.File("bad"));
-      const RunResult bad_tree = Interpreter("dir A: /s", dir.File("bad"));
-      EXPECT_EQ(bad_root.err, c.root_error);
-      EXPECT_EQ(bad_root.out, *c.root_error ? "" : root.out);
-      EXPECT_EQ(bad_tree.err, c.tree_error);
-      EXPECT_EQ(bad_tree.out, *c.tree_error ? "" : tree.out);
+      ExpectRootAndTree(dir.File("bad"), c.root_error, root.out, c.tree_error, tree.out);
     }
   }
 }

@@ -133,6 +133,16 @@ RunResult Interpreter(const std::string& text, const std::string& drive, RunOpti
   return Run({DISKCAT_CMD_PATH, "/C", text}, options);
 }
 
+void ExpectRootAndTree(const std::string& drive, const std::string& root_error, const std::string& root,
+                       const std::string& tree_error, const std::string& tree) {
+  const RunResult root_run = Interpreter("dir A:", drive);
+  const RunResult tree_run = Interpreter("dir A: /s", drive);
+  EXPECT_EQ(root_run.err, root_error);
+  EXPECT_EQ(root_run.out, root_error.empty() ? root : "");
+  EXPECT_EQ(tree_run.err, tree_error);
+  EXPECT_EQ(tree_run.out, tree_error.empty() ? tree : "");
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

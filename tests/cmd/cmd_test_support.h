@@ -46,6 +46,10 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options = 
 std::string Tool(const std::vector<std::string>& argv);
 // Runs the real diskcat-cmd with `/C text` and drive A: at `drive`.
 RunResult Interpreter(const std::string& text, const std::string& drive, RunOptions options = {});
+// What `dir A:` and `dir A: /s` give with `drive` in drive A:: each the listing given, or, when
+// its error is not empty, that one line and no listing.
+void ExpectRootAndTree(const std::string& drive, const std::string& root_error, const std::string& root,
+                       const std::string& tree_error, const std::string& tree);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

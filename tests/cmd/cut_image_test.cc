@@ -46,12 +46,7 @@ TEST(CutImageTest, TheRootListsWhileItsSectorsAreThereAndASubdirectoryPastTheEnd
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     WriteFile(dir.File("cut.img"), ReadFile(image).substr(0, c.size));
-    const RunResult root = Interpreter("dir A:", dir.File("cut.img"));
-    const RunResult tree = Interpreter("dir A: /s", dir.File("cut.img"));
-    EXPECT_EQ(root.err, c.root);
-    EXPECT_EQ(root.out, *c.root ? "" : whole_root.out);
-    EXPECT_EQ(tree.err, c.tree);
-    EXPECT_EQ(tree.out, *c.tree ? "" : whole_tree.out);
+    ExpectRootAndTree(dir.File("cut.img"), c.root, whole_root.out, c.tree, whole_tree.out);
   }
 }
 

@@ -188,12 +188,7 @@ TEST(ImageFormatsTest, ACutFileOfEveryFormatListsItsRootWhileItsSectorsAreThere)
         bytes = whole.substr(0, at + 5);
       }
       WriteFile(dir.File("cut"), bytes);
-      const RunResult root = Interpreter("dir A:", dir.File("cut"));
-      const RunResult tree = Interpreter("dir A: /s", dir.File("cut"));
-      EXPECT_EQ(root.err, cut.root);
-      EXPECT_EQ(root.out, *cut.root ? "" : whole_root.out);
-      EXPECT_EQ(tree.err, cut.tree);
-      EXPECT_EQ(tree.out, "");
+      ExpectRootAndTree(dir.File("cut"), cut.root, whole_root.out, cut.tree, "");
     }
   }
 }

@@ -148,11 +148,15 @@ TEST(LabelDialogTest, ALabelThatCannotBeWrittenChangesNothingAndSaysWhy) {
   for (int i = 0; i < 16; ++i) AddFile(dir, full, "F" + std::to_string(i), "x");
   UnwritableImage unwritable(image);
   ASSERT_FALSE(unwritable.path().empty()) << "neither chattr +i nor a read-only loop device";
+  const std::string no_write_bits = MakeWithMkfs(dir, "r.img", 1440, {"-n", "OLD"});
+  ASSERT_EQ(::chmod(no_write_bits.c_str(), 0444), 0);
   const struct {
     const char* what;
     std::string drive, image, message;
   } cases[] = {
       {"an image even root may not write", unwritable.path(), image, "Write protect error writing drive A"},
+      {"an image no one may write by its mode, root neither", no_write_bits, no_write_bits,
+       "Write protect error writing drive A"},
       {"a root directory with no free record", full, full, "Volume label not written: root directory full"},
   };
   for (const auto& c : cases) {

@@ -233,6 +233,29 @@ class UnfinishedAppends(unittest.TestCase):
                 self.assertEqual(["DISK"], [row["volume"] for row in csv_rows(out)])
                 self.assertEqual(good + half, c.read(path))
 
+    def test_a_record_the_reader_may_not_read_refuses_the_catalogue(self):
+        """Without the record nobody can tell where the append began: the file is not read."""
+        work = c.work_dir(self)
+        os.chmod(work, 0o755)
+        good = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK",
+                                              [("BUDGET.WK1", b"b", None)]))
+        half = good.replace(b"[DISK]", b"[HALF]")[:-9]
+        path = c.write(os.path.join(work, "dirz.udt"), good + half)
+        os.chmod(path, 0o644)
+        c.leave_unfinished_append(path, len(good))
+        os.chmod(os.path.join(work, ".dirz.udt.rollback"), 0o600)
+        program = c.runnable_by_anyone(self, c.DISKCAT_FIND)
+        for args in (["*"], ["--volumes"]):
+            with self.subTest(args[0]):
+                done = subprocess.run([program, "--format=csv", *args, path], capture_output=True,
+                                      preexec_fn=c.as_nobody)
+                err = done.stderr.decode("utf-8", "replace")
+                self.assertEqual(2, done.returncode, err)
+                self.assertIn("dirz.udt: the record of an unfinished append beside it, .dirz.udt.rollback, "
+                              "cannot be read (Permission denied): the end of the file cannot be trusted", err)
+                self.assertNotIn("HALF", done.stdout.decode("utf-8"))
+                self.assertEqual(good + half, c.read(path))
+
     def test_endless_or_huge_zeros_are_refused_at_once(self):
         work = c.work_dir(self)
         sparse = os.path.join(work, "sparse.cat")

@@ -76,6 +76,14 @@ class OptionRules(unittest.TestCase):
                 if status == 2:
                     self.assertEqual(before, snapshot(self.dir), "nothing changed")
 
+    def test_every_help_fits_in_80_columns(self):
+        for program, path in PROGRAMS.items():
+            with self.subTest(program):
+                shown = subprocess.run([path, "--help"], capture_output=True, check=True).stdout.decode("utf-8")
+                self.assertIn("--help", shown)
+                for number, line in enumerate(shown.splitlines(), 1):
+                    self.assertLessEqual(len(line.expandtabs()), 80, "%s --help, line %d: %r" % (program, number, line))
+
     def test_a_name_that_starts_with_a_dash_comes_after_the_double_dash(self):
         status, output = self.run_program("diskcat-merge", ["--create", "--", "-NEW.CAT", "MASTER.CAT"])
         self.assertEqual(0, status, output)

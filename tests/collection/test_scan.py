@@ -223,7 +223,8 @@ class Formats(unittest.TestCase):
 class Names(unittest.TestCase):
     def test_unlabelled_images_are_named_after_their_file(self):
         box = Box(self)
-        cases = [("games.img", "GAMES"), ("my old disk.ima", "MY OLD DISK"), ("way too long name.img", "WAY TOO LON"),
+        cases = [("games.img", "GAMES"), ("my old disk.ima", "MY OLD DISK"), ("way too long name.img", "WAY TO NAME"),
+                 ("win setup disk 1.img", "WIN SETUP 1"), ("win setup disk 2.img", "WIN SETUP 2"),
                  ("a+b=c;d.img", "A_B_C_D"), ("café.img", "CAFÉ".encode("cp437").decode("latin-1")),
                  ("日本.img", "__"), ("archive.tar.img", "ARCHIVE_TAR")]
         for name, _ in cases:
@@ -263,7 +264,7 @@ class Names(unittest.TestCase):
             self.assertEqual(scan("--clash=" + clash, "--master=" + master, "-o", run, box.images)[0], status)
             self.assertEqual(len(blocks(c.read(run))), len(names), clash + ": a second run adds nothing")
 
-    def test_the_same_diskette_twice_is_a_duplicate(self):
+    def test_the_same_diskette_twice_is_already_catalogued(self):
         box = Box(self)
         first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d", "1994-12-10 10:00")])
         shutil.copyfile(first, os.path.join(box.images, "b-copy.img"))
@@ -271,11 +272,63 @@ class Names(unittest.TestCase):
         run, rep = box.path("run.cat"), box.path("r.json")
         self.assertEqual(scan("--report=" + rep, "-o", run, box.images)[0], 0)
         self.assertEqual([(r["name"], r["outcome"]) for r in report(rep)],
-                         [("GAMES", "catalogued"), ("GAMES", "duplicate"), ("GAMES~2", "renamed")])
+                         [("GAMES", "catalogued"), ("GAMES", "already catalogued"), ("GAMES~2", "renamed")])
         before = c.read(run)
-        self.assertEqual(scan("--report=" + rep, "-o", run, box.images)[0], 0)
+        status, out, err = scan("--report=" + rep, "-o", run, box.images)
+        self.assertEqual((status, err), (0, ""), "a resumed run is quiet about what it finds there")
         self.assertEqual(c.read(run), before)
-        self.assertEqual([r["outcome"] for r in report(rep)], ["duplicate"] * 3)
+        self.assertEqual([(r["outcome"], r["reason"]) for r in report(rep)], [("already catalogued", "in " + run)] * 3)
+        self.assertEqual(out, "3 images: 3 already catalogued\n")
+
+    def test_a_box_scanned_again_with_its_master_adds_nothing(self):
+        box = standard_box(self)
+        master = c.write(box.path("MASTER.CAT"), b"")
+        first = box.path("run1.cat")
+        self.assertEqual(scan("--master=" + master, "-o", first, box.images)[0], 0)
+        self.assertEqual(c.merge(master, first)[0], 0)
+        # A diskette that changed since, under a name the master holds: that one is a clash.
+        box.image("e-games.img", "GAMES", [("NEW.EXE", b"n", None)])
+        again, rep = box.path("run2.cat"), box.path("r.json")
+        status, out, err = scan("--master=" + master, "--report=" + rep, "-o", again, box.images)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, "5 images: 1 renamed, 4 already catalogued\n")
+        self.assertEqual([(r["name"], r["outcome"], r["reason"]) for r in report(rep)],
+                         [("GAMES", "already catalogued", "in " + master), ("WORK", "already catalogued", "in " + master),
+                          ("C-UNLAB", "already catalogued", "in " + master),
+                          ("MKFS DISK", "already catalogued", "in " + master),
+                          ("GAMES~2", "renamed", "[GAMES] is already catalogued; renamed [GAMES~2]")])
+        self.assertEqual([b[:b.index(c.CRLF)] for b in blocks(c.read(again))], [b"[GAMES~2]"])
+
+    def test_an_identical_image_is_named_as_a_copy_of_the_first_with_both_paths(self):
+        box = Box(self)
+        first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d", "1994-12-10 10:00")])
+        shutil.copyfile(first, os.path.join(box.images, "b-copy.img"))
+        other_serial = bytearray(c.read(first))
+        other_serial[39:43] = b"\x12\x34\x56\x78"  # the serial number: no line of the listing
+        c.write(os.path.join(box.images, "c-serial.img"), bytes(other_serial))
+        plain = box.unlabelled("d-plain.img", [("NOTES.TXT", b"n" * 10)])
+        shutil.copyfile(plain, os.path.join(box.images, "e-plain-copy.img"))
+        zipped = box.path("first.zip")
+        shutil.copyfile(first, box.path("inner.img"))
+        c._run(["zip", "-q", zipped, "inner.img"], cwd=box.work)
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), zipped, box.images)
+        self.assertEqual(status, 0, err)
+        path = lambda name: os.path.join(box.images, name)
+        got = [(os.path.basename(r["path"]), r["outcome"], r.get("reason"), r.get("copy_of"), r.get("copy_of_member"))
+               for r in report(rep)]
+        self.assertEqual(got, [
+            ("first.zip", "catalogued", None, None, None),
+            ("a.img", "already catalogued", "a copy of %s: inner.img" % zipped, zipped, "inner.img"),
+            ("b-copy.img", "already catalogued", "a copy of %s: inner.img" % zipped, zipped, "inner.img"),
+            ("c-serial.img", "already catalogued", "the same listing as %s: inner.img" % zipped, None, None),
+            ("d-plain.img", "catalogued", None, None, None),
+            ("e-plain-copy.img", "catalogued", "a copy of " + path("d-plain.img"), path("d-plain.img"), None)])
+        self.assertEqual(err.splitlines(), [
+            "diskcat-scan: %s: already catalogued: a copy of %s: inner.img" % (path("a.img"), zipped),
+            "diskcat-scan: %s: already catalogued: a copy of %s: inner.img" % (path("b-copy.img"), zipped),
+            "diskcat-scan: %s: already catalogued: the same listing as %s: inner.img" % (path("c-serial.img"), zipped),
+            "diskcat-scan: %s: catalogued: a copy of %s" % (path("e-plain-copy.img"), path("d-plain.img"))])
 
 
 class Master(unittest.TestCase):
@@ -362,6 +415,38 @@ class Archives(unittest.TestCase):
                           ("huge.img", "not an image", "too large for a diskette image")])
         self.assertEqual(blocks(c.read(run))[0][:6], b"[EVIL]")
 
+    def test_a_member_that_cannot_be_read_is_a_damaged_image_named_with_the_archive_reason(self):
+        box = Box(self)
+        image = box.image("disk.img", "DISK", [("DATA.BIN", os.urandom(20000), None)])
+        data = c.read(image)
+        stored = box.path("stored.zip")
+        c._run(["zip", "-q", "-0", stored, "disk.img"], cwd=box.images)
+        bad_crc = bytearray(c.read(stored))
+        at = bytes(bad_crc).index(data[:4096]) + 2048
+        bad_crc[at] ^= 0xFF
+        c._run(["zip", "-q", "-9", box.path("deflated.zip"), "disk.img"], cwd=box.images)
+        bad_deflate = bytearray(c.read(box.path("deflated.zip")))
+        for at in range(60, min(len(bad_deflate) - 200, 4000), 7):
+            bad_deflate[at] ^= 0x5A
+        c._run(["zip", "-q", "-P", "secret", box.path("encrypted.zip"), "disk.img"], cwd=box.images)
+        cases = {"bad-crc.zip": bytes(bad_crc), "bad-deflate.zip": bytes(bad_deflate),
+                 "encrypted.zip": c.read(box.path("encrypted.zip"))}
+        for name, archive in cases.items():
+            with self.subTest(name):
+                path = c.write(box.path(name), archive)
+                rep = box.path("r.json")
+                status, out, err = scan("--report=" + rep, "-o", box.path(name + ".cat"), path)
+                self.assertEqual(status, 1, err)
+                lines = report(rep)
+                self.assertEqual(lines[0]["outcome"], "damaged", lines)
+                self.assertEqual(lines[0].get("member"), "disk.img", lines)
+                reason = lines[0]["reason"]
+                self.assertTrue(reason and reason == reason.strip(), repr(reason))
+                self.assertNotIn("cannot be read: the archive cannot be read", reason)
+                self.assertTrue(all(r["outcome"] == "damaged" for r in lines), lines)
+                self.assertIn("disk.img: damaged: " + reason, err)
+                self.assertNotIn("not an image", out + err)
+
     def test_an_archive_that_expands_beyond_its_budget_is_damaged_and_the_scan_goes_on(self):
         # 300 members of 32 MiB of zeros, 9.4 GiB in all, in a tar.gz of a few hundred KB: each
         # member a gzip stream of its own, one after another, so that it is made in a moment.
@@ -392,7 +477,7 @@ class Archives(unittest.TestCase):
         status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), cut, good)
         self.assertEqual(status, 1, err)
         got = [(r["path"], r["outcome"]) for r in report(rep)]
-        self.assertEqual(got, [(cut, "not an image"), (cut, "damaged"), (good, "catalogued")])
+        self.assertEqual(got, [(cut, "damaged"), (cut, "damaged"), (good, "catalogued")])
 
 
 class Damage(unittest.TestCase):
@@ -406,6 +491,10 @@ class Damage(unittest.TestCase):
         short = c.write(os.path.join(box.images, "c-short.img"), c.read(good)[:4096])
         c.write(os.path.join(box.images, "d-text.txt"), b"hello\n" * 200)
         c.write(os.path.join(box.images, "e-empty.img"), b"")
+        # Failed dumps: a diskette's size and nothing readable where its boot sector should be.
+        c.write(os.path.join(box.images, "f-zeros.img"), bytes(1474560))
+        c.write(os.path.join(box.images, "g-zeros.img"), bytes(163840))
+        c.write(os.path.join(box.images, "h-photo.jpg"), b"\xff\xd8\xff\xe0" + bytes(500000))
         rep = box.path("r.json")
         status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
         self.assertEqual(status, 1)
@@ -414,8 +503,68 @@ class Damage(unittest.TestCase):
                                ("b-bad.img", "damaged", "General failure reading drive A"),
                                ("c-short.img", "damaged", "Sector not found reading drive A"),
                                ("d-text.txt", "not an image", "no diskette image"),
-                               ("e-empty.img", "not an image", "no diskette image")])
-        self.assertIn("2 damaged", out)
+                               ("e-empty.img", "not an image", "no diskette image"),
+                               ("f-zeros.img", "damaged", "the size of a diskette image, but no boot sector"),
+                               ("g-zeros.img", "damaged", "the size of a diskette image, but no boot sector"),
+                               ("h-photo.jpg", "not an image", "no diskette image")])
+        self.assertIn("4 damaged", out)
+        self.assertIn("f-zeros.img: damaged: the size of a diskette image, but no boot sector", err)
+
+    def test_folders_too_deep_to_walk_are_named_and_counted(self):
+        box = Box(self)
+        box.image("a.img", "TOP")
+        deep = box.images
+        for level in range(1, 68):
+            deep = os.path.join(deep, "d")
+            os.mkdir(deep)
+            if level in (64, 66):
+                c.make_diskette(os.path.join(deep, "x.img"), "LEVEL%d" % level)
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
+        self.assertEqual(status, 1, err)
+        not_walked = os.path.join(box.images, *["d"] * 65)
+        self.assertEqual([(r["path"], r["outcome"]) for r in report(rep)],
+                         [(os.path.join(box.images, "a.img"), "catalogued"),
+                          (not_walked, "skipped"),
+                          (os.path.join(box.images, *["d"] * 64, "x.img"), "catalogued")])
+        self.assertIn(not_walked + ": skipped: more than 64 folders deep, not walked", err)
+        self.assertEqual(out, "3 images: 2 catalogued, 1 skipped\n")
+
+    def test_a_link_back_into_the_walk_is_named_for_what_it_is(self):
+        box = Box(self)
+        box.image("a.img", "ONE")
+        os.mkdir(os.path.join(box.images, "sub"))
+        box.image("sub/b.img", "TWO")
+        os.symlink(".", os.path.join(box.images, "self"))
+        os.symlink("sub", os.path.join(box.images, "to-sub"))
+        rep = box.path("r.json")
+        status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
+        self.assertEqual(status, 0, err)
+        why = "a symbolic link to a folder inside the walk, not followed: its files are read there"
+        self.assertEqual([(os.path.basename(r["path"]), r["outcome"], r.get("reason")) for r in report(rep)],
+                         [("a.img", "catalogued", None), ("self", "not an image", why),
+                          ("b.img", "catalogued", None), ("to-sub", "not an image", why)])
+        self.assertIn("self: not an image: " + why, err)
+
+    def test_names_on_standard_error_cannot_steer_the_terminal(self):
+        box = Box(self)
+        folder = os.fsencode(box.images)
+        # ESC, a C1 control (CSI as UTF-8) and a raw byte 9Bh that some terminals take as CSI.
+        for name in [b"a\x1b[2J.img", b"b\xc2\x9b2J.img", b"c\x9b2J.img"]:
+            c.write(os.path.join(folder, name), b"not an image")
+        done = subprocess.run([DISKCAT_SCAN, "-o", box.path("run.cat"), box.images], capture_output=True, env=ENV)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        lines = done.stderr.decode("utf-8").splitlines()  # strict: the whole is valid UTF-8
+        self.assertEqual(len(lines), 3, lines)
+        for line in lines:
+            self.assertFalse(any(0x80 <= ord(ch) < 0xA0 or ord(ch) < 0x20 for ch in line), ascii(line))
+        self.assertIn("a\u2190[2J.img: not an image", lines[0])
+        self.assertIn("b\ufffd2J.img: not an image", lines[1])
+        self.assertIn("c\ufffd2J.img: not an image", lines[2])
+        missing = subprocess.run([DISKCAT_SCAN, "-o", box.path("run.cat"), os.path.join(folder, b"gone\x9b.img")],
+                                 capture_output=True, env=ENV)
+        self.assertEqual(missing.returncode, 2)
+        self.assertIn("gone\ufffd.img: No such file or directory", missing.stderr.decode("utf-8"))
 
     def test_symbolic_links_are_followed_only_inside_the_folder(self):
         box = Box(self)
@@ -428,7 +577,7 @@ class Damage(unittest.TestCase):
         status, out, err = scan("--report=" + rep, "-o", box.path("run.cat"), box.images)
         self.assertEqual(status, 1)
         got = [(os.path.basename(r["path"]), r["outcome"]) for r in report(rep)]
-        self.assertEqual(got, [("a.img", "catalogued"), ("b-link.img", "duplicate"), ("c-out.img", "skipped"),
+        self.assertEqual(got, [("a.img", "catalogued"), ("b-link.img", "already catalogued"), ("c-out.img", "skipped"),
                                ("d-loop", "skipped")])
 
 
@@ -508,6 +657,39 @@ class ReportFile(unittest.TestCase):
         self.assertEqual(lines[1], b"1 image: 1 catalogued")
         self.assertEqual(sorted(os.listdir(box.work)),
                          sorted(["images", "link.json", "out.txt", "real.json", "run1.cat", "run2.cat"]))
+
+    def test_a_descriptor_name_writes_through_the_descriptor_the_scan_was_given(self):
+        box = Box(self)
+        for n in range(3):
+            box.image("img%d.img" % n, "DISK%d" % n)
+        for number, name in enumerate(["/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"]):
+            with self.subTest(name):
+                output = box.path("out.txt")
+                with open(output, "wb") as out:  # as the shell's > opens it
+                    done = subprocess.run([DISKCAT_SCAN, "--report=" + name, "-o", box.path("run%d.cat" % number), box.images],
+                                          stdout=out, stderr=subprocess.PIPE, env=ENV)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                lines = c.read(output).decode().splitlines()
+                self.assertEqual([json.loads(line)["name"] for line in lines[:3]], ["DISK0", "DISK1", "DISK2"])
+                self.assertEqual(lines[3:], ["3 images: 3 catalogued"])
+
+    def test_a_pipe_nobody_reads_is_refused_before_anything_is_made(self):
+        box = Box(self)
+        box.image("a.img", "ONE")
+        fifo = box.path("report.fifo")
+        os.mkfifo(fifo)
+        run = box.path("run.cat")
+        done = subprocess.run([DISKCAT_SCAN, "--report=" + fifo, "-o", run, box.images],
+                              capture_output=True, env=ENV, timeout=60)
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"no program reads the pipe " + fifo.encode(), done.stderr)
+        self.assertFalse(os.path.exists(run))
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        done = subprocess.run([DISKCAT_SCAN, "--report=" + fifo, "-o", run, box.images],
+                              capture_output=True, env=ENV, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(json.loads(os.read(reader, 65536))["name"], "ONE")
 
 
 class Interrupt(unittest.TestCase):
@@ -629,6 +811,22 @@ class CommandLine(unittest.TestCase):
         dashed = c.make_diskette(os.path.join(box.work, "-dash.img"), "DASH")
         self.assertEqual(scan("-o", run, "--", "-dash.img", cwd=box.work)[0], 0)
         self.assertTrue(c.read(run).startswith(b"[DASH]"))
+
+    def test_a_run_catalogue_named_by_a_symbolic_link_is_refused_before_anything_is_made(self):
+        box = Box(self)
+        image = box.image("a.img", "A")
+        real = c.write(box.path("real.cat"), b"")
+        os.symlink("real.cat", box.path("link.cat"))
+        os.symlink("nowhere.cat", box.path("dangling.cat"))
+        rep = box.path("r.json")
+        for link in ("link.cat", "dangling.cat"):
+            with self.subTest(link):
+                status, out, err = scan("--report=" + rep, "-o", box.path(link), image)
+                self.assertEqual(status, 2)
+                self.assertIn("the run catalogue %s is a symbolic link" % box.path(link), err)
+                self.assertFalse(os.path.exists(rep))
+        self.assertEqual(c.read(real), b"")
+        self.assertFalse(os.path.exists(box.path("nowhere.cat")))
 
     def test_a_run_file_that_is_no_catalogue_is_refused_unchanged(self):
         box = Box(self)

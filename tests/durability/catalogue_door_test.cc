@@ -77,10 +77,13 @@ TEST_F(CatalogueDoorTest, ARecordThatDoesNotFitIsNeverApplied) {
   const OpenedCatalogue settling = OpenCatalogue("dirz.udt", CatalogueAccess::kSettle, CatalogueKind::kRegularFile);
   EXPECT_FALSE(settling.fd);
   EXPECT_NE(settling.error.Reason().find("is damaged or not a rollback record"), std::string::npos) << settling.error.Reason();
+  // Nothing tells a reader where the append began: the end of the file cannot be trusted.
   const OpenedCatalogue reading = OpenCatalogue("dirz.udt", CatalogueAccess::kReadOnly, CatalogueKind::kRegularFile);
-  ASSERT_TRUE(reading.fd);
-  EXPECT_EQ(reading.end, kOld.size() + kHalf.size());
-  EXPECT_NE(reading.notice.find("it is ignored"), std::string::npos) << reading.notice;
+  EXPECT_FALSE(reading.fd);
+  EXPECT_NE(reading.error.Reason().find("cannot be read (it is damaged or not a rollback record): the end of the "
+                                        "file cannot be trusted"),
+            std::string::npos)
+      << reading.error.Reason();
   EXPECT_EQ(FileContent("dirz.udt"), kOld + kHalf);
 }
 

@@ -76,7 +76,7 @@ std::vector<CutCase> Cases() {
        {run}, {{"dirz.bak", kOldRun}}},
       // A backup made but the new master not yet in place leaves the old master whole.
       {"MergeReplace", merge, Merge, [] {}, {merge, With(merge, "MASTER.CAT.bak", kOldRun)}, merged},
-      {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>"); }, [] {},
+      {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>").code(); }, [] {},
        {page}, {{"collection.html", "<p>new page</p>"}}},
   };
 }

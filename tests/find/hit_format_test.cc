@@ -9,39 +9,6 @@ using namespace diskcat::find;
 namespace diskcat {
 namespace {
 
-TEST(CsvField, QuotedOnlyWhenItMustBeWithItsQuotesDoubled) {
-  const struct {
-    std::string field, expected;
-  } cases[] = {
-      {"PLAIN.TXT", "PLAIN.TXT"},     {"", ""},
-      {"Tax, final.txt", "\"Tax, final.txt\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\r\nlines", "\"two\r\nlines\""},     {"lone\nfeed", "\"lone\nfeed\""},
-      {"\"", "\"\"\"\""},                       {"semi;colon 'q'", "semi;colon 'q'"},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    AppendCsvField(c.field, out);
-    EXPECT_EQ(c.expected, out) << c.field;
-  }
-}
-
-TEST(JsonString, QuotesBackslashesAndControlsAreEscaped) {
-  const struct {
-    std::string text, expected;
-  } cases[] = {
-      {"A.TXT", "\"A.TXT\""},
-      {"a\"b", "\"a\\\"b\""},
-      {"SRC\\LIB", "\"SRC\\\\LIB\""},
-      {std::string("\x00\x1f\n", 3), "\"\\u0000\\u001f\\u000a\""},
-      {"\x7f\u00e9", "\"\x7f\u00e9\""},
-  };
-  for (const auto& c : cases) {
-    std::string out;
-    AppendJsonString(c.text, out);
-    EXPECT_EQ(c.expected, out);
-  }
-}
-
 TEST(GroupedNumber, CommasEveryThreeDigits) {
   EXPECT_EQ("0", GroupedNumber(0));
   EXPECT_EQ("999", GroupedNumber(999));

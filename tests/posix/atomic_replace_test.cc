@@ -21,11 +21,11 @@ TEST_F(AtomicReplaceTest, ACommitPutsTheNewBytesInPlaceWithTheModeAskedFor) {
   WriteFile("MASTER.CAT", "old");
   {
     posix::AtomicReplace replace;
-    ASSERT_EQ(replace.Begin("MASTER.CAT", 0640), 0);
+    ASSERT_EQ(replace.Begin("MASTER.CAT", 0640).code(), 0);
     EXPECT_EQ(DirectoryListing(), "MASTER.CAT");  // nothing named while it is written
-    ASSERT_EQ(posix::WriteAll(replace.fd(), "new bytes"), 0);
+    ASSERT_EQ(posix::WriteAll(replace.fd(), "new bytes").code(), 0);
     EXPECT_EQ(FileContent("MASTER.CAT"), "old");
-    ASSERT_EQ(replace.Commit(), 0);
+    ASSERT_EQ(replace.Commit().code(), 0);
   }
   EXPECT_EQ(FileContent("MASTER.CAT"), "new bytes");
   struct stat info;
@@ -38,8 +38,8 @@ TEST_F(AtomicReplaceTest, AReplaceGivenUpLeavesTheTargetAndNothingElse) {
   WriteFile("MASTER.CAT", "old");
   {
     posix::AtomicReplace replace;
-    ASSERT_EQ(replace.Begin("MASTER.CAT", 0644), 0);
-    ASSERT_EQ(posix::WriteAll(replace.fd(), "half"), 0);
+    ASSERT_EQ(replace.Begin("MASTER.CAT", 0644).code(), 0);
+    ASSERT_EQ(posix::WriteAll(replace.fd(), "half").code(), 0);
   }
   EXPECT_EQ(FileContent("MASTER.CAT"), "old");
   EXPECT_EQ(DirectoryListing(), "MASTER.CAT");
@@ -48,17 +48,28 @@ TEST_F(AtomicReplaceTest, AReplaceGivenUpLeavesTheTargetAndNothingElse) {
 TEST_F(AtomicReplaceTest, ACommitUnderANewNameNeverReplacesAFile) {
   WriteFile("MASTER.CAT.bak", "older backup");
   posix::AtomicReplace copy;
-  ASSERT_EQ(copy.Begin("MASTER.CAT", 0644), 0);
-  ASSERT_EQ(posix::WriteAll(copy.fd(), "backup"), 0);
-  EXPECT_EQ(copy.CommitNew("MASTER.CAT.bak"), EEXIST);
+  ASSERT_EQ(copy.Begin("MASTER.CAT", 0644).code(), 0);
+  ASSERT_EQ(posix::WriteAll(copy.fd(), "backup").code(), 0);
+  EXPECT_EQ(copy.CommitNew("MASTER.CAT.bak").code(), EEXIST);
   EXPECT_EQ(FileContent("MASTER.CAT.bak"), "older backup");
-  ASSERT_EQ(copy.CommitNew("MASTER.CAT.bak.2"), 0);  // the same bytes, under the next name
+  ASSERT_EQ(copy.CommitNew("MASTER.CAT.bak.2").code(), 0);  // the same bytes, under the next name
   EXPECT_EQ(FileContent("MASTER.CAT.bak.2"), "backup");
   EXPECT_EQ(DirectoryListing(), "MASTER.CAT.bak MASTER.CAT.bak.2");
 }
 
 // Only a file whose name carries its own inode number was made by a replace; nothing else that
 // looks like a temporary is ever removed.
+TEST_F(AtomicReplaceTest, ARenameWithoutReplacingMovesOnlyToAFreeName) {
+  WriteFile("dirz.udt", "run");
+  WriteFile("dirz.bak", "older");
+  EXPECT_EQ(posix::RenameWithoutReplacing("dirz.udt", "dirz.bak").code(), EEXIST);
+  EXPECT_EQ(FileContent("dirz.udt"), "run");
+  EXPECT_EQ(FileContent("dirz.bak"), "older");
+  EXPECT_EQ(posix::RenameWithoutReplacing("dirz.udt", "dirz.b01").code(), 0);
+  EXPECT_EQ(DirectoryListing(), "dirz.b01 dirz.bak");
+  EXPECT_EQ(FileContent("dirz.b01"), "run");
+}
+
 TEST_F(AtomicReplaceTest, OnlyProvenLeftoversAreRemoved) {
   WriteFile("left", "half");
   struct stat info;

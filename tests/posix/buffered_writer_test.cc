@@ -45,17 +45,17 @@ class Pipe {
 TEST(BufferedWriterTest, WritesOnlyWholeBlocksUntilFlushed) {
   Pipe pipe;
   BufferedWriter writer(pipe.write_end(), 8);
-  EXPECT_EQ(writer.Put("abc"), 0);
-  EXPECT_EQ(writer.Put("def"), 0);
+  EXPECT_EQ(writer.Put("abc").code(), 0);
+  EXPECT_EQ(writer.Put("def").code(), 0);
   EXPECT_EQ(pipe.Drain(), "");
-  EXPECT_EQ(writer.Put("ghij"), 0);  // 10 bytes waiting: a block is written, all of them
+  EXPECT_EQ(writer.Put("ghij").code(), 0);  // 10 bytes waiting: a block is written, all of them
   EXPECT_EQ(pipe.Drain(), "abcdefghij");
   writer.pending() += "kl";
-  EXPECT_EQ(writer.MaybeFlush(), 0);
+  EXPECT_EQ(writer.MaybeFlush().code(), 0);
   EXPECT_EQ(pipe.Drain(), "");
-  EXPECT_EQ(writer.Flush(), 0);
+  EXPECT_EQ(writer.Flush().code(), 0);
   EXPECT_EQ(pipe.Drain(), "kl");
-  EXPECT_EQ(writer.Flush(), 0);  // nothing waiting: no write at all
+  EXPECT_EQ(writer.Flush().code(), 0);  // nothing waiting: no write at all
 }
 
 TEST(BufferedWriterTest, AFailedWriteIsReportedAndItsBytesDropped) {
@@ -63,9 +63,9 @@ TEST(BufferedWriterTest, AFailedWriteIsReportedAndItsBytesDropped) {
   pipe.CloseReadEnd();
   ::signal(SIGPIPE, SIG_IGN);
   BufferedWriter writer(pipe.write_end(), 4);
-  EXPECT_EQ(writer.Put("lost"), EPIPE);
+  EXPECT_EQ(writer.Put("lost").code(), EPIPE);
   EXPECT_TRUE(writer.pending().empty());
-  EXPECT_EQ(writer.Flush(), 0);
+  EXPECT_EQ(writer.Flush().code(), 0);
 }
 
 }  // namespace

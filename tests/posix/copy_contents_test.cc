@@ -24,7 +24,7 @@ TEST_F(CopyContentsTest, CopiesEveryByteIndependently) {
     const posix::UniqueFd from(::open("from", O_RDWR | O_CLOEXEC));
     const posix::UniqueFd to(::open("to", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     ASSERT_TRUE(from && to);
-    ASSERT_EQ(posix::CopyContents(from.get(), to.get()), 0);
+    ASSERT_EQ(posix::CopyContents(from.get(), to.get()).code(), 0);
     ASSERT_EQ(::pwrite(from.get(), "X", 1, 0), 1);
     EXPECT_EQ(FileContent("to"), bytes) << bytes.size();
   }
@@ -44,16 +44,16 @@ TEST_F(CopyContentsTest, CopiesARangeToWhereTheOutputStands) {
     ASSERT_TRUE(to);
     ASSERT_EQ(::write(to.get(), "head", 4), 4);
     int steps = 0;
-    EXPECT_EQ(posix::CopyRange(from.get(), start, end, to.get(), 1 << 20, [&] { ++steps; }), 0);
+    EXPECT_EQ(posix::CopyRange(from.get(), start, end, to.get(), 1 << 20, [&] { ++steps; }).code(), 0);
     EXPECT_GE(steps, 4);
     ASSERT_EQ(::write(to.get(), "tail", 4), 4);
     EXPECT_EQ(FileContent("to"), "head" + bytes.substr(start, end - start) + "tail");
-    EXPECT_EQ(posix::CopyRange(from.get(), bytes.size() - 10, bytes.size() + 10, to.get(), 1 << 20), EIO);
+    EXPECT_EQ(posix::CopyRange(from.get(), bytes.size() - 10, bytes.size() + 10, to.get(), 1 << 20).code(), EIO);
   }
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
   const posix::UniqueFd read_end(pipe_ends[0]), write_end(pipe_ends[1]);
-  EXPECT_EQ(posix::CopyRange(from.get(), 100, 1100, write_end.get(), 1 << 20), 0);
+  EXPECT_EQ(posix::CopyRange(from.get(), 100, 1100, write_end.get(), 1 << 20).code(), 0);
   std::string piped(1000, '\0');
   ASSERT_EQ(::read(read_end.get(), piped.data(), piped.size()), 1000);
   EXPECT_EQ(piped, bytes.substr(100, 1000));

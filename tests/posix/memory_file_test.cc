@@ -15,7 +15,7 @@ namespace {
 TEST(MemoryFileTest, ASealedFileCannotBeChanged) {
   UniqueFd fd = SealedMemoryFile("sealed", "abc");
   ASSERT_TRUE(fd);
-  EXPECT_NE(WriteAllAt(fd.get(), "x", 0), 0);
+  EXPECT_NE(WriteAllAt(fd.get(), "x", 0).code(), 0);
   EXPECT_NE(::ftruncate(fd.get(), 0), 0);
   char bytes[4] = {};
   EXPECT_EQ(ReadFullAt(fd.get(), bytes, 4, 0), 3);

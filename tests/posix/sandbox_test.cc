@@ -26,7 +26,9 @@ namespace {
 
 // Roles of this test program only.
 int ExitWith(std::span<char* const> arguments) { return arguments.empty() ? 0 : std::atoi(arguments[0]); }
-int Crash(std::span<char* const>) { ::raise(SIGSEGV); return 0; }
+// Ends by a signal, as a library's failed check does (not SIGSEGV, which the sanitizers catch and
+// turn into an exit status).
+int Crash(std::span<char* const>) { ::abort(); }
 int NeverEnd(std::span<char* const>) {
   WriteAll(1, "started");
   for (;;) ::pause();
@@ -50,7 +52,7 @@ int Describe(std::span<char* const> arguments) {
   ReadFullAt(3, held, sizeof held - 1, 0);
   ReadFull(0, input, sizeof input - 1);
   const char* value = arguments.empty() ? nullptr : std::getenv(arguments[0]);
-  return WriteAll(1, seen + "| " + held + " | " + input + " | " + (value != nullptr ? value : "(unset)"));
+  return WriteAll(1, seen + "| " + held + " | " + input + " | " + (value != nullptr ? value : "(unset)")).code();
 }
 
 const SandboxRole kExitRole("test-exit", ExitWith);
@@ -95,7 +97,7 @@ TEST(SandboxTest, EachWayOfEndingIsToldApart) {
   const Case cases[] = {
       {"returns 0", Request(kExitRole, {"0"}), SandboxOutcome::kSucceeded},
       {"returns 3", Request(kExitRole, {"3"}), SandboxOutcome::kFailed},
-      {"crashes", Request(kCrashRole), SandboxOutcome::kKilled},
+      {"aborts", Request(kCrashRole), SandboxOutcome::kKilled},
       {"never ends", Request(kNeverEndRole), SandboxOutcome::kTimedOut},
   };
   for (const Case& c : cases) {
@@ -109,7 +111,7 @@ TEST(SandboxTest, TheRoleHasOnlyItsOwnDescriptorsAndTheEnvironmentItWasGiven) {
   UniqueFd other(::open("/dev/null", O_RDONLY));  // not close-on-exec: only the sandbox closes it
   Pipe input, output;
   ASSERT_TRUE(held && other && input.write_end && output.read_end);
-  ASSERT_EQ(WriteAll(input.write_end.get(), "on standard input"), 0);
+  ASSERT_EQ(WriteAll(input.write_end.get(), "on standard input").code(), 0);
   input.write_end.reset();
   SandboxRequest request = Request(kDescribeRole, {"DISKCAT_SANDBOX_TEST"});
   request.input = input.read_end.get();
@@ -123,11 +125,14 @@ TEST(SandboxTest, TheRoleHasOnlyItsOwnDescriptorsAndTheEnvironmentItWasGiven) {
   EXPECT_EQ(process.Finish(std::chrono::steady_clock::now() + std::chrono::seconds(2)), SandboxOutcome::kSucceeded);
 }
 
-TEST(SandboxTest, ProcessorTimeAndMemoryLimitsEndARunaway) {
+TEST(SandboxTest, TheProcessorTimeLimitEndsARunaway) {
   SandboxRequest spin = Request(kSpinRole);
   spin.limits.cpu_seconds = 1;
   spin.limits.wall_time = std::chrono::minutes(5);  // the processor limit, not the clock, ends it
   EXPECT_EQ(RunInSandbox(spin), SandboxOutcome::kKilled);
+}
+
+TEST(SandboxTest, TheMemoryLimitEndsARunaway) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer needs the address space the limit takes away";
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +104,30 @@ TEST(HeldSignals, GivesBackOnlyItsOwnSignalsAsTheyWere) {
   EXPECT_FALSE(IsHeld(SIGUSR1));
   EXPECT_FALSE(IsHeld(SIGALRM));
   EXPECT_THROW(SignalSet({0}), std::system_error);
+}
+
+// Ctrl-\ included: a hold that let it through could end a label write half-way.
+TEST(HeldSignals, AnEndingSignalWaitsForTheHoldToEndAndThenTakesEffect) {
+  for (const int signal_number : kEndingSignals) {
+    SCOPED_TRACE(signal_number);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const int status = StatusOfChild([&] {
+      const struct rlimit no_core {0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT's default action leaves no core file here
+      ::close(report[0]);
+      HeldSignals hold;
+      ::raise(signal_number);
+      sigset_t pending;
+      sigpending(&pending);
+      if (sigismember(&pending, signal_number) == 1) (void)!::write(report[1], "h", 1);
+    });
+    ::close(report[1]);
+    char byte = 0;
+    EXPECT_EQ(::read(report[0], &byte, 1), 1) << "the signal ended the child during the hold";
+    ::close(report[0]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+  }
 }
 
 void EndingHandler(int signal_number) { EndBySignal(signal_number); }

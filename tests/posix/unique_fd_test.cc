@@ -38,10 +38,10 @@ TEST(UniqueFdTest, ReleaseHandsTheDescriptorOnOpen) {
 
 TEST(UniqueFdTest, CloseReportsAFailedCloseAndHoldsNothingAfter) {
   UniqueFd nothing;
-  EXPECT_EQ(nothing.Close(), 0);
+  EXPECT_EQ(nothing.Close().code(), 0);
 
   UniqueFd file(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(file.Close().code(), 0);
   EXPECT_FALSE(file.valid());
 
   // A descriptor closed behind its owner's back: the owner's close fails, and says why.
@@ -49,7 +49,7 @@ TEST(UniqueFdTest, CloseReportsAFailedCloseAndHoldsNothingAfter) {
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[1]);
   UniqueFd stale(fds[1]);
-  EXPECT_EQ(stale.Close(), EBADF);
+  EXPECT_EQ(stale.Close().code(), EBADF);
   EXPECT_FALSE(stale.valid());
   ::close(fds[0]);
 }

@@ -28,7 +28,7 @@ namespace {
 posix::UniqueFd FileHolding(const std::string& bytes) {
   posix::UniqueFd fd(::memfd_create("lines", MFD_CLOEXEC));
   EXPECT_TRUE(fd.valid());
-  EXPECT_EQ(posix::WriteAll(fd.get(), bytes), 0);
+  EXPECT_EQ(posix::WriteAll(fd.get(), bytes).code(), 0);
   return fd;
 }
 

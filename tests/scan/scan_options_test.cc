@@ -18,7 +18,7 @@ ScanCommand Parse(std::vector<std::string> args) {
 TEST(ScanOptionsTest, ValuesAreTakenJoinedOrSeparate) {
   const ScanCommand joined = Parse({"--output=RUN.CAT", "--master=M.CAT", "--report=r.json", "--clash=skip",
                                     "--unlabelled=skip", "--jobs=3", "--tree", "a", "b"});
-  ASSERT_EQ(joined.action, ScanCommand::Action::kScan) << joined.error;
+  ASSERT_EQ(joined.action, ScanCommand::Action::kRun) << joined.error;
   EXPECT_EQ(joined.options.run_file, "RUN.CAT");
   EXPECT_EQ(joined.options.master, "M.CAT");
   EXPECT_EQ(joined.options.report, "r.json");
@@ -29,7 +29,7 @@ TEST(ScanOptionsTest, ValuesAreTakenJoinedOrSeparate) {
   EXPECT_EQ(joined.options.paths, (std::vector<std::string>{"a", "b"}));
 
   const ScanCommand separate = Parse({"-o", "RUN.CAT", "--master", "M.CAT", "--clash", "overwrite", "a"});
-  ASSERT_EQ(separate.action, ScanCommand::Action::kScan) << separate.error;
+  ASSERT_EQ(separate.action, ScanCommand::Action::kRun) << separate.error;
   EXPECT_EQ(separate.options.run_file, "RUN.CAT");
   EXPECT_EQ(separate.options.clash, Clash::kOverwrite);
   EXPECT_EQ(Parse({"-oRUN.CAT", "a"}).options.run_file, "RUN.CAT");
@@ -41,7 +41,7 @@ TEST(ScanOptionsTest, HelpAndVersionWinAndEverythingElseIsChecked) {
   EXPECT_EQ(Parse({"--bogus", "--help"}).action, ScanCommand::Action::kHelp);
   EXPECT_EQ(Parse({"-h"}).action, ScanCommand::Action::kHelp);
   EXPECT_EQ(Parse({"--version", "-o"}).action, ScanCommand::Action::kVersion);
-  EXPECT_EQ(Parse({"-o", "R", "--", "--help"}).action, ScanCommand::Action::kScan);
+  EXPECT_EQ(Parse({"-o", "R", "--", "--help"}).action, ScanCommand::Action::kRun);
   const struct {
     std::vector<std::string> args;
     const char* error;
@@ -50,7 +50,7 @@ TEST(ScanOptionsTest, HelpAndVersionWinAndEverythingElseIsChecked) {
       {{"-o", "R", "--tree=1", "a"}, "unknown option '--tree=1'"},
       {{"a"}, "no run catalogue given (-o RUN.CAT)"},
       {{"-o", "R"}, "no image, folder or archive given"},
-      {{"a", "-o"}, "--output needs a value"},
+      {{"a", "-o"}, "option '-o' needs a value"},
       {{"-o", "", "a"}, "the run catalogue's name is empty"},
       {{"-o", "R", "--jobs=0", "a"}, "--jobs takes a number from 1 to 256, not '0'"},
       {{"-o", "R", "--jobs=257", "a"}, "--jobs takes a number from 1 to 256, not '257'"},

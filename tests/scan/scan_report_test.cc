@@ -8,14 +8,6 @@
 namespace diskcat::scan {
 namespace {
 
-TEST(ScanReportTest, StringsAreValidJsonWhateverTheBytes) {
-  EXPECT_EQ(JsonString("caf\xC3\xA9 \"q\" \\"), "\"caf\xC3\xA9 \\\"q\\\" \\\\\"");
-  EXPECT_EQ(JsonString("a\nb\x01\x7F"), "\"a\\nb\\u0001\\u007f\"");
-  EXPECT_EQ(JsonString("bad\xFF\xC3"), "\"bad\xEF\xBF\xBD\xEF\xBF\xBD\"");
-  // Code page 437: 82h is é, 01h is ☺.
-  EXPECT_EQ(JsonNameString("CAF\x82\x01"), "\"CAF\xC3\xA9\xE2\x98\xBA\"");
-}
-
 TEST(ScanReportTest, OneObjectPerImage) {
   ImageResult image;
   image.path = "box/a.zip";
@@ -33,8 +25,19 @@ TEST(ScanReportTest, OneObjectPerImage) {
 TEST(ScanReportTest, ProgressSaysDoneOfAllRateAndTimeLeft) {
   EXPECT_EQ(ProgressText(0, 10, 0.0), "0 of 10 images");
   EXPECT_EQ(ProgressText(50, 200, 2.0), "50 of 200 images, 25 per second, 6 s left");
-  EXPECT_EQ(ProgressText(10, 1000, 1.0), "10 of 1000 images, 10 per second, 1 min 39 s left");
-  EXPECT_EQ(ProgressText(5, 5, 1.0), "5 of 5 images, 5 per second");
+  EXPECT_EQ(ProgressText(30, 1000, 3.0), "30 of 1000 images, 10 per second, 1 min 37 s left");
+  EXPECT_EQ(ProgressText(40, 40, 4.0), "40 of 40 images, 10 per second");
+}
+
+TEST(ScanReportTest, ProgressEstimatesOnlyOnceThereIsEnoughToGoOn) {
+  const struct {
+    std::uint64_t done;
+    double elapsed;
+  } too_little[] = {{20, 1.1}, {5, 1.0}, {19, 60.0}, {1000, 0.5}};
+  for (const auto& c : too_little) {
+    EXPECT_EQ(ProgressText(c.done, 5000, c.elapsed), std::to_string(c.done) + " of 5000 images") << c.elapsed;
+  }
+  EXPECT_EQ(ProgressText(20, 5000, 2.0), "20 of 5000 images, 10 per second, 8 min 18 s left");
 }
 
 TEST(ScanReportTest, ArchivesAreToldFromImagesByTheirFirstBytes) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -15,9 +17,12 @@
 
 #include "catalogue/append_rollback.h"
 #include "catalogue/backup_name.h"
+#include "diskcat/command_tail.h"
+#include "diskcat/start_checks.h"
 #include "diskcat_start.h"
 #include "directory_snapshot.h"
 #include "posix/directory_lock.h"
+#include "dos/dos_path.h"
 #include "support/temp_directory.h"
 #include "support/unfinished_append.h"
 
@@ -33,6 +38,7 @@ struct RefusalCase {
   const char* message;  // a part of what standard error must say
   std::map<std::string, std::string> environment{};
   bool as_nobody = false;
+  const char* absent = nullptr;  // a part standard error must not say
 };
 
 void MasterOnly(const std::string&) { WriteFile("master.cat", ""); }
@@ -70,6 +76,22 @@ const RefusalCase kCases[] = {
      "first: mv -n dirz.udt MASTER3.CAT, or add it to MASTER.CAT: diskcat-merge MASTER.CAT dirz.udt"},
     {"TheLastRunsCatalogueInCapitalsAsMaster", {"DIRZ.UDT"}, [](const std::string&) { EarlierRun(); },
      "DIRZ.UDT is this run's working file dirz.udt"},
+    // The advice names the files as they are on the disk, whatever their case.
+    {"TheAdviceNamesTheCatalogueAsItIsOnTheDisk", {"dirz.udt"},
+     [](const std::string&) { WriteFile("DIRZ.UDT", kEarlierRun); }, "first: mv -n DIRZ.UDT MASTER.CAT"},
+    {"TheAdviceSeesAMasterInSmallLetters", {"dirz.udt"},
+     [](const std::string&) {
+       EarlierRun();
+       WriteFile("master.cat", "[OLD]\r\n");
+     },
+     "first: mv -n dirz.udt MASTER2.CAT, or add it to master.cat: diskcat-merge master.cat dirz.udt"},
+    {"TheAdviceMovesAnUnfinishedAppendAlong", {"dirz.udt"},
+     [](const std::string&) {
+       EarlierRun();
+       ::close(LeaveUnfinishedAppend("dirz.udt", "[HALF]\r\n"));
+     },
+     "first: mv -n dirz.udt MASTER.CAT && mv -n .dirz.udt.rollback .MASTER.CAT.rollback"},
+    {"ANewMastersNameHasNoLeadingBlanks", {" x.cat"}, MasterOnly, "(a new collection: touch x.cat)"},
     {"AHardLinkToTheLastRunsCatalogueAsMaster", {"cats.cat"},
      [](const std::string&) {
        EarlierRun();
@@ -127,6 +149,21 @@ const RefusalCase kCases[] = {
        for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
      },
      "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
+    // Refused before the append is undone: the refused start changes nothing.
+    {"NoBackupNameAndAnAppendCutShort", {"master.cat"},
+     [](const std::string& d) {
+       CutShortAppend(d);
+       for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
+     },
+     "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
+    {"NoBackupNameAndTheMastersAppendCutShort", {"master.cat"},
+     [](const std::string&) {
+       WriteFile("master.cat", "[MASTER]\r\n");
+       ::close(LeaveUnfinishedAppend("master.cat", "[HALF]\r\n"));
+       EarlierRun();
+       for (const std::string& name : catalogue::BackupNames()) WriteFile(name, "kept " + name);
+     },
+     "every backup name (dirz.bak, dirz.b01 ... dirz.b99) is taken"},
     {"AMissingInterpreter", {"master.cat"}, MasterOnly, "cannot find the command interpreter nosuch-cmd",
      {{"COMSPEC", "nosuch-cmd"}}},
     // Undone by a start that has passed every other check: a record that does not fit is not.
@@ -137,6 +174,13 @@ const RefusalCase kCases[] = {
        WriteFile(".dirz.udt.rollback", catalogue::EncodeRollback({1, 2, 3, false}));
      },
      "diskcat: dirz.udt: the record of an unfinished append, .dirz.udt.rollback, belongs to another file"},
+    // Refused on the master's record before the run's append is undone.
+    {"ABadMasterRecordLeavesTheRunsAppend", {"master.cat"},
+     [](const std::string& d) {
+       CutShortAppend(d);
+       WriteFile(".master.cat.rollback", catalogue::EncodeRollback({1, 2, 3, false}));
+     },
+     "diskcat: master.cat: the record of an unfinished append, .master.cat.rollback, belongs to another file"},
     // The append is undone only by a start that goes ahead.
     {"AStartRefusedLeavesAnUnfinishedAppendAlone", {"master.cat"}, CutShortAppend,
      "cannot find the command interpreter nosuch-cmd", {{"COMSPEC", "nosuch-cmd"}}},
@@ -155,7 +199,7 @@ const RefusalCase kCases[] = {
        WriteFile("master.cat", "[DISK]\r\n");
        ASSERT_EQ(::chmod("master.cat", 0600), 0);
      },
-     "cannot open master catalogue master.cat: Permission denied", {}, true},
+     "cannot open master catalogue master.cat: Permission denied", {}, true, "a new collection"},
     {"AnUnwritableDirectory", {"master.cat"},
      [](const std::string& d) {
        ASSERT_EQ(::chmod(d.c_str(), 0755), 0);
@@ -208,12 +252,66 @@ TEST_P(StartRefusalTest, IsToldOnOneLineAndChangesNothing) {
     EXPECT_EQ(end.error_output.rfind("diskcat: ", 0), 0u) << end.error_output;
     EXPECT_EQ(end.error_output.find('\n'), end.error_output.size() - 1) << "one line: " << end.error_output;
   }
+  if (c.absent != nullptr) {
+    EXPECT_EQ(end.error_output.find(c.absent), std::string::npos) << end.error_output;
+  }
   EXPECT_EQ(end.terminal_output, "") << "the screen was touched";
   EXPECT_EQ(DirectorySnapshot(directory()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartRefusalTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// The command of an advice, as a user copies it: after "first: " up to its explanation, or the
+// touch of a new collection.
+std::string AdvisedCommand(const std::string& refusal) {
+  if (const std::size_t first = refusal.find("first: "); first != std::string::npos) {
+    const std::size_t from = first + 7;
+    return refusal.substr(from, std::min(refusal.find(" (", from), refusal.find(", or", from)) - from);
+  }
+  const std::string touch = "(a new collection: ";
+  const std::size_t from = refusal.find(touch) + touch.size();
+  return refusal.substr(from, refusal.find(')', from) - from);
+}
+
+class FollowedAdviceTest : public InTemporaryDirectory {};
+
+TEST_F(FollowedAdviceTest, LeadsToAStartThatFindsItsMasterWhole) {
+  const struct {
+    const char* what;
+    std::string typed;
+    void (*prepare)();
+    std::string master;  // as typed at the next start
+    std::string content;
+  } cases[] = {
+      {"the last run's catalogue", "dirz.udt", [] { EarlierRun(); }, "MASTER.CAT", kEarlierRun},
+      {"the last run's catalogue in capitals", "dirz.udt", [] { WriteFile("DIRZ.UDT", kEarlierRun); }, "MASTER.CAT",
+       kEarlierRun},
+      {"an unfinished append to it",
+       "dirz.udt",
+       [] {
+         EarlierRun();
+         ::close(LeaveUnfinishedAppend("dirz.udt", "[HALF]\r\n"));
+       },
+       "MASTER.CAT", kEarlierRun},
+      {"a new collection named with a leading blank", " x.cat", [] {}, " x.cat", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : SortedNames(".")) ASSERT_EQ(::unlink(name.c_str()), 0) << name;
+    c.prepare();
+    const cataloguer::Refusal refusal = cataloguer::CheckMasterCatalogue(c.typed, cataloguer::MakeCommandTail(c.typed));
+    ASSERT_TRUE(refusal);
+    ASSERT_EQ(std::system(AdvisedCommand(*refusal).c_str()), 0) << *refusal;
+
+    const std::string tail = cataloguer::MakeCommandTail(c.master);
+    EXPECT_EQ(cataloguer::CheckMasterCatalogue(c.master, tail), std::nullopt);
+    cataloguer::MasterAsRead master;
+    EXPECT_EQ(cataloguer::SettleStartCatalogues(tail, master), std::nullopt);
+    EXPECT_FALSE(master.limited);
+    EXPECT_EQ(FileContent(dos::ResolveDosPath(tail).path), c.content);
+  }
+}
 
 class DirectoryLockTest : public InTemporaryDirectory {};
 
@@ -222,7 +320,7 @@ TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHold
   EarlierRun();
   const std::string before = DirectorySnapshot(directory());
   posix::DirectoryLock first_run;
-  ASSERT_EQ(first_run.Take(directory().c_str()), 0);
+  ASSERT_EQ(first_run.Take(directory().c_str()).code(), 0);
 
   const DiskcatEnd end = StartDiskcat(directory(), {{"master.cat"}, {}, false});
 
@@ -235,12 +333,12 @@ TEST_F(DirectoryLockTest, ASecondRunInTheSameDirectoryIsRefusedWhileTheFirstHold
 TEST_F(DirectoryLockTest, GoesWithItsHolder) {
   {
     posix::DirectoryLock first_run;
-    ASSERT_EQ(first_run.Take(directory().c_str()), 0);
+    ASSERT_EQ(first_run.Take(directory().c_str()).code(), 0);
     posix::DirectoryLock second_run;
-    EXPECT_EQ(second_run.Take(directory().c_str()), EWOULDBLOCK);
+    EXPECT_EQ(second_run.Take(directory().c_str()).code(), EWOULDBLOCK);
   }
   posix::DirectoryLock later_run;
-  EXPECT_EQ(later_run.Take(directory().c_str()), 0);
+  EXPECT_EQ(later_run.Take(directory().c_str()).code(), 0);
   EXPECT_EQ(DirectoryListing(), "");
 }
 

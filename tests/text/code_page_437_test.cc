@@ -158,5 +158,14 @@ TEST(Cp437, TheStreamDecoderFeedsABrokenOffByteAgainButNotAStrayContinuation) {
   EXPECT_FALSE(decoder.Pending());
 }
 
+TEST(Cp437ToUtf8, EveryByteIsItsGlyph) {
+  EXPECT_EQ("GR\u00dc\u00dfE.TXT", Cp437ToUtf8("GR\x9A\xE1" "E.TXT"));
+  EXPECT_EQ("\u263a\u2190\u2302", Cp437ToUtf8("\x01\x1B\x7F"));
+  EXPECT_EQ("<a href='x'>", Cp437ToUtf8("<a href='x'>"));  // escaping is the next step's
+  std::string out = "A:";
+  AppendCp437ToUtf8(std::string("\x00\xFF", 2), out);
+  EXPECT_EQ("A:" + std::string(Cp437Glyph(0)) + std::string(Cp437Glyph(255)), out);
+}
+
 }  // namespace
 }  // namespace diskcat

@@ -1,0 +1,17 @@
+#pragma once
+// A SHA-256 of every sector of a diskette as drive A: reads it, so that the same diskette gives
+// the same digest in any container (a raw image, gzip, ImageDisk, a member of an archive).
+
+#include <optional>
+#include <string>
+
+#include "drive/medium.h"
+
+namespace diskcat::scan {
+
+// The 32 bytes of the digest. Throws DriveError when a sector cannot be read.
+std::string SectorDigest(drive::Medium& medium);
+// The digest of the image file at `path`, opened as drive A: opens it; none when it cannot be read.
+std::optional<std::string> SectorDigestOfFile(const std::string& path);
+
+}  // namespace diskcat::scan
