@@ -4,7 +4,7 @@
 #    image, whole processes (target: within 3x);
 #  - a full decode of every track of that capture on one core (target: under 0.3 s), and the memory
 #    it adds at its peak (target: under 64 MiB);
-#  - diskcat-scan of 200 such captures against 200 raw images: the ratio.
+#  - diskcat-scan --index of 200 such captures against 200 raw images: the ratio.
 # Usage: bench/flux/run.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 
@@ -40,5 +40,5 @@ print(f"full decode of every track: {full['real_time']:.1f} ms (target < 300 ms)
       f"{full['peak_added_KiB'] / 1024:.1f} MiB (target < 64 MiB)")
 PY
 
-echo "== diskcat-scan of 200 SCP captures against 200 raw images"
+echo "== diskcat-scan --index of 200 SCP captures against 200 raw images"
 python3 "$(dirname "$0")/scan_captures.py" "$build" "$image" "$work/floppy.scp"

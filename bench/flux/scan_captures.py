@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Times diskcat-scan over 200 SCP captures (1.44 MB, 5 revolutions) against 200 raw images of the
-same diskette, and prints the ratio and each run's peak memory. The captures and the images are
+"""Times diskcat-scan --index over 200 SCP captures (1.44 MB, 5 revolutions) against 200 raw images
+of the same diskette, and prints the ratio and each run's peak memory (the index reads every
+sector, so every track of each capture is decoded). The captures and the images are
 hard links of one file each (a capture is some 150 MB), read once into the page cache first; each
 scan runs three times and the best time counts.
 
@@ -21,7 +22,8 @@ def timed(command):
     """Wall time and peak resident memory (KiB) of one run (GNU time)."""
     with tempfile.NamedTemporaryFile("r") as report:
         start = time.perf_counter()
-        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command, stdout=subprocess.DEVNULL)
+        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
         seconds = time.perf_counter() - start
         peak = int(report.read().split()[-1])
     if done.returncode != 0:
@@ -39,9 +41,11 @@ def linked(folder, source, extension):
 def best(scan, folder, work):
     runs = []
     for n in range(RUNS):
-        catalogue = os.path.join(work, "run%d.cat" % n)
-        runs.append(timed([scan, "-o", catalogue, folder]))
-        os.remove(catalogue)
+        catalogue, index = os.path.join(work, "run%d.cat" % n), os.path.join(work, "index%d.db" % n)
+        runs.append(timed([scan, "--index=" + index, "-o", catalogue, folder]))
+        for path in (catalogue, index, index + "-wal", index + "-shm"):
+            if os.path.exists(path):
+                os.remove(path)
     return min(runs)
 
 
@@ -57,7 +61,7 @@ def main():
                     pass
         raw_time, raw_peak = best(scan, raws, work)
         scp_time, scp_peak = best(scan, scps, work)
-    print("diskcat-scan of %d SCP captures: %.2f s (peak %.1f MiB), of %d raw images: %.2f s (peak %.1f MiB), "
+    print("diskcat-scan --index of %d SCP captures: %.2f s (peak %.1f MiB), of %d raw images: %.2f s (peak %.1f MiB), "
           "ratio %.1f" % (CAPTURES, scp_time, scp_peak / 1024, CAPTURES, raw_time, raw_peak / 1024, scp_time / raw_time))
 
 
