@@ -1,6 +1,7 @@
 #include "find/volume_list.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "find/dos_wildcard.h"
 #include "find/hit.h"
 #include "find/hit_format.h"
+#include "posix/signals.h"
 #include "text/code_page_437.h"
 #include "text/json_string.h"
 #include "text/csv_field.h"
@@ -140,7 +142,8 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
     output.Flush();
     return trouble ? kTrouble : list.listed() ? kFound : kNotFound;
   } catch (const std::system_error& failure) {
-    if (failure.code().value() != EPIPE) std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
+    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
     return kTrouble;
   }
 }
