@@ -18,3 +18,5 @@ echo "== diskcat-scan over 40,000 images of one label, and 40,000 blank ones, ag
 python3 "$top/bench/scan_names_bench.py" "$build"
 echo "== diskcat-scan's memory and time on hostile compressed files"
 python3 "$top/bench/scan_memory_bench.py" "$build"
+echo "== diskcat-scan --index over 1,000 images of 40 files against a loop of fiwalk -X"
+python3 "$top/bench/index_bench.py" "$build"

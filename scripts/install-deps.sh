@@ -37,8 +37,13 @@ have_pkg zlib1g-dev || needed+=(zlib1g-dev)
 have_pkg libarchive-dev || needed+=(libarchive-dev)
 have_cmd bsdtar || needed+=(libarchive-tools)
 have_cmd zip || needed+=(zip)
-# SHA-256 of diskette images (OpenSSL's libcrypto).
+# The collection index: SQLite, OpenSSL's libcrypto for the hashes (and the SHA-256 of images), libmagic for file types, the
+# sqlite3 shell its tests and users query it with, and sleuthkit's fiwalk, which checks its hashes.
+have_pkg libsqlite3-dev || needed+=(libsqlite3-dev)
+have_cmd sqlite3 || needed+=(sqlite3)
 have_pkg libssl-dev || needed+=(libssl-dev)
+have_pkg libmagic-dev || needed+=(libmagic-dev)
+have_cmd fiwalk || needed+=(sleuthkit)
 # The HTML report's test in a real browser.
 have_cmd chromium || needed+=(chromium)
 have_cmd chromedriver || needed+=(chromium-driver)

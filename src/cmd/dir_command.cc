@@ -21,14 +21,15 @@ std::string_view DirCmd() {
 }
 
 // Writes the listing of drive A:; a drive that cannot be read leaves nothing written.
-int WriteListing(bool whole_tree, const CommandIo& io) {
+int WriteListing(const listing::DirArguments& parsed, const CommandIo& io) {
   ListingWriter out(io.out);
+  const fat::Shown shown = parsed.all_entries ? fat::Shown::kAll : fat::Shown::kVisible;
   try {
     std::unique_ptr<drive::Medium> medium = drive::OpenDrive(drive::DriveAPath());
-    if (whole_tree) {
-      listing::WriteTreeListing(*medium, out);
+    if (parsed.whole_tree) {
+      listing::WriteTreeListing(*medium, out, shown);
     } else {
-      out.Add(listing::FormatListing(fat::ReadVolumeDirectory(*medium)));
+      out.Add(listing::FormatListing(fat::ReadVolumeDirectory(*medium), shown));
     }
   } catch (const drive::DriveError& error) {
     out.Abandon();
@@ -63,7 +64,7 @@ int RunDir(const std::vector<std::string>& args, const CommandIo& io) {
     SayLine(io.out, "File not found");
     return 1;
   }
-  return WriteListing(parsed.whole_tree, io);
+  return WriteListing(parsed, io);
 }
 
 }  // namespace diskcat::cmd

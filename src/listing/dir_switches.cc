@@ -23,10 +23,12 @@ std::vector<std::string> SplitSwitches(std::string_view word, std::string& opera
   return switches;
 }
 
-// Applies one switch to `whole_tree`; false when it is not one that dir knows.
-bool Apply(const std::string& name, bool& whole_tree) {
-  if (dos::EqualIgnoringAsciiCase(name, "s")) return whole_tree = true, true;
-  if (dos::EqualIgnoringAsciiCase(name, "-s")) return whole_tree = false, true;
+// Applies one switch; false when it is not one that dir knows.
+bool Apply(const std::string& name, DirArguments& parsed) {
+  if (dos::EqualIgnoringAsciiCase(name, "s")) return parsed.whole_tree = true, true;
+  if (dos::EqualIgnoringAsciiCase(name, "-s")) return parsed.whole_tree = false, true;
+  if (dos::EqualIgnoringAsciiCase(name, "a")) return parsed.all_entries = true, true;
+  if (dos::EqualIgnoringAsciiCase(name, "-a")) return parsed.all_entries = false, true;
   return false;
 }
 
@@ -40,13 +42,13 @@ DirArguments ParseDirArguments(const std::vector<std::string>& args, std::string
     std::size_t end = at;
     while (end < dircmd.size() && !IsBlank(dircmd[end])) ++end;
     std::string ignored;
-    for (const std::string& name : SplitSwitches(dircmd.substr(at, end - at), ignored)) Apply(name, parsed.whole_tree);
+    for (const std::string& name : SplitSwitches(dircmd.substr(at, end - at), ignored)) Apply(name, parsed);
     at = end;
   }
   for (const std::string& arg : args) {
     std::string operand;
     for (const std::string& name : SplitSwitches(arg, operand)) {
-      if (!Apply(name, parsed.whole_tree) && !parsed.bad_switch) parsed.bad_switch = "/" + name;
+      if (!Apply(name, parsed) && !parsed.bad_switch) parsed.bad_switch = "/" + name;
     }
     if (!operand.empty()) parsed.operands.push_back(operand);
   }

@@ -73,7 +73,9 @@ std::string DirectoryLine(const std::vector<std::string>& path) {
   return line;
 }
 
-bool IsListed(const fat::DirectoryEntry& entry) { return !entry.IsVolumeLabel() && !entry.IsHiddenOrSystem(); }
+bool IsListed(const fat::DirectoryEntry& entry, fat::Shown shown) {
+  return !entry.IsVolumeLabel() && (shown == fat::Shown::kAll || !entry.IsHiddenOrSystem());
+}
 
 std::string EntryLine(const fat::DirectoryEntry& entry) {
   std::string line = LineSafe(entry.name) + " " + LineSafe(entry.extension) + SizeField(entry) + " " +
@@ -88,10 +90,10 @@ std::string ListingHeading(const std::optional<std::string>& label, std::optiona
   return text + DirectoryLine({}) + kLineEnd + kLineEnd;
 }
 
-std::string EntryLines(const std::vector<fat::DirectoryEntry>& entries, ListedTotals& totals) {
+std::string EntryLines(const std::vector<fat::DirectoryEntry>& entries, ListedTotals& totals, fat::Shown shown) {
   std::string text;
   for (const fat::DirectoryEntry& entry : entries) {
-    if (!IsListed(entry)) continue;
+    if (!IsListed(entry, shown)) continue;
     text += EntryLine(entry) + kLineEnd;
     ++totals.count;
     if (!entry.IsDirectory()) totals.bytes += entry.size;
@@ -108,9 +110,9 @@ std::string FreeLine(std::uint64_t free_bytes) {
   return std::string(23, ' ') + RightAlign(GroupThousands(free_bytes), 9) + " bytes free" + kLineEnd;
 }
 
-std::string FormatListing(const fat::VolumeDirectory& volume) {
+std::string FormatListing(const fat::VolumeDirectory& volume, fat::Shown shown) {
   ListedTotals totals;
-  const std::string entries = EntryLines(volume.entries, totals);
+  const std::string entries = EntryLines(volume.entries, totals, shown);
   const std::string heading = ListingHeading(volume.label, volume.serial);
   if (totals.count == 0) return heading + kFileNotFoundLine;
   return heading + entries + CountLine(totals) + FreeLine(volume.free_bytes);

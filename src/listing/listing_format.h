@@ -33,7 +33,7 @@ std::string DirectoryLine(const std::vector<std::string>& path);
 // One entry line, without line end.
 std::string EntryLine(const fat::DirectoryEntry& entry);
 // Whether DOS shows the entry in a listing.
-bool IsListed(const fat::DirectoryEntry& entry);
+bool IsListed(const fat::DirectoryEntry& entry, fat::Shown shown = fat::Shown::kVisible);
 
 // What the listed entries of one or more directories add up to.
 struct ListedTotals {
@@ -48,7 +48,8 @@ struct ListedTotals {
 // The empty line, the volume, serial number and root directory lines, and the empty line after them.
 std::string ListingHeading(const std::optional<std::string>& label, std::optional<std::uint32_t> serial);
 // The lines of the listed entries, each with its line end; `totals` gets what they add up to.
-std::string EntryLines(const std::vector<fat::DirectoryEntry>& entries, ListedTotals& totals);
+std::string EntryLines(const std::vector<fat::DirectoryEntry>& entries, ListedTotals& totals,
+                       fat::Shown shown = fat::Shown::kVisible);
 // "        3 file(s)          1,240 bytes" with its line end.
 std::string CountLine(const ListedTotals& totals);
 // 23 blanks, the free bytes and " bytes free", with its line end.
@@ -56,6 +57,6 @@ std::string FreeLine(std::uint64_t free_bytes);
 inline constexpr const char* kFileNotFoundLine = "File not found\r\n";
 
 // `dir A:`: the root directory.
-std::string FormatListing(const fat::VolumeDirectory& volume);
+std::string FormatListing(const fat::VolumeDirectory& volume, fat::Shown shown = fat::Shown::kVisible);
 
 }  // namespace diskcat::listing

@@ -10,11 +10,11 @@ namespace {
 // A directory with nothing to show gets no section, as in DOS.
 class SubdirectoryLister : public fat::TreeVisitor {
  public:
-  SubdirectoryLister(ListingSink& out, ListedTotals& all) : out_(out), all_(all) {}
+  SubdirectoryLister(ListingSink& out, ListedTotals& all, fat::Shown shown) : out_(out), all_(all), shown_(shown) {}
 
   void Subdirectory(const std::vector<std::string>& path, const fat::DirectoryContents& contents) override {
     ListedTotals here;
-    const std::string lines = EntryLines(contents.entries, here);
+    const std::string lines = EntryLines(contents.entries, here, shown_);
     if (here.count == 0) return;
     out_.Add("\r\n" + DirectoryLine(path) + "\r\n\r\n");
     out_.Add(lines);
@@ -25,16 +25,17 @@ class SubdirectoryLister : public fat::TreeVisitor {
  private:
   ListingSink& out_;
   ListedTotals& all_;
+  fat::Shown shown_;
 };
 
 }  // namespace
 
-void WriteTreeListing(drive::Medium& medium, ListingSink& out) {
+void WriteTreeListing(drive::Medium& medium, ListingSink& out, fat::Shown shown) {
   fat::Volume volume(medium);
   const fat::DirectoryContents root = volume.ReadRoot();
   const std::uint64_t free_bytes = volume.FreeBytes();
   ListedTotals all;
-  const std::string lines = EntryLines(root.entries, all);
+  const std::string lines = EntryLines(root.entries, all, shown);
   out.Add(ListingHeading(root.label, volume.serial()));
   if (all.count == 0) {
     out.Add(kFileNotFoundLine);
@@ -42,8 +43,8 @@ void WriteTreeListing(drive::Medium& medium, ListingSink& out) {
   }
   out.Add(lines);
   out.Add(CountLine(all));
-  SubdirectoryLister lister(out, all);
-  fat::WalkSubdirectories(volume, root, lister);
+  SubdirectoryLister lister(out, all, shown);
+  fat::WalkSubdirectories(volume, root, lister, shown);
   out.Add("\r\nTotal files listed:\r\n");
   out.Add(CountLine(all));
   out.Add(FreeLine(free_bytes));

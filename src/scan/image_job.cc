@@ -8,6 +8,9 @@
 #include "drive/drive_error.h"
 #include "drive/fat/boot_sector.h"
 #include "drive/fat/root_directory.h"
+#include "drive/fat/volume_inventory.h"
+#include "scan/image_container.h"
+#include "scan/seen_damage.h"
 #include "drive/medium.h"
 #include "listing/listing_format.h"
 #include "listing/tree_listing.h"
@@ -38,13 +41,43 @@ bool HasTheSizeOfADiskette(std::uint64_t size) {
   return std::find(std::begin(kKilobytes), std::end(kKilobytes), size / 1024) != std::end(kKilobytes) && size % 1024 == 0;
 }
 
-std::string RawListing(drive::Medium& medium, bool whole_tree) {
+std::string RawListing(drive::Medium& medium, const ListingRules& rules) {
   StringSink sink;
-  if (whole_tree) {
-    listing::WriteTreeListing(medium, sink);
+  if (rules.whole_tree) {
+    listing::WriteTreeListing(medium, sink, rules.shown);
     return std::move(sink.text());
   }
-  return listing::FormatListing(fat::ReadVolumeDirectory(medium));
+  return listing::FormatListing(fat::ReadVolumeDirectory(medium), rules.shown);
+}
+
+// The image as the index holds it, for an image that has not changed since.
+ImageResult FromIndex(ImageResult result, const index::StoredImage& stored) {
+  result.unchanged = true;
+  if (!stored.listing) {
+    result.outcome = Outcome::kNotAnImage;
+    result.reason = stored.reason;
+    return result;
+  }
+  result.outcome = Outcome::kCatalogued;
+  result.name = stored.read_name.value_or("");
+  result.body = stored.listing.value_or("");
+  result.unchanged = true;
+  return result;
+}
+
+// What the index gets of a diskette: read whole, every file's bytes included. A read that fails
+// part-way leaves the index without the diskette's rows, never with half of them.
+std::shared_ptr<const index::DisketteRecord> RecordFor(drive::Medium& medium, const fat::VolumeInventory& inventory,
+                                                        std::string container) {
+  thread_local std::unique_ptr<index::FileTyper> typer = index::MakeConfinedMagic();
+  thread_local index::TypeCache types;
+  try {
+    auto record = std::make_shared<index::DisketteRecord>(index::ReadDisketteRecord(medium, inventory, *typer, types));
+    record->container = std::move(container);
+    return record;
+  } catch (const drive::DriveError&) {
+    return nullptr;
+  }
 }
 
 // The listing as it reads once the diskette carries `name` as its label.
@@ -73,15 +106,19 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
   result.sequence = work.sequence;
   result.path = std::move(work.path);
   result.member = std::move(work.member);
+  result.file = std::move(work.file);
+  if (work.unchanged != nullptr) return FromIndex(std::move(result), *work.unchanged);
   if (work.passed_over) {
     result.outcome = *work.passed_over;
     result.reason = std::move(work.reason);
     return result;
   }
   std::string raw;
+  std::unique_ptr<drive::Medium> medium;
+  std::string container;
   try {
-    std::unique_ptr<drive::Medium> medium =
-        result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
+    if (rules.stored != nullptr) container = result.member ? ContainerOfBytes(work.bytes) : ContainerOfFile(result.path);
+    medium = result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
     const std::vector<std::uint8_t> boot_sector = medium->Read(0, std::min(kSectorBytes, medium->Size()));
     if (!fat::LooksLikeBootSector(boot_sector)) {
       const bool failed_dump = HasTheSizeOfADiskette(medium->Size());
@@ -89,13 +126,27 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
       result.reason = failed_dump ? "the size of a diskette image, but no boot sector" : "no diskette image";
       return result;
     }
-    raw = RawListing(*medium, rules.whole_tree);
+    raw = RawListing(*medium, rules);
     BodyDigest boot;
     boot.Add(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
     result.boot_digest = boot.Value();
     if (result.member) result.sector_digest = MemberSectorDigest(*medium);
   } catch (const drive::DriveError& error) {
     result.reason = error.what();
+    return result;
+  }
+  std::optional<std::string> listing_cut;
+  try {
+    const fat::VolumeInventory inventory = fat::TakeInventory(*medium);
+    const SeenDamage seen = DamageOf(inventory, rules.whole_tree, rules.shown);
+    result.damage = seen.named;
+    listing_cut = seen.listing_cut;
+    if (rules.stored != nullptr) result.record = RecordFor(*medium, inventory, std::move(container));
+  } catch (const drive::DriveError& error) {
+    result.damage.push_back(std::string("the file system cannot be read whole: ") + error.what());
+  }
+  if (listing_cut) {
+    result.reason = *listing_cut;
     return result;
   }
   catalogue::CatalogueBlock block = catalogue::CatalogueBlockOf(raw);

@@ -3,9 +3,15 @@
 // catalogue's own rule, or why it has none. The image is only ever read.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "drive/fat/directory_entry.h"
+#include "index/diskette_record.h"
+#include "index/index_writer.h"
 
 #include "scan/scan_options.h"
 #include "scan/scan_outcome.h"
@@ -19,6 +25,9 @@ struct ImageWork {
   std::vector<std::uint8_t> bytes;    // a member's bytes; empty for a file, read from `path`
   std::optional<Outcome> passed_over;  // set when there is nothing to read, with `reason`
   std::string reason;
+  index::ImageFile file;               // the file's size, time and inode, for the index
+  // Set when the index holds the image as it is now: it is not read again.
+  const index::StoredImage* unchanged = nullptr;
   std::uint64_t listing_memory = 0;    // what listing it may take (listing_memory.h)
 };
 
@@ -31,6 +40,10 @@ struct ImageResult {
   std::string reason;
   std::string name;  // the volume name as read (or made from the file's name), without brackets
   std::string body;  // the block's lines after the bracketed name, each with CR LF
+  std::vector<std::string> damage;  // the faults it was seen to have: "A:\GAME.EXE: loop"
+  index::ImageFile file;
+  bool unchanged = false;  // taken from the index, not read
+  std::shared_ptr<const index::DisketteRecord> record;  // what the index gets, when it is written
   // For a listed image: a digest of its boot sector, and of all its sectors for a member of an
   // archive (whose bytes are gone once it is listed; a file's are read again when needed).
   std::string boot_digest;
@@ -42,7 +55,10 @@ struct ImageResult {
 
 struct ListingRules {
   bool whole_tree = false;
+  fat::Shown shown = fat::Shown::kVisible;
   Unlabelled unlabelled = Unlabelled::kFileName;
+  // With an index: what it held when the scan began; every image read is read whole for it.
+  const std::map<index::ImageKey, index::StoredImage>* stored = nullptr;
 };
 
 ImageResult ListImage(ImageWork work, const ListingRules& rules);

@@ -29,12 +29,56 @@ ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcom
   return work;
 }
 
+index::ImageFile FileFacts(const std::string& path, int fd) {
+  index::ImageFile file;
+  file.path = path;
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) return file;
+  file.size = static_cast<std::uint64_t>(info.st_size);
+  file.mtime_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  file.device = info.st_dev;
+  file.inode = info.st_ino;
+  return file;
+}
+
+// A stored image that may stand for the file as it is now: one that was listed, or that was no image.
+bool Replayable(const index::StoredImage& stored, const index::ImageFile& now) {
+  return stored.file.SameFileAs(now) && (stored.listing ? stored.read_name.has_value() : stored.outcome == "not an image");
+}
+
 // A reason of the archive reader, which may have none, after what failed.
 std::string Because(std::string what, const std::string& reason) {
   return reason.empty() ? what : what + ": " + reason;
 }
 
 }  // namespace
+
+bool ImagePipeline::ProduceUnchanged(const index::ImageFile& file) {
+  if (rules_.stored == nullptr || file.inode == 0) return false;
+  const auto& stored = *rules_.stored;
+  auto first = stored.lower_bound({file.path, ""});
+  auto end = first;
+  std::size_t present = 0;
+  // A member marked missing left the archive when it last changed: it stays missing.
+  for (; end != stored.end() && end->first.first == file.path; ++end) {
+    if (end->second.missing) continue;
+    if (!Replayable(end->second, file)) return false;
+    ++present;
+  }
+  if (present == 0) return false;
+  std::uint64_t count = 0;
+  for (auto at = first; at != end; ++at) {
+    if (at->second.missing) continue;
+    if (count++ > 0) ++expected_total_;
+    ImageWork work;
+    work.path = file.path;
+    if (!at->first.second.empty()) work.member = at->first.second;
+    work.file = at->second.file;
+    work.unchanged = &at->second;
+    Push(std::move(work));
+  }
+  return true;
+}
 
 ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives)
     : sources_(std::move(sources)), rules_(rules), archives_(archives), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
@@ -70,7 +114,7 @@ void ImagePipeline::Push(ImageWork work) {
   work_ready_.notify_one();
 }
 
-void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image) {
+void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image, const index::ImageFile& archive) {
   ArchiveMembers members(fd, archives_);
   std::uint64_t count = 0;
   for (;;) {
@@ -86,13 +130,18 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
         if (count > 0) ++expected_total_;
         Push(PassedOver(source.path, std::nullopt, Outcome::kDamaged, Because("the archive cannot be read", record.message)));
       } else if (count == 0) {
-        Push(PassedOver(source.path, std::nullopt, Outcome::kNotAnImage, "an archive that holds no files"));
+        ImageWork passed = PassedOver(source.path, std::nullopt, Outcome::kNotAnImage, "an archive that holds no files");
+        passed.file = archive;
+        Push(std::move(passed));
       }
       return;
     }
     if (count++ > 0) ++expected_total_;
     if (record.kind == ArchiveMembers::Kind::kMemberFault) {
-      Push(PassedOver(source.path, record.name, Outcome::kNotAnImage, record.message));
+      ImageWork passed = PassedOver(source.path, record.name, Outcome::kNotAnImage, record.message);
+      passed.file = archive;
+      passed.file.member = record.name;
+      Push(std::move(passed));
       continue;
     }
     // A member the archive holds but cannot give back whole is an image lost, not a file that
@@ -105,6 +154,8 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
     work.path = source.path;
     work.member = std::move(record.name);
     work.bytes = std::move(record.bytes);
+    work.file = archive;
+    work.file.member = *work.member;
     work.listing_memory = ListingMemory(work.bytes, work.bytes.size(), true);
     Push(std::move(work));
     {
@@ -125,6 +176,8 @@ void ImagePipeline::Produce() {
       continue;
     }
     posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    const index::ImageFile file = FileFacts(source.path, fd.get());
+    if (ProduceUnchanged(file)) continue;
     head_.resize(drive::kFormatProbeBytes);
     const ssize_t got = fd ? posix::ReadFull(fd.get(), head_.data(), head_.size()) : -1;
     head_.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
@@ -132,13 +185,14 @@ void ImagePipeline::Produce() {
     bool read_as_image = true;
     if (got > 0 && MayBeArchive(start)) {
       read_as_image = false;
-      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image);
+      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file);
       else read_as_image = true;
     }
     // The image is opened by its lister, through the drive's own opener.
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
+      work.file = file;
       struct stat info;
       if (fd && ::fstat(fd.get(), &info) == 0) {
         work.listing_memory = ListingMemory(head_, static_cast<std::uint64_t>(info.st_size), false);

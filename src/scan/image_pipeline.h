@@ -37,7 +37,10 @@ class ImagePipeline {
 
  private:
   void Produce();
-  void ProduceArchive(const Source& source, int fd, bool& read_as_image);
+  void ProduceArchive(const Source& source, int fd, bool& read_as_image, const index::ImageFile& archive);
+  // With an index: pushes the image (or every member of the archive) at `file`'s path as the
+  // index holds it, when nothing about the file has changed since. False when it must be read.
+  bool ProduceUnchanged(const index::ImageFile& file);
   void Push(ImageWork work);
   void Work();
   void TakeListingMemory(std::uint64_t bytes);

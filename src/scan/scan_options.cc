@@ -8,6 +8,7 @@ namespace diskcat::scan {
 
 const char kScanUsage[] =
     "Usage: diskcat-scan [OPTIONS] -o RUN.CAT PATH...\n"
+    "       diskcat-scan [OPTIONS] -o RUN.CAT --files-from=FILE [PATH...]\n"
     "Catalogues many diskette images at once into RUN.CAT, in the format diskcat\n"
     "writes. PATH is an image, a folder of images (walked in name order) or an\n"
     "archive of images.\n"
@@ -21,6 +22,15 @@ const char kScanUsage[] =
     "                           names an unlabelled image after its file\n"
     "                           (default), or skips it\n"
     "      --tree               lists whole trees (as DIRCMD=/S does)\n"
+    "      --all                lists hidden and system entries too (as DIRCMD=/A\n"
+    "                           does)\n"
+    "      --index=FILE         records every image, diskette and entry in the\n"
+    "                           SQLite index FILE\n"
+    "      --prune              removes the index rows of images gone from the\n"
+    "                           scanned paths (without it they are marked missing)\n"
+    "      --files-from=FILE    reads more paths from FILE, one a line (- for\n"
+    "                           standard input)\n"
+    "  -0, --null               the paths in FILE end with NUL bytes, not line ends\n"
     "      --jobs=N             images read at once (default: the processors\n"
     "                           available)\n"
     "      --report=FILE        one JSON object per image\n"
@@ -86,12 +96,19 @@ ScanCommand ParseScanCommand(int argc, char** argv) {
       {"unlabelled", 0, true, [&](const char* value) { return TakeUnlabelled(value, options.unlabelled); }},
       {"jobs", 0, true, [&](const char* value) { return TakeJobs(value, options.jobs); }},
       cli::Flag("tree", options.tree),
+      cli::Flag("all", options.all),
+      FileNameOption("index", 0, "index's", [&](std::string name) { options.index = std::move(name); }),
+      cli::Flag("prune", options.prune),
+      FileNameOption("files-from", 0, "file of paths'", [&](std::string name) { options.files_from = std::move(name); }),
+      {"null", '0', false, [&](const char*) { return options.null_separated = true, std::string(); }},
   };
   cli::CommandLine line = cli::ParseCommandLine(argc, argv, table, cli::LoneDash::kOperand);
   if (line.action != cli::Action::kRun) return {line.action, {}, std::move(line.error)};
   options.paths = std::move(line.operands);
   if (options.run_file.empty()) return UsageError("no run catalogue given (-o RUN.CAT)");
-  if (options.paths.empty()) return UsageError("no image, folder or archive given");
+  if (options.paths.empty() && !options.files_from) return UsageError("no image, folder or archive given");
+  if (options.prune && !options.index) return UsageError("--prune needs --index");
+  if (options.null_separated && !options.files_from) return UsageError("-0 needs --files-from");
   return command;
 }
 

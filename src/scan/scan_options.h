@@ -22,6 +22,11 @@ struct ScanOptions {
   Clash clash = Clash::kRename;
   unsigned jobs = 0;  // 0: the processors available
   bool tree = false;  // list whole trees, as DIRCMD=/S does
+  bool all = false;   // list hidden and system entries too, as DIRCMD=/A does
+  std::optional<std::string> index;       // the collection index to write beside the run file
+  bool prune = false;                     // remove the index rows of images gone, not mark them
+  std::optional<std::string> files_from;  // a file of paths, "-" for standard input
+  bool null_separated = false;            // its paths end with NUL, not line ends
   ArchiveBudget archives;  // not set from the command line
 };
 

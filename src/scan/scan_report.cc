@@ -61,6 +61,13 @@ std::string ReportLine(const ImageResult& image, const std::string& name) {
   if (!image.reason.empty()) line += ",\"reason\":" + text::JsonString(image.reason);
   if (image.copy_of) line += ",\"copy_of\":" + text::JsonString(*image.copy_of);
   if (image.copy_of_member) line += ",\"copy_of_member\":" + text::JsonString(*image.copy_of_member);
+  if (!image.damage.empty()) {
+    line += ",\"damage\":[";
+    for (std::size_t i = 0; i < image.damage.size(); ++i) {
+      line += (i > 0 ? "," : "") + text::JsonString(text::Cp437ToUtf8(image.damage[i]));
+    }
+    line += "]";
+  }
   return line + "}";
 }
 

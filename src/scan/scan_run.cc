@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
 #include "catalogue/catalogue_door.h"
+#include "index/index_writer.h"
 #include "listing/dir_switches.h"
 #include "posix/read.h"
 #include "posix/sandbox.h"
@@ -26,6 +28,7 @@
 #include "scan/block_settling.h"
 #include "scan/catalogue_contents.h"
 #include "scan/image_pipeline.h"
+#include "scan/path_list.h"
 #include "scan/run_file.h"
 #include "scan/scan_fatal.h"
 #include "scan/scan_progress.h"
@@ -54,11 +57,19 @@ unsigned ProcessorsAvailable() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool WholeTree(const ScanOptions& options) {
-  if (options.tree) return true;
+listing::DirArguments DircmdSwitches() {
   const char* dircmd = std::getenv("DIRCMD");
-  return listing::ParseDirArguments({}, dircmd != nullptr ? dircmd : "").whole_tree;
+  return listing::ParseDirArguments({}, dircmd != nullptr ? dircmd : "");
 }
+
+bool WholeTree(const ScanOptions& options) { return options.tree || DircmdSwitches().whole_tree; }
+
+fat::Shown ShownEntries(const ScanOptions& options) {
+  return options.all || DircmdSwitches().all_entries ? fat::Shown::kAll : fat::Shown::kVisible;
+}
+
+// Where a scan's listing of an image names it: "PATH" or "PATH: MEMBER".
+std::string WhereOf(const ImageResult& image) { return image.member ? image.path + ": " + *image.member : image.path; }
 
 bool SameFile(const struct stat& a, const std::string& path) {
   struct stat b;
@@ -89,15 +100,15 @@ OpenMasterCatalogue OpenMaster(const std::string& master, std::FILE* err) {
   return open;
 }
 
-// The test hook for kills at chosen points: after each append, say so on standard error and
-// wait for a byte on standard input before going on.
+// The test hook for kills at chosen points: after each append (and after each commit of the
+// index), say so on standard error and wait for a byte on standard input before going on.
 bool StepByStep() {
   const char* steps = std::getenv("DISKCAT_SCAN_TEST_STEPS");
   return steps != nullptr && std::strcmp(steps, "1") == 0;
 }
 
-void AwaitStep(std::FILE* err) {
-  std::fputs("diskcat-scan: appended\n", err);
+void AwaitStep(std::FILE* err, const char* step) {
+  std::fprintf(err, "diskcat-scan: %s\n", step);
   std::fflush(err);
   char byte;
   if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
@@ -111,7 +122,11 @@ class Scan {
   int Run() {
     // Everything that can refuse the scan is decided before anything is made or any image read.
     CheckRunFileName(options_.run_file);
-    std::vector<Source> sources = ListSources(options_.paths);
+    std::vector<std::string> paths = options_.paths;
+    if (options_.files_from) {
+      for (std::string& path : ReadPathList(*options_.files_from, options_.null_separated)) paths.push_back(std::move(path));
+    }
+    std::vector<Source> sources = ListSources(paths);
     std::optional<OpenMasterCatalogue> master;
     if (options_.master) {
       master = OpenMaster(*options_.master, err_);
@@ -127,6 +142,7 @@ class Scan {
         throw ScanFatal("the report " + *options_.report + " is the master catalogue");
       }
     }
+    if (options_.index) OpenIndex();
     std::optional<ScanReport> report;
     if (options_.report) report.emplace(*options_.report);
     RunFile run(options_.run_file);
@@ -136,10 +152,17 @@ class Scan {
     // Every signal that ends the scan lets it finish the batch and its report.
     const posix::SignalHandlers interrupts(posix::kEndingSignals, OnInterrupt);
     {
-      ImagePipeline pipeline(std::move(sources), {WholeTree(options_), options_.unlabelled}, jobs, options_.archives);
+      ListingRules rules;
+      rules.whole_tree = WholeTree(options_);
+      rules.shown = ShownEntries(options_);
+      rules.unlabelled = options_.unlabelled;
+      if (writer_) rules.stored = &writer_->stored();
+      ImagePipeline pipeline(std::move(sources), rules, jobs, options_.archives);
       Drain(pipeline, run, report);
     }
-    run.Flush();
+    FlushBatch(run);
+    // An interrupted scan has not met every image: none is taken for gone.
+    if (writer_ && interrupted == 0) writer_->SettleUnseen(paths, seen_, options_.prune);
     if (report) report->Finish();
     progress_.Clear();
     PrintSummary();
@@ -164,6 +187,50 @@ class Scan {
     return !error_a && !error_b && place_a == place_b;
   }
 
+  void OpenIndex() {
+    const std::string& path = *options_.index;
+    if (SameFileAs(path, options_.run_file)) throw ScanFatal("the index " + path + " is the run catalogue");
+    if (options_.master && SameFileAs(path, *options_.master)) throw ScanFatal("the index " + path + " is the master catalogue");
+    if (options_.report && SameFileAs(path, *options_.report)) throw ScanFatal("the index " + path + " is the report");
+    try {
+      writer_.emplace(path);
+    } catch (const index::IndexError& error) {
+      throw ScanFatal("cannot use index " + path + ": " + error.what());
+    }
+  }
+
+  // The run file first: a kill before the index's commit leaves blocks the index lacks, which the
+  // next run reads again and finds catalogued; a kill after it, rows whose blocks the next run
+  // adds from the index. Either way the next run makes them agree.
+  void FlushBatch(RunFile& run, bool stepping = false) {
+    run.Flush();
+    if (stepping) AwaitStep(err_, "appended");
+    if (!writer_) return;
+    writer_->Commit();
+    if (stepping) AwaitStep(err_, "indexed");
+  }
+
+  void RecordInIndex(const ImageResult& image, const std::string& name) {
+    const index::ImageKey key{image.path, image.member.value_or("")};
+    seen_.insert(key);
+    if (image.unchanged) return writer_->Found(key);
+    index::ImageRow row;
+    row.file = image.file;
+    row.file.path = image.path;
+    row.file.member = key.second;
+    row.outcome = std::string(OutcomeName(image.outcome));
+    row.reason = image.reason;
+    if (!image.body.empty()) {
+      row.read_name = image.name;
+      row.listing = image.body;
+    }
+    if (image.outcome == Outcome::kCatalogued || image.outcome == Outcome::kRenamed || image.outcome == Outcome::kAlreadyCatalogued) {
+      row.volume_name = name;
+    }
+    row.record = image.record.get();
+    writer_->Write(row);
+  }
+
   void Drain(ImagePipeline& pipeline, RunFile& run, std::optional<ScanReport>& report) {
     auto last_flush = std::chrono::steady_clock::now();
     ImageResult image;
@@ -174,13 +241,14 @@ class Scan {
       if (wait == ImagePipeline::Wait::kResult) Take(image, run, report);
       progress_.Show(done_, std::max(done_, pipeline.expected_total()));
       const auto now = std::chrono::steady_clock::now();
-      if (run.pending_bytes() >= kBatchBytes || (run.pending_bytes() > 0 && now - last_flush >= kBatchAge) ||
+      // Rows of images that add no block (duplicates, damage) are committed within the same second.
+      const bool pending = run.pending_bytes() > 0 || (writer_ && writer_->in_batch());
+      if (run.pending_bytes() >= kBatchBytes || (pending && now - last_flush >= kBatchAge) ||
           (step_by_step_ && run.pending_bytes() > 0)) {
-        run.Flush();
+        FlushBatch(run, step_by_step_);
         last_flush = now;
-        if (step_by_step_) AwaitStep(err_);
       }
-      if (run.pending_bytes() == 0) last_flush = std::max(last_flush, now - kBatchAge / 2);
+      if (!pending) last_flush = std::max(last_flush, now - kBatchAge / 2);
     }
   }
 
@@ -197,10 +265,15 @@ class Scan {
     ++counts_[static_cast<int>(image.outcome)];
     if (!IsSettled(image.outcome) || image.outcome == Outcome::kNotAnImage || repeats) {
       progress_.Clear();
-      const std::string where = image.member ? image.path + ": " + *image.member : image.path;
-      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", text::ShownFileName(where).c_str(), std::string(OutcomeName(image.outcome)).c_str(),
-                   text::ShownFileName(image.reason).c_str());
+      std::fprintf(err_, "diskcat-scan: %s: %s: %s\n", text::ShownFileName(WhereOf(image)).c_str(),
+                   std::string(OutcomeName(image.outcome)).c_str(), text::ShownFileName(image.reason).c_str());
     }
+    for (const std::string& damage : image.damage) {
+      progress_.Clear();
+      std::fprintf(err_, "diskcat-scan: %s: damage: %s\n", text::ShownFileName(WhereOf(image)).c_str(),
+                   text::ShownFileName(damage).c_str());
+    }
+    if (writer_) RecordInIndex(image, name);
     if (report) report->Add(ReportLine(image, name));
   }
 
@@ -223,6 +296,8 @@ class Scan {
   bool step_by_step_;
   CatalogueIndex index_;
   ScannedImages scanned_;
+  std::optional<index::IndexWriter> writer_;
+  std::set<index::ImageKey> seen_;
   std::uint64_t done_ = 0;
   std::array<std::uint64_t, kOutcomeCount> counts_{};
 };
@@ -236,6 +311,9 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
     if (::isatty(::fileno(out)) == 1) std::fputs("\r\033[K", out);
     std::fflush(out);
     std::fprintf(err, "diskcat-scan: %s\n", text::ShownFileName(fatal.what()).c_str());
+    return 2;
+  } catch (const index::IndexError& failure) {
+    std::fprintf(err, "diskcat-scan: the index %s: %s\n", options.index.value_or("").c_str(), failure.what());
     return 2;
   } catch (const std::system_error& failure) {  // the signal handlers could not be set
     std::fprintf(err, "diskcat-scan: %s\n", failure.what());

@@ -74,6 +74,24 @@ const ImageCase kImages[] = {
      "BIG32", true},
 };
 
+TEST(DirListingTest, SlashAShowsHiddenAndSystemFilesAsMdirADoes) {
+  for (const ImageCase& c : kImages) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string image = c.make(dir);
+    AddTypicalFiles(dir, image);
+    const RunResult run = Interpreter("dir A: /a", image);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const ParsedListing ours = ParseListing(run.out);
+    ExpectSameEntries(ours, Mdir(image), {});
+    // The default listing's five files and two directories, and HIDDEN.TXT and SYSTEM.SYS; never
+    // the label or GONE.TXT.
+    EXPECT_EQ(ours.summary_files, "        9 file(s)        101,256 bytes");
+    const RunResult plain = Interpreter("dir A:", image);
+    EXPECT_EQ(ParseListing(plain.out).summary_free, ours.summary_free);
+  }
+}
+
 TEST(DirListingTest, MatchesMdirOnEveryKindOfImage) {
   for (const ImageCase& c : kImages) {
     SCOPED_TRACE(c.title);

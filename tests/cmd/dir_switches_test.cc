@@ -42,12 +42,36 @@ TEST(ParseDirArgumentsTest, SlashSFromDircmdOrTheCommandLineTheLastOneWinning) {
   }
 }
 
+TEST(ParseDirArgumentsTest, SlashAFromDircmdOrTheCommandLineBesideSlashS) {
+  const struct {
+    std::vector<std::string> args;
+    const char* dircmd;
+    bool whole_tree;
+    bool all_entries;
+  } cases[] = {
+      {{"A:"}, "", false, false},         {{"A:", "/a"}, "", false, true},     {{"A:", "/A"}, "", false, true},
+      {{"A:/s/a"}, "", true, true},       {{"A:"}, "/S /A", true, true},       {{"A:"}, "/a", false, true},
+      {{"A:", "/-a"}, "/S /A", true, false}, {{"A:", "/-A", "/a"}, "/A", false, true},
+      {{"A:", "/a/-a"}, "", false, false}, {{"A:"}, "/A /-A", false, false},
+  };
+  for (const auto& c : cases) {
+    const DirArguments parsed = ParseDirArguments(c.args, c.dircmd);
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    EXPECT_EQ(parsed.whole_tree, c.whole_tree) << shown << "DIRCMD=" << c.dircmd;
+    EXPECT_EQ(parsed.all_entries, c.all_entries) << shown << "DIRCMD=" << c.dircmd;
+    EXPECT_FALSE(parsed.bad_switch) << shown;
+    EXPECT_EQ(parsed.operands, std::vector<std::string>{"A:"}) << shown;
+  }
+}
+
 TEST(ParseDirArgumentsTest, OnTheCommandLineOnlySAndMinusSAreKnown) {
   EXPECT_EQ(ParseDirArguments({"A:", "/w"}, "").bad_switch, "/w");
   EXPECT_EQ(ParseDirArguments({"A:/s/p"}, "").bad_switch, "/p");
   EXPECT_EQ(ParseDirArguments({"A:", "/"}, "").bad_switch, std::nullopt);
   EXPECT_EQ(ParseDirArguments({"A:", "//"}, "").bad_switch, "/");
   EXPECT_EQ(ParseDirArguments({"A:"}, "/W /X").bad_switch, std::nullopt) << "DIRCMD's others are ignored";
+  EXPECT_EQ(ParseDirArguments({"A:", "/a:h"}, "").bad_switch, "/a:h") << "attribute letters are not known";
 }
 
 }  // namespace

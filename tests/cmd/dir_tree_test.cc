@@ -114,6 +114,31 @@ TEST(DirTreeTest, EveryDirectoryMatchesMdirDepthFirstInDirectoryOrder) {
   }
 }
 
+TEST(DirTreeTest, SlashAListsAndEntersHiddenDirectoriesAsMdirAShows) {
+  for (const ImageCase& c : kImages) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string image = c.make(dir);
+    AddTree(dir, image);
+    RunOptions options;
+    options.env["DIRCMD"] = "/S /A";
+    const RunResult run = Interpreter("dir A:", image, options);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Interpreter("dir A: /s /a", image).out, run.out);
+    const ListedTree ours = ParseTreeListing(run.out);
+    const std::vector<MdirDirectory> theirs = MdirTree(image);
+    std::vector<std::string> paths;
+    for (const ListedDirectory& directory : ours.directories) paths.push_back(directory.path);
+    std::vector<std::string> expected = kTreePaths;
+    expected.insert(expected.end() - 1, "SECRET");
+    EXPECT_EQ(paths, expected);
+    ASSERT_EQ(ours.directories.size(), theirs.size());
+    for (std::size_t i = 0; i < theirs.size(); ++i) ExpectSameEntries(ours.directories[i], theirs[i]);
+    options.env["DIRCMD"] = "/S /A";
+    EXPECT_EQ(Interpreter("dir A: /-a", image, options).out, Interpreter("dir A: /s", image).out);
+  }
+}
+
 TEST(DirTreeTest, TheRootPartIsDirAWithoutTheFreeLine) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440, {"-v", "TREE"});

@@ -135,7 +135,9 @@ std::optional<VolumeLayout> LayoutFromMediaByte(std::span<const std::uint8_t> fa
   if (fat_start.size() < 3 || fat_start[1] != 0xFF || fat_start[2] != 0xFF) return std::nullopt;
   const std::optional<ParameterBlock> block = DisketteOfMediaByte(fat_start[0]);
   if (!block) return std::nullopt;
-  return LayoutOf(*block, {});
+  VolumeLayout layout = LayoutOf(*block, {});
+  layout.by_media_byte = true;
+  return layout;
 }
 
 }  // namespace diskcat::fat

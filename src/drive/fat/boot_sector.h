@@ -22,6 +22,7 @@ struct VolumeLayout {
   std::uint64_t data_offset = 0;        // cluster 2
   std::uint32_t cluster_count = 0;      // data clusters, numbered 2 .. cluster_count + 1
   std::optional<std::uint32_t> serial;  // only with an extended parameter block
+  bool by_media_byte = false;           // a DOS 1.x diskette, its layout told by the media byte
 
   std::uint64_t ClusterBytes() const { return std::uint64_t{bytes_per_sector} * sectors_per_cluster; }
   std::uint64_t ClusterOffset(std::uint32_t cluster) const {

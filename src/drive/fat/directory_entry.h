@@ -26,6 +26,10 @@ struct DirectoryEntry {
   bool IsVolumeLabel() const;
 };
 
+// Which live entries a listing shows: those DOS shows by default, or every one, hidden and system
+// entries included (dir's /A). The volume label is never one of them.
+enum class Shown { kVisible, kAll };
+
 // What one 32-byte record is.
 enum class RecordKind { kEnd, kDeleted, kLongNameSlot, kEntry };
 RecordKind KindOf(const std::uint8_t* record);

@@ -24,10 +24,10 @@ struct Waiting {
   }
 };
 
-std::vector<Waiting> ToEnter(const DirectoryContents& contents) {
+std::vector<Waiting> ToEnter(const DirectoryContents& contents, Shown shown) {
   std::vector<Waiting> waiting;
   for (const DirectoryEntry& entry : contents.entries) {
-    if (!IsWalkedInto(entry)) continue;
+    if (!IsWalkedInto(entry, shown)) continue;
     Waiting& kept = waiting.emplace_back();
     (entry.name + entry.extension).copy(kept.name.data(), kept.name.size());
     kept.first_cluster = entry.first_cluster;
@@ -36,24 +36,25 @@ std::vector<Waiting> ToEnter(const DirectoryContents& contents) {
 }
 
 void WalkBelow(Volume& volume, std::vector<std::string>& path, const std::vector<Waiting>& waiting,
-               TreeVisitor& visitor) {
+               TreeVisitor& visitor, Shown shown) {
   if (path.size() >= kMaxTreeDepth) return;
   for (const Waiting& entry : waiting) {
     std::optional<DirectoryContents> contents = volume.ReadSubdirectory(entry.first_cluster);
     if (!contents) continue;
     path.push_back(entry.Component());
     visitor.Subdirectory(path, *contents);
-    const std::vector<Waiting> below = ToEnter(*contents);
+    const std::vector<Waiting> below = ToEnter(*contents, shown);
     contents.reset();
-    WalkBelow(volume, path, below, visitor);
+    WalkBelow(volume, path, below, visitor, shown);
     path.pop_back();
   }
 }
 
 }  // namespace
 
-bool IsWalkedInto(const DirectoryEntry& entry) {
-  return entry.IsDirectory() && !entry.IsVolumeLabel() && !entry.IsHiddenOrSystem() && !entry.IsDotEntry();
+bool IsWalkedInto(const DirectoryEntry& entry, Shown shown) {
+  const bool listed = shown == Shown::kAll || !entry.IsHiddenOrSystem();
+  return entry.IsDirectory() && !entry.IsVolumeLabel() && listed && !entry.IsDotEntry();
 }
 
 std::string PathComponent(std::string_view name, std::string_view extension) {
@@ -63,9 +64,9 @@ std::string PathComponent(std::string_view name, std::string_view extension) {
   return component;
 }
 
-void WalkSubdirectories(Volume& volume, const DirectoryContents& root, TreeVisitor& visitor) {
+void WalkSubdirectories(Volume& volume, const DirectoryContents& root, TreeVisitor& visitor, Shown shown) {
   std::vector<std::string> path;
-  WalkBelow(volume, path, ToEnter(root), visitor);
+  WalkBelow(volume, path, ToEnter(root, shown), visitor, shown);
 }
 
 }  // namespace diskcat::fat

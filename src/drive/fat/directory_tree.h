@@ -22,13 +22,14 @@ class TreeVisitor {
 
 // Whether the walk enters the directory an entry names: a directory the listing shows, other than
 // "." and "..".
-bool IsWalkedInto(const DirectoryEntry& entry);
+bool IsWalkedInto(const DirectoryEntry& entry, Shown shown = Shown::kVisible);
 
 // "NAME.EXT", or "NAME" without an extension: a short name's 8 and 3 stored bytes as a path component.
 std::string PathComponent(std::string_view name, std::string_view extension);
 
 // Visits every subdirectory below `root` that can be entered (see Volume::ReadSubdirectory), each
 // once, and stops kMaxTreeDepth levels down.
-void WalkSubdirectories(Volume& volume, const DirectoryContents& root, TreeVisitor& visitor);
+void WalkSubdirectories(Volume& volume, const DirectoryContents& root, TreeVisitor& visitor,
+                        Shown shown = Shown::kVisible);
 
 }  // namespace diskcat::fat

@@ -95,11 +95,17 @@ bool FatTable::IsEndOfChain(std::uint32_t value) const {
   return value >= 0x0FFFFFF8;
 }
 
-std::uint32_t FatTable::Next(std::uint32_t cluster) {
+FatTable::Link FatTable::Follow(std::uint32_t cluster) {
   const std::uint32_t value = Entry(cluster);
-  if (IsEndOfChain(value)) return 0;
-  if (value < kFirstDataCluster || value > cluster_count_ + 1) Damaged();
-  return value;
+  if (IsEndOfChain(value)) return {Link::Kind::kEnd, 0};
+  if (value < kFirstDataCluster || value > cluster_count_ + 1) return {Link::Kind::kBroken, 0};
+  return {Link::Kind::kNext, value};
+}
+
+std::uint32_t FatTable::Next(std::uint32_t cluster) {
+  const Link link = Follow(cluster);
+  if (link.kind == Link::Kind::kBroken) Damaged();
+  return link.next;
 }
 
 std::uint32_t FatTable::CountFree() {

@@ -20,6 +20,16 @@ class FatTable {
 
   FatTable(drive::Medium& medium, const VolumeLayout& layout);
 
+  // Where a cluster's entry leads: the next cluster of its chain, the chain's end, or nowhere a
+  // chain may go (a free, reserved or bad cluster, or one outside the volume).
+  struct Link {
+    enum class Kind { kNext, kEnd, kBroken } kind = Kind::kEnd;
+    std::uint32_t next = 0;  // for kNext
+  };
+  // Throws DriveError of its cause when the FAT cannot be read.
+  Link Follow(std::uint32_t cluster);
+  bool IsFree(std::uint32_t cluster) { return Entry(cluster) == kFreeClusterValue; }
+
   // The cluster after `cluster` in its chain, or 0 at the chain's end. A link to a free, reserved
   // or bad cluster, or outside the volume, throws DriveError(kGeneralFailure); a failed read
   // throws DriveError of its cause.
@@ -28,6 +38,7 @@ class FatTable {
   std::uint32_t CountFree();
 
  private:
+  static constexpr std::uint32_t kFreeClusterValue = 0;
   std::uint32_t Entry(std::uint32_t cluster);
   // The byte of the FAT at `at`, with at least the entry that starts there held in the block.
   const std::uint8_t* Bytes(std::uint64_t at);

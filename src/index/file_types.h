@@ -1,0 +1,36 @@
+#pragma once
+// What kind of file each of a batch of files is, as libmagic names it. libmagic parses hostile
+// bytes and may crash on them: the one way in is this interface, whose implementation keeps a
+// crash away from the caller, so that the mechanism behind it can change without its callers.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "posix/sandbox_role.h"
+
+namespace diskcat::index {
+
+// The most of a file's start that is looked at.
+inline constexpr std::size_t kTypeSampleBytes = 4 * 1024;
+
+class FileTyper {
+ public:
+  virtual ~FileTyper() = default;
+  // One type a sample, in order; empty where none could be told (the typer failed or crashed).
+  virtual std::vector<std::optional<std::string>> TypesOf(const std::vector<std::vector<std::uint8_t>>& samples) = 0;
+};
+
+// libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, its database loaded once,
+// taking batch after batch (one an image) through a pipe. A helper that crashes or stalls on a
+// batch is killed and the batch goes without types; the next batch starts a new one. One typer a
+// thread.
+std::unique_ptr<FileTyper> MakeConfinedMagic();
+
+// The role; every program that makes a typer calls posix::RunRoleIfRequested first in main.
+extern const posix::SandboxRole kFileTypesRole;
+
+}  // namespace diskcat::index

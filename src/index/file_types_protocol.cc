@@ -1,0 +1,38 @@
+#include "index/file_types_protocol.h"
+
+#include <cstring>
+
+namespace diskcat::index {
+namespace {
+
+void AppendU32(std::string& out, std::uint32_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof value); }
+
+}  // namespace
+
+std::string EncodeRequest(const std::vector<std::vector<std::uint8_t>>& samples) {
+  std::string request;
+  AppendU32(request, static_cast<std::uint32_t>(samples.size()));
+  for (const std::vector<std::uint8_t>& sample : samples) {
+    AppendU32(request, static_cast<std::uint32_t>(sample.size()));
+    request.append(reinterpret_cast<const char*>(sample.data()), sample.size());
+  }
+  return request;
+}
+
+void AppendType(std::string& reply, const char* type) {
+  const std::size_t length = type != nullptr ? std::strlen(type) : 0;
+  if (type == nullptr || length > kMaxTypeBytes) return AppendU32(reply, kNoType);
+  AppendU32(reply, static_cast<std::uint32_t>(length));
+  reply.append(type, length);
+}
+
+magic_t OpenMagic() {
+  magic_t cookie = magic_open(MAGIC_ERROR | MAGIC_NO_CHECK_COMPRESS | MAGIC_NO_CHECK_ELF);
+  if (cookie != nullptr && magic_load(cookie, nullptr) != 0) {
+    magic_close(cookie);
+    return nullptr;
+  }
+  return cookie;
+}
+
+}  // namespace diskcat::index

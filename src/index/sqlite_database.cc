@@ -1,0 +1,84 @@
+#include "index/sqlite_database.h"
+
+namespace diskcat::index {
+
+void ThrowLast(sqlite3* db) {
+  const int code = sqlite3_extended_errcode(db);
+  throw IndexError(std::string(sqlite3_errmsg(db)) + " (" + sqlite3_errstr(code) + ")");
+}
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
+      SQLITE_OK) {
+    ThrowLast(db);
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(statement_); }
+
+Statement& Statement::Bind(std::int64_t value) {
+  if (sqlite3_bind_int64(statement_, next_++, value) != SQLITE_OK) ThrowLast(db_);
+  return *this;
+}
+
+Statement& Statement::Bind(std::string_view text) {
+  if (sqlite3_bind_text(statement_, next_++, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+    ThrowLast(db_);
+  }
+  return *this;
+}
+
+Statement& Statement::Bind(const std::optional<std::string>& text) {
+  return text ? Bind(std::string_view(*text)) : BindNull();
+}
+
+Statement& Statement::BindNull() {
+  if (sqlite3_bind_null(statement_, next_++) != SQLITE_OK) ThrowLast(db_);
+  return *this;
+}
+
+bool Statement::Step() {
+  const int result = sqlite3_step(statement_);
+  if (result == SQLITE_ROW) return true;
+  if (result == SQLITE_DONE) return false;
+  ThrowLast(db_);
+}
+
+void Statement::Run() {
+  Step();
+  Reset();
+}
+
+void Statement::Reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+  next_ = 1;
+}
+
+std::string Statement::Text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  return text == nullptr ? std::string() : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+}
+
+Database::Database(const std::string& path, Mode mode) {
+  const int flags = SQLITE_OPEN_READWRITE | (mode == Mode::kCreate ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw IndexError(message);
+  }
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+void Database::Execute(std::string_view sql) {
+  if (sqlite3_exec(db_, std::string(sql).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ThrowLast(db_);
+}
+
+std::int64_t Database::Number(std::string_view sql) {
+  Statement statement(db_, sql);
+  return statement.Step() ? statement.Int(0) : 0;
+}
+
+}  // namespace diskcat::index
