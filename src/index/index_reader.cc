@@ -47,7 +47,8 @@ std::unique_ptr<Database> OpenChecked(const std::string& path) {
     CheckExisting(*db);
     return db;
   } catch (const IndexError&) {
-    if (PrimaryCode(*db) != SQLITE_CANTOPEN || Exists(path + "-wal")) throw;
+    const int code = PrimaryCode(*db);
+    if ((code != SQLITE_CANTOPEN && code != SQLITE_READONLY) || Exists(path + "-wal")) throw;
   }
   db = std::make_unique<Database>(path, Database::Mode::kReadOnlyImmutable);
   CheckExisting(*db);

@@ -1,6 +1,9 @@
 #include "index/index_reader.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -103,21 +106,36 @@ TEST_F(IndexReaderTest, NeverChangesTheFileNorWaitsForAScanThatHoldsIt) {
   EXPECT_EQ(FileContent("i.db"), before);
 }
 
+// Whether a reader that may not write the folder of `path` (root gives its power up for it, in a
+// child) opens the index and reads its diskettes.
+bool OpensWithoutWriting(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(3);
+    try {
+      IndexReader reader(path);
+      IndexDiskette d;
+      _exit(reader.NextDiskette(d) ? 0 : 1);
+    } catch (const IndexError&) {
+      _exit(2);
+    }
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST_F(IndexReaderTest, ReadsAnIndexInAFolderThatCannotBeWritten) {
   testing::MakeDirectory("ro");
-  {
-    IndexWriter writer("ro/i.db");
-  }
-  WriteFile("ro/x", "");
+  ASSERT_EQ(::chdir("ro"), 0);
+  WriteIndex();
+  ASSERT_EQ(::chdir(".."), 0);
+  ::chmod(directory().c_str(), 0755);
   ::chmod("ro/i.db", 0444);
   ::chmod("ro", 0555);
-  if (::access("ro/x", W_OK) == 0) {
-    ::chmod("ro", 0755);
-    GTEST_SKIP() << "root writes any folder";
-  }
-  const std::string refusal = Refusal("ro/i.db");
+  const bool opened = OpensWithoutWriting("ro/i.db");
   ::chmod("ro", 0755);
-  EXPECT_EQ(refusal, "<opened>");
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(IndexReaderTest, RefusesWhatTheWriterRefuses) {
