@@ -16,7 +16,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
-#include "find/duplicate_groups.h"
+#include "find/duplicate_sink.h"
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
 
@@ -173,7 +173,7 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
   Output output(out_fd);
   std::unique_ptr<HitSink> sink;
   if (options.duplicates) {
-    sink = std::make_unique<DuplicateGroups>(options.format, output);
+    sink = MakeDuplicateSink(options, output);
   } else {
     sink = std::make_unique<PrintedHits>(options.format, output);
   }

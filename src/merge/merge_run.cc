@@ -105,22 +105,81 @@ void CheckRemovalsFound(const MergeOptions& options, const MergeOutcome& outcome
   throw Refusal{options.master + ": holds no diskette " + names + " to remove"};
 }
 
-MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListings& listings) {
+// The new master, begun before MASTER is read so that MASTER's bytes are copied to it while the
+// rest of MASTER is still being read. It has no name until it is committed: a merge that turns
+// out to change nothing drops it, and nothing is left of it.
+struct NewMaster {
+  std::unique_ptr<MasterReplacement> replacement;
+  std::unique_ptr<BlockWriter> writer;
+  std::unique_ptr<MasterCopy> copy;
+  bool copying = true, failed = false;
+};
+
+// Throws std::system_error.
+std::unique_ptr<NewMaster> NewMasterFor(const MergeOptions& options, const MasterLock& master) {
+  auto begun = std::make_unique<NewMaster>();
+  begun->replacement = std::make_unique<MasterReplacement>(options.master, master.status());
+  begun->writer = std::make_unique<BlockWriter>(begun->replacement->fd());
+  begun->copy = std::make_unique<MasterCopy>(master.master_fd(), *begun->writer);
+  return begun;
+}
+
+// None for a dry run or a master yet to be made, or when it cannot be begun now (a merge that
+// has something to write then tries again, and says why it cannot).
+std::unique_ptr<NewMaster> BeginNewMaster(const MergeOptions& options, const MasterLock& master) {
+  if (options.dry_run || !master.status()) return nullptr;
   try {
-    return PlanMerge(master.master_fd(), master.end(), listings);
+    return NewMasterFor(options, master);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListings& listings, NewMaster* begun) {
+  const auto copy_settled = [begun](const MasterPlan& so_far, std::uint64_t settled) {
+    if (begun == nullptr || !begun->copying) return;
+    begun->copying = so_far.plain;  // a MASTER that is not plain is written line by line at the end
+    if (!begun->copying) return;
+    try {
+      begun->copy->Advance(so_far, settled);
+    } catch (const std::system_error&) {
+      begun->copying = false;
+      begun->failed = true;
+    }
+  };
+  try {
+    return PlanMerge(master.master_fd(), master.end(), listings, copy_settled);
   } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   }
 }
 
-// Writes the new master; returns the backup's name ("" when there was no master).
-std::string Replace(const MergeOptions& options, const MasterLock& master, const MergePlan& plan,
-                    NewListings& listings) {
+// A merge killed between putting its new master in place and naming the backup left the old
+// master under a hidden name: it becomes the backup now.
+void NameBackupLeftBehind(const MergeOptions& options, const MasterLock& master, std::FILE* errors) {
+  if (options.dry_run || !master.status()) return;
   try {
-    MasterReplacement replacement(options.master, master.status());
-    BlockWriter writer(replacement.fd());
-    WriteMergedMaster(master.master_fd(), master.end(), plan, listings, writer);
-    return replacement.Commit();
+    const std::string kept = KeepOldMasterLeftBehind(options.master, *master.status());
+    if (kept.empty()) return;
+    std::fprintf(errors, "diskcat-merge: note: the old master that an interrupted merge left behind is kept as %s\n",
+                 kept.c_str());
+  } catch (const std::system_error& failure) {
+    throw RefusalOf(posix::ErrorOf(failure.code().value(), options.master));
+  }
+}
+
+// Writes the new master, going on with `begun` where it can; returns the backup's name ("" when
+// there was no master).
+std::string Replace(const MergeOptions& options, const MasterLock& master, const MergePlan& plan,
+                    NewListings& listings, std::unique_ptr<NewMaster> begun) {
+  try {
+    if (begun != nullptr && begun->failed) begun.reset();  // its temporary goes first
+    if (begun == nullptr) begun = NewMasterFor(options, master);
+    const bool copied = plan.master.plain && begun->copying;
+    if (!copied && !begun->copy->untouched()) begun->writer->Restart();
+    WriteMergedMaster(master.master_fd(), master.end(), plan, listings, *begun->writer,
+                      copied ? begun->copy.get() : nullptr);
+    return begun->replacement->Commit();
   } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   } catch (const std::system_error& failure) {
@@ -169,15 +228,18 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   try {
     const std::unique_ptr<MasterLock> master = LockMaster(options);
     CheckMasterMayBeReplaced(options, master->status());
+    NameBackupLeftBehind(options, *master, errors);
     NewListings listings = ReadRuns(options, master->status(), errors);
-    const MergePlan plan = Plan(options, *master, listings);
+    std::unique_ptr<NewMaster> begun = BeginNewMaster(options, *master);
+    const MergePlan plan = Plan(options, *master, listings, begun.get());
     const MergeOutcome& outcome = plan.outcome;
     CheckRemovalsFound(options, outcome);
     // A merge that changes no diskette leaves MASTER alone: no new master, no backup.
     const bool writes = !options.dry_run && (outcome.changes() || !master->status());
     if (writes) SayAboutMaster(options, *master, errors);
     else if (!master->notice().empty()) std::fprintf(errors, "diskcat-merge: %s\n", master->notice().c_str());
-    if (writes) Replace(options, *master, plan, listings);
+    if (writes) Replace(options, *master, plan, listings, std::move(begun));
+    begun.reset();  // a new master begun for nothing goes
     PrintChanges(outcome, options.dry_run, out);
     const char* note = options.dry_run ? " (dry run: nothing changed)"
                        : writes        ? ""

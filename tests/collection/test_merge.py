@@ -255,17 +255,20 @@ class LargeMaster(unittest.TestCase):
         names.insert(20000, b"D12345")  # an older copy of a diskette, joined in by hand
         new = {name: disks.of(name, files=3) for name in ("D00000", "D12345", "D29999", "NEW")}
         run = c.write(disks.path("dirz.udt"), b"".join(new.values()))
-        for name, tail in (("plain", b""), ("with a lone LF", b"a line\nwith a lone LF\r\n")):
+        # (the odd line, and the diskette that stays that holds it: near the start, or past what
+        # the merge has copied by the time it reads there)
+        lone_lf = b"a line\nwith a lone LF\r\n"
+        for name, tail, holder in (("plain", b"", b""), ("with a lone LF", lone_lf, b"D00100"),
+                                   ("with a lone LF near the end", lone_lf, b"D29000")):
             with self.subTest(name):
-                # The odd line goes inside a diskette that stays.
                 master = c.write(disks.path("MASTER.CAT"),
-                                 b"".join(named(n) + (tail if n == b"D00100" else b"") for n in names))
+                                 b"".join(named(n) + (tail if n == holder else b"") for n in names))
                 parts = []
                 for number, n in enumerate(names):
                     if n.decode() in new and number != 20000:
                         parts.append(new[n.decode()])
                     elif number != 20000:
-                        parts.append(named(n) + (tail if n == b"D00100" else b""))
+                        parts.append(named(n) + (tail if n == holder else b""))
                 expected = b"".join(parts) + new["NEW"]
                 status, out, err = c.merge(master, run)
                 self.assertEqual((0, ""), (status, err))
