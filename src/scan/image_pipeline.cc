@@ -197,14 +197,15 @@ void ImagePipeline::Produce() {
       if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file);
       else read_as_image = true;
     }
-    // The image is opened by its lister, through the drive's own opener.
+    // The lister reads on from what was read here, through the drive's own opener.
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
       work.file = file;
-      struct stat info;
-      if (fd && ::fstat(fd.get(), &info) == 0) {
-        work.listing_memory = ListingMemory(head_, static_cast<std::uint64_t>(info.st_size), false);
+      if (fd) work.listing_memory = ListingMemory(head_, file.size, false);
+      if (got >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
+        work.fd = std::move(fd);
+        work.head = std::move(head_);
       }
       Push(std::move(work));
     }
