@@ -49,9 +49,10 @@ sanitizer-and-fuzz-suites:
 
 # The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 # Left out there: the test that uses up every file descriptor, because the sanitizer's own type
-# check needs a pipe whenever an exception is looked at, and fails with none free; and the test
-# that holds dir A: to 64 MiB of address space, which the sanitizer's shadow memory alone exceeds.
-ASAN_SKIPPED = ^(ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles|HugeFatTest\.DirReadsOnlyWhatItNeedsWithin64MiB)$$
+# check needs a pipe whenever an exception is looked at, and fails with none free; and the tests
+# that hold dir A: to 64 MiB or 256 MiB of address space, which the sanitizer's shadow
+# memory alone exceeds.
+ASAN_SKIPPED = ^(ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles|HugeFatTest\.DirReadsOnlyWhatItNeedsWithin64MiB|FluxImagesTest\.HostileCapturesGiveOneLineAndNothingElse)$$
 .PHONY: unit-asan-build unit-asan-suites
 unit-asan: unit-asan-build
 	$(MAKE) --no-print-directory unit-asan-suites

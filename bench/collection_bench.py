@@ -3,8 +3,12 @@
 
 - `diskcat-find 'NOSUCH.*' BIG` against `LC_ALL=C grep -c NOSUCH BIG` (target: no slower, and
   under 16 MiB of peak memory);
-- `diskcat-merge BIG RUN` with a 1 MiB RUN (a tenth of its diskettes already in BIG) against
-  `cp BIG COPY && sync COPY` (target: at most 1.5 times as long).
+- `diskcat-find --volumes BIG` against `grep -c NOSUCH BIG` (target: at most 1.5 times as long);
+- `diskcat-find --duplicates '*' BIG` against `sort KEYS | uniq -d`, KEYS the key columns of BIG's
+  file lines (target: at most 1.5 times as long, under 256 MiB of peak memory);
+- `diskcat-merge MASTER RUN`, MASTER a fresh copy of BIG each time, with a 1 MiB RUN (300
+  diskettes of BIG listed again with other files, the rest new) against `cp BIG COPY && sync COPY` (target: at most 1.2
+  times as long).
 
 BIG is a catalogue of listings like diskcat's: a bracketed name, file lines (some with long
 names), a directory line and the summary lines, CR LF. It is read once into the page cache
@@ -104,26 +108,85 @@ def bench_find(build, big):
     return ours <= grep and peak < 16 * 1024
 
 
+REPLACED = 300
+
+
+def write_run(path, first_new):
+    """A run of RUN_SIZE: REPLACED diskettes of BIG listed again with other files, spread over
+    BIG, then new diskettes."""
+    rng = random.Random(-1)
+    parts = [listing(rng, b"DISK%08d" % (k * (first_new // REPLACED))) for k in range(REPLACED)]
+    number, size = first_new, sum(len(part) for part in parts)
+    while size < RUN_SIZE:
+        parts.append(listing(rng, b"DISK%08d" % number))
+        size += len(parts[-1])
+        number += 1
+    with open(path, "wb") as out:
+        out.write(b"".join(parts))
+
+
+def best_of(commands, env=None):
+    """Best wall time and highest peak memory of each named command, the runs interleaved."""
+    best = {name: (1e9, 0) for name in commands}
+    for command in commands.values():
+        timed(command, env=env)  # one untimed run each: the first reads of the cached pages cost more
+    for _ in range(RUNS):
+        for name, command in commands.items():
+            seconds, peak, status = timed(command, env=env)
+            if status > 1:
+                sys.exit("%s failed (status %d)" % (name, status))
+            best[name] = (min(best[name][0], seconds), max(best[name][1], peak))
+    return best
+
+
+def bench_volumes(build, big):
+    find = os.path.join(build, "diskcat-find")
+    env = dict(os.environ, LC_ALL="C")
+    best = best_of({"volumes": [find, "--volumes", big], "grep": ["grep", "-c", "NOSUCH", big]}, env)
+    (ours, peak), (grep, _) = best["volumes"], best["grep"]
+    print("find --volumes on 1 GiB: diskcat-find %.3f s (peak %.1f MiB), grep -c %.3f s, ratio %.2f" % (
+        ours, peak / 1024, grep, ours / grep))
+    return ours / grep <= 1.5
+
+
+def bench_duplicates(build, big, work):
+    """`--duplicates '*'` against `sort KEYS | uniq -d`, KEYS the columns that make an entry's key
+    (name, extension, size, date and time) of every file line of BIG."""
+    find = os.path.join(build, "diskcat-find")
+    keys = os.path.join(work, "keys.txt")
+    env = dict(os.environ, LC_ALL="C")
+    with open(keys, "wb") as out:
+        grep = subprocess.Popen(["grep", "-a", "-v", "-e", "^\\[", "-e", "file(s)", "-e", "bytes free", "-e", "<DIR>", big],
+                                stdout=subprocess.PIPE, env=env)
+        subprocess.run(["cut", "-c1-43"], stdin=grep.stdout, stdout=out, check=True)
+        grep.wait()
+    cache(keys)
+    best = best_of({"duplicates": [find, "--duplicates", "*", big],
+                    "sort": ["sh", "-c", 'sort "$1" | uniq -d', "sh", keys]}, env)
+    os.remove(keys)
+    (ours, peak), (sort, _) = best["duplicates"], best["sort"]
+    print("find --duplicates '*' on 1 GiB: diskcat-find %.1f s (peak %.1f MiB), sort | uniq -d %.1f s, ratio %.2f" % (
+        ours, peak / 1024, sort, ours / sort))
+    return ours / sort <= 1.5 and peak < 256 * 1024
+
+
 def bench_merge(build, big, work, first_new):
     merge = os.path.join(build, "diskcat-merge")
     run = os.path.join(work, "dirz.udt")
-    # A tenth of the run's diskettes are listed again (replaced in place), the rest are new.
-    with open(run, "wb") as out:
-        out.write(open(big, "rb").read(RUN_SIZE // 10).rsplit(b"\r\n[", 1)[0] + b"\r\n")
-    tail = os.path.join(work, "new.udt")
-    make_catalogue(tail, RUN_SIZE - os.path.getsize(run), first_new)
-    with open(run, "ab") as out, open(tail, "rb") as new:
-        out.write(new.read())
-    os.remove(tail)
+    write_run(run, first_new)
     copy = os.path.join(work, "copy.cat")
+    master = os.path.join(work, "MASTER.CAT")
     best = {"merge": 1e9, "cp": 1e9}
     for _ in range(RUNS):
+        # Each merge starts from the same master, fresh: a new file, its pages cached and on disk.
+        shutil.copyfile(big, master)
         subprocess.run(["sync"], check=True)
-        seconds, _, status = timed([merge, big, run])
+        seconds, _, status = timed([merge, master, run])
         if status != 0:
             sys.exit("diskcat-merge failed (status %d)" % status)
         best["merge"] = min(best["merge"], seconds)
-        os.replace(big + ".bak", big)  # the old master back, for the next round
+        for name in (master, master + ".bak"):
+            os.remove(name)
         subprocess.run(["sync"], check=True)
         start = time.perf_counter()
         subprocess.run(["cp", big, copy], check=True)
@@ -131,9 +194,9 @@ def bench_merge(build, big, work, first_new):
         best["cp"] = min(best["cp"], time.perf_counter() - start)
         os.remove(copy)
     ratio = best["merge"] / best["cp"]
-    print("merge 1 MiB run into 1 GiB master: diskcat-merge %.3f s, cp + sync %.3f s, ratio %.2f" % (
+    print("merge 1 MiB run (300 replaced) into 1 GiB master: diskcat-merge %.3f s, cp + sync %.3f s, ratio %.2f" % (
         best["merge"], best["cp"], ratio))
-    return ratio <= 1.5
+    return ratio <= 1.2
 
 
 def main():
@@ -146,10 +209,18 @@ def main():
         next_number = make_catalogue(big, SIZE, 0)
         subprocess.run(["sync"], check=True)  # no writeback of the new file during the timings
         cache(big)
-        find_met = bench_find(build, big)
-        merge_met = bench_merge(build, big, work, next_number)
-        print("targets: find (<= grep -c, under 16 MiB):", "met" if find_met else "MISSED",
-              "| merge (<= 1.5 x cp + sync):", "met" if merge_met else "MISSED")
+        # COLLECTION_BENCH=find,merge runs only those (all by default).
+        only = os.environ.get("COLLECTION_BENCH", "find,volumes,duplicates,merge").split(",")
+        targets = []
+        if "find" in only:
+            targets.append(("find (<= grep -c, under 16 MiB)", bench_find(build, big)))
+        if "volumes" in only:
+            targets.append(("--volumes (<= 1.5 x grep -c)", bench_volumes(build, big)))
+        if "duplicates" in only:
+            targets.append(("--duplicates (<= 1.5 x sort | uniq -d, under 256 MiB)", bench_duplicates(build, big, work)))
+        if "merge" in only:
+            targets.append(("merge (<= 1.2 x cp + sync)", bench_merge(build, big, work, next_number)))
+        print("targets:", " | ".join("%s: %s" % (name, "met" if met else "MISSED") for name, met in targets))
     finally:
         shutil.rmtree(work, True)
 

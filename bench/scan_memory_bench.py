@@ -14,21 +14,10 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import time
 
-GNU_TIME = "/usr/bin/time"
+from scan_images_bench import GNU_TIME, timed
+
 JOBS = (1, 15, 40)
-
-
-def timed(command):
-    """Wall time, peak resident memory (KiB) and exit status of one run (GNU time)."""
-    with tempfile.NamedTemporaryFile("r") as report:
-        start = time.perf_counter()
-        done = subprocess.run([GNU_TIME, "-q", "-f", "%M", "-o", report.name] + command,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        seconds = time.perf_counter() - start
-        peak = int(report.read().split()[-1])
-    return seconds, peak, done.returncode
 
 
 def gzip_images(folder, mib, count):
@@ -70,7 +59,7 @@ def main():
             for jobs in JOBS:
                 if os.path.exists(run):
                     os.remove(run)
-                seconds, peak, _ = timed([scan, "--jobs=%d" % jobs, "-o", run, folder])
+                seconds, peak, _ = timed([scan, "--jobs=%d" % jobs, "-o", run, folder], stderr=subprocess.DEVNULL)
                 met = peak < limit_mib * 1024
                 ok = ok and met
                 print("%s, --jobs=%d: %.2f s, peak %.1f MiB (target < %d): %s"
@@ -78,7 +67,7 @@ def main():
         bomb = zero_members_tar_gz(os.path.join(work, "zeros.tar.gz"))
         if os.path.exists(run):
             os.remove(run)
-        seconds, peak, status = timed([scan, "--jobs=15", "-o", run, bomb])
+        seconds, peak, status = timed([scan, "--jobs=15", "-o", run, bomb], stderr=subprocess.DEVNULL)
         met = seconds < 10 and status == 1
         ok = ok and met
         print("tar.gz of 9.4 GiB of zeros (%d KB), --jobs=15: refused in %.2f s, peak %.1f MiB (target < 10 s): %s"

@@ -15,7 +15,7 @@ namespace {
 
 // Columns of an entry line: name 8, blank, extension 3, the 14-column size field, blank, date
 // MM-DD-YY, two blanks, time h:mm and a or p right-aligned in 6 columns, then " LONG NAME".
-constexpr std::size_t kExtensionAt = 9, kSizeAt = 12, kSizeWidth = 14, kDateAt = 27, kTimeAt = 37;
+constexpr std::size_t kExtensionAt = 9, kSizeAt = kEntrySizeColumn, kSizeWidth = 14, kDateAt = 27, kTimeAt = 37;
 constexpr std::size_t kEntryWidth = kEntryLineWidth;
 constexpr std::string_view kDirField = "    <DIR>     ";
 constexpr std::string_view kDirectoryHeading = " Directory of A:\\";

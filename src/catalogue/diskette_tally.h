@@ -21,6 +21,8 @@ struct DisketteTally {
   std::uint64_t bytes() const { return summary_bytes.value_or(bytes_of_entries); }
   // Counts one line of the diskette (a line after its volume line).
   void Take(const CatalogueLine& line);
+  // The same for an entry line whose shape HasEntryShape has checked, without parsing it whole.
+  void TakeShapedEntry(std::string_view line);
 };
 
 // The BYTES of a "    N file(s)    BYTES bytes" line, the FREE of a "   FREE bytes free" line.

@@ -16,6 +16,8 @@
 namespace diskcat::catalogue {
 
 inline constexpr std::size_t kEntryLineWidth = 43;
+// Where the size field (14 columns) starts.
+inline constexpr std::size_t kEntrySizeColumn = 12;
 
 namespace entry_shape {
 

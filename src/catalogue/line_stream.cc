@@ -26,7 +26,9 @@ LineStream::LineStream(int fd) : fd_(fd), block_(kBlockSize) {
 }
 
 LineStream::LineStream(int fd, std::uint64_t start, std::uint64_t end)
-    : fd_(fd), ranged_(true), offset_(start), end_(end), block_(kBlockSize), block_start_(start) {}
+    : fd_(fd), ranged_(true), offset_(start), end_(end), block_(kBlockSize), block_start_(start) {
+  if (start > 0) lone_line_feed_ = LoneLineFeedsEndLines(fd) ? LoneLineFeed::kEndsLine : LoneLineFeed::kKeptInLine;
+}
 
 bool LineStream::Next(std::string_view& line) {
   held_nul_ = too_long_ = false;
@@ -39,6 +41,7 @@ bool LineStream::Next(std::string_view& line) {
     const std::size_t span = text::FindLineControl(start, available);
     if (span + 1 < available && start[span] == kCarriageReturn && start[span + 1] == kLineFeed &&
         span <= text::kLongestText) {
+      if (lone_line_feed_ == LoneLineFeed::kUndecided) lone_line_feed_ = LoneLineFeed::kKeptInLine;
       line = std::string_view(reinterpret_cast<const char*>(start), span);
       position_ += span + 2;
       ++number_;
@@ -71,6 +74,12 @@ bool LineStream::NextAcrossBlocks(std::string_view& line) {
       held_nul_ = true;
       break;
     }
+    if (control == kLineFeed && lone_line_feed_ == LoneLineFeed::kUndecided) lone_line_feed_ = LoneLineFeed::kEndsLine;
+    if (control == kLineFeed && lone_line_feed_ == LoneLineFeed::kEndsLine) {
+      plain_ = false;
+      break;
+    }
+    if (lone_line_feed_ == LoneLineFeed::kUndecided) lone_line_feed_ = LoneLineFeed::kKeptInLine;
     if (control == kLineFeed || (control == kCarriageReturn && after_line_feed)) {
       Keep(&control, 1);
       after_line_feed = control == kLineFeed;
@@ -123,7 +132,22 @@ bool LineStream::Refill() {
   return got > 0;
 }
 
+bool LoneLineFeedsEndLines(int fd) {
+  // The first line end lies within the longest line a catalogue may hold, or the file is no
+  // catalogue and how its later lines split does not matter.
+  std::vector<std::uint8_t> window(4096);
+  for (std::uint64_t at = 0; at <= text::kLongestText + 1;) {
+    const ssize_t got = posix::ReadSomeAt(fd, window.data(), window.size(), at);
+    if (got <= 0) return false;
+    const std::size_t span = text::FindLineControl(window.data(), static_cast<std::size_t>(got));
+    if (span < static_cast<std::size_t>(got)) return window[span] == kLineFeed;
+    at += static_cast<std::uint64_t>(got);
+  }
+  return false;
+}
+
 std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
+  const bool lone_line_feeds_end = LoneLineFeedsEndLines(fd);
   std::vector<std::uint8_t> window(4096);
   // `before` is the byte at at - 1, carried from one window to the next.
   std::uint64_t at = offset - 1;
@@ -137,7 +161,8 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
       // A file with a NUL in it is refused at that line: the range holding it runs to the end
       // and is read no further than the NUL, so no time goes into what follows.
       if (byte == kNul) return size;
-      if (byte == kCarriageReturn && before >= 0 && before != kLineFeed && before != kNul) {
+      if (lone_line_feeds_end && byte == kLineFeed && before != kNul) return at + 1;
+      if (byte == kCarriageReturn && before >= 0 && (lone_line_feeds_end || before != kLineFeed) && before != kNul) {
         if (i + 1 < got) return at + 1 + (window[static_cast<std::size_t>(i) + 1] == kLineFeed ? 1 : 0);
         std::uint8_t next = 0;
         const ssize_t one = posix::ReadFullAt(fd, &next, 1, at + 1);

@@ -1,7 +1,9 @@
 #pragma once
 // The lines of a catalogue file, read in large blocks with the text channels' rules: CR ends a
 // line and takes one LF after it, a lone LF stays inside the line (and so does a CR right after
-// it), and Ctrl-Z or the physical end ends the file. A NUL byte ends its line too, marked
+// it), and Ctrl-Z or the physical end ends the file. A file whose first line ends in a lone LF
+// was saved by a Unix editor: there a lone LF ends a line too, as CR does, where the channels
+// would see one line too long to be a catalogue. A NUL byte ends its line too, marked
 // held_nul(): catalogues hold text, and a reader refuses binary data at its first NUL. Memory stays bounded
 // whatever the file holds: one block and one line of at most kLongestText bytes.
 
@@ -60,7 +62,10 @@ class LineStream {
   bool Refill();
   void Keep(const std::uint8_t* bytes, std::size_t count);
 
+  enum class LoneLineFeed { kUndecided, kKeptInLine, kEndsLine };
+
   int fd_;
+  LoneLineFeed lone_line_feed_ = LoneLineFeed::kUndecided;  // decided by the file's first line end
   bool ranged_ = false;
   std::uint64_t offset_ = 0, end_ = 0;  // for a range: where the next read starts, and stops
   bool ctrl_z_met_ = false;
@@ -75,8 +80,13 @@ class LineStream {
 
 // The first offset at or after `offset` (0 < offset <= size) where a line of the regular file
 // `fd` starts whatever the bytes before it hold: just past a CR whose byte before is no LF or
-// NUL (such a CR always ends a line), and past the LF after it. `size` when there is none.
+// NUL (such a CR always ends a line), and past the LF after it; in a file whose lone LFs end
+// lines, just past any CR or LF, and past the LF after a CR. `size` when there is none.
 // Throws std::system_error when a read fails.
 std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size);
+
+// The first line of the regular file `fd` ends in a lone LF, so that lone LFs end its lines.
+// False when the file cannot be read: the reads of its lines then report why.
+bool LoneLineFeedsEndLines(int fd);
 
 }  // namespace diskcat::catalogue

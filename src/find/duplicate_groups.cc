@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "find/duplicate_key.h"
 #include "find/hit_format.h"
 #include "text/code_page_437.h"
 
@@ -9,12 +10,8 @@ namespace diskcat::find {
 namespace {
 
 std::string KeyOf(const catalogue::EntryFields& entry) {
-  std::string key(entry.name);
-  key += '.';
-  key.append(entry.extension);
-  const int numbers[] = {entry.year, entry.month, entry.day, entry.hour, entry.minute};
-  key.append(reinterpret_cast<const char*>(&entry.size), sizeof entry.size);
-  key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+  std::string key;
+  AppendDuplicateKey(entry, key);
   return key;
 }
 

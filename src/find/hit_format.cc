@@ -13,15 +13,43 @@ namespace {
 
 constexpr std::size_t kSizeColumn = 14;  // the widest size a listing's size field holds
 
+// `value` with at least `width` digits, zeros in front: by hand where it fits, as printf's
+// %0*d would write it (this runs for every line of the output).
+void AppendPadded(int value, int width, std::string& out) {
+  char digits[4];
+  if (value < 0 || width > 4 || value >= (width == 4 ? 10000 : width == 3 ? 1000 : width == 2 ? 100 : 10)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*d", width, value);
+    out += text;
+    return;
+  }
+  for (int at = width - 1; at >= 0; --at, value /= 10) digits[at] = static_cast<char>('0' + value % 10);
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
+void AppendDate(const catalogue::EntryFields& entry, std::string& out) {
+  AppendPadded(entry.year, 4, out);
+  out += '-';
+  AppendPadded(entry.month, 2, out);
+  out += '-';
+  AppendPadded(entry.day, 2, out);
+}
+
+void AppendTime(const catalogue::EntryFields& entry, std::string& out) {
+  AppendPadded(entry.hour, 2, out);
+  out += ':';
+  AppendPadded(entry.minute, 2, out);
+}
+
 std::string DateText(const catalogue::EntryFields& entry) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", entry.year, entry.month, entry.day);
+  std::string text;
+  AppendDate(entry, text);
   return text;
 }
 
 std::string TimeText(const catalogue::EntryFields& entry) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", entry.hour, entry.minute);
+  std::string text;
+  AppendTime(entry, text);
   return text;
 }
 
@@ -34,7 +62,12 @@ void Pad(std::string& out, std::size_t shown, std::size_t width) {
 void AppendAligned(const Hit& hit, std::string& out) {
   const std::string size = hit.entry.is_directory ? "<DIR>" : GroupedNumber(hit.entry.size);
   Pad(out, size.size(), kSizeColumn);
-  out += size + "  " + DateText(hit.entry) + " " + TimeText(hit.entry) + "  ";
+  out += size;
+  out += "  ";
+  AppendDate(hit.entry, out);
+  out += ' ';
+  AppendTime(hit.entry, out);
+  out += "  ";
   if (hit.with_catalogue) {
     text::AppendShownFileName(hit.catalogue, out);
     out += ": ";
@@ -112,9 +145,18 @@ void AppendJson(const Hit& hit, std::string& out, std::string_view extra_name, s
 }  // namespace
 
 std::string GroupedNumber(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  char digits[32];
+  char* at = digits + sizeof digits;
+  for (int in_group = 0;; ++in_group) {
+    if (in_group == 3) {
+      *--at = ',';
+      in_group = 0;
+    }
+    *--at = static_cast<char>('0' + value % 10);
+    value /= 10;
+    if (value == 0) break;
+  }
+  return std::string(at, static_cast<std::size_t>(digits + sizeof digits - at));
 }
 
 std::string ShownName(const Hit& hit, bool with_path) {

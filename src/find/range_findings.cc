@@ -57,9 +57,8 @@ class Recorder {
   std::string volume_;
 };
 
-// The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
-// Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
-// too little is buffered to tell at once; the line reader then takes it by the general rules.
+}  // namespace
+
 std::size_t PlainEntryLength(std::string_view ahead) {
   if (ahead.size() < text::kLineControlWindow) return 0;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
@@ -79,6 +78,9 @@ std::size_t PlainEntryLength(std::string_view ahead) {
   bool is_directory = false;
   return catalogue::HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
 }
+
+namespace {
+
 
 // Entry lines taken straight from the stream's buffer while they come one after another, as
 // nearly all lines of a catalogue do. Each is checked whole; only its names are matched.

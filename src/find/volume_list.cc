@@ -1,79 +1,35 @@
 #include "find/volume_list.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <system_error>
 
-#include "catalogue/named_catalogue.h"
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/diskette_tally.h"
+#include "catalogue/named_catalogue.h"
+#include "catalogue/range_pool.h"
 #include "find/dos_wildcard.h"
 #include "find/hit.h"
-#include "find/hit_format.h"
-#include "text/code_page_437.h"
-#include "text/json_string.h"
-#include "text/csv_field.h"
+#include "find/range_tallies.h"
+#include "find/volume_line.h"
+#include "posix/signals.h"
 
 namespace diskcat::find {
 namespace {
 
 constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
+// As the search's ranges: each large enough to be worth handing to a thread.
+constexpr std::uint64_t kRangeBytes = 4 << 20;
 
 struct Diskette {
-  std::string_view catalogue;  // as shown
-  std::string volume;          // code page 437
+  std::string volume;  // code page 437
   catalogue::DisketteTally tally;
 };
-
-std::string Header(HitFormat format) {
-  if (format == HitFormat::kCsv) return "catalogue,volume,files,directories,bytes,free\r\n";
-  if (format == HitFormat::kAligned) return "  FILES   DIRS              BYTES               FREE  VOLUME\n";
-  return "";
-}
-
-void Pad(std::string& out, const std::string& value, std::size_t width) {
-  if (value.size() < width) out.append(width - value.size(), ' ');
-  out += value;
-}
-
-void AppendDiskette(HitFormat format, const Diskette& diskette, bool with_catalogue, std::string& out) {
-  const catalogue::DisketteTally& tally = diskette.tally;
-  const std::string files = std::to_string(tally.files), directories = std::to_string(tally.directories);
-  const std::string bytes = std::to_string(tally.bytes());
-  const std::string free = tally.free_bytes ? std::to_string(*tally.free_bytes) : "";
-  std::string volume;
-  text::AppendCp437ToUtf8(diskette.volume, volume);
-  switch (format) {
-    case HitFormat::kAligned:
-      Pad(out, files, 7);
-      Pad(out, directories, 7);
-      Pad(out, GroupedNumber(tally.bytes()), 19);
-      Pad(out, tally.free_bytes ? GroupedNumber(*tally.free_bytes) : "-", 19);
-      out += "  ";
-      if (with_catalogue) {
-        out.append(diskette.catalogue);
-        out += ": ";
-      }
-      out += '[' + volume + "]\n";
-      break;
-    case HitFormat::kCsv:
-      text::AppendCsvField(diskette.catalogue, out);
-      out += ',';
-      text::AppendCsvField(volume, out);
-      out += ',' + files + ',' + directories + ',' + bytes + ',' + free + "\r\n";
-      break;
-    case HitFormat::kJson:
-      out += "{\"catalogue\":";
-      text::AppendJsonString(diskette.catalogue, out);
-      out += ",\"volume\":";
-      text::AppendJsonString(volume, out);
-      out += ",\"files\":" + files + ",\"directories\":" + directories + ",\"bytes\":" + bytes +
-             ",\"free\":" + (free.empty() ? "null" : free) + "}\n";
-      break;
-  }
-}
 
 class VolumeList {
  public:
@@ -86,38 +42,106 @@ class VolumeList {
   bool List(const std::string& file) {
     const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-find", errors_);
     if (!named) return false;
-    const std::string& shown = named->shown;
-    std::optional<Diskette> diskette;
+    shown_ = named->shown;
+    diskette_.reset();
     try {
-      catalogue::CatalogueReader reader = named->regular() ? catalogue::CatalogueReader(named->fd(), named->end()) : catalogue::CatalogueReader(named->fd());
-      for (catalogue::CatalogueLine line; reader.Next(line);) {
-        if (line.kind == catalogue::LineKind::kVolume) {
-          if (diskette) Write(*diskette);
-          diskette = Diskette{shown, std::string(catalogue::VolumeNameOf(line.text)), {}};
-        } else if (line.kind == catalogue::LineKind::kUnreadable) {
-          std::fprintf(errors_, "%s:%llu: cannot read this line; skipped\n", shown.c_str(),
-                       static_cast<unsigned long long>(line.number));
-        } else if (diskette) {
-          diskette->tally.Take(line);
-        }
+      if (named->regular()) {
+        (void)::posix_fadvise(named->fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
+        ListRanges(named->fd(), named->end());
+      } else {
+        ListStream(named->fd());
       }
     } catch (const catalogue::CatalogueError& failure) {
-      std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", shown.c_str(),
+      std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", shown_.c_str(),
                    static_cast<unsigned long long>(failure.line()), failure.what());
       return false;
     }
-    if (diskette) Write(*diskette);
+    if (diskette_) Write(*diskette_);
     return true;
   }
 
   bool listed() const { return listed_; }
 
  private:
+  VolumeLineStyle Style() const {
+    return {format_, with_catalogue_, shown_, volume_pattern_ ? &*volume_pattern_ : nullptr};
+  }
+
+  void ListRanges(int fd, std::uint64_t size) {
+    std::vector<std::uint64_t> bounds;
+    try {
+      bounds = catalogue::RangeBounds(fd, size, kRangeBytes);
+    } catch (const std::system_error& failure) {
+      throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
+    }
+    const VolumeLineStyle style = Style();
+    catalogue::RangePool<RangeTallies> pool(
+        std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return TallyRange(fd, start, end, style); },
+        [](const RangeTallies& tallies) {
+          return tallies.written.capacity() + tallies.events.capacity() * sizeof(RangeTallies::Event);
+        },
+        catalogue::ThreadsForRanges(size, kRangeBytes));
+    std::uint64_t first_line = 1;
+    for (std::size_t index = 0; index < pool.ranges(); ++index) {
+      const RangeTallies tallies = pool.Take(index);
+      if (!TakeTallies(tallies, first_line)) return;
+      first_line += tallies.lines;
+    }
+  }
+
+  // Takes one range's tallies in file order; false once the file has ended (Ctrl-Z).
+  bool TakeTallies(const RangeTallies& tallies, std::uint64_t first_line) {
+    using Kind = RangeTallies::Kind;
+    for (const RangeTallies::Event& event : tallies.events) {
+      if (event.kind == Kind::kOrphan && !diskette_) {
+        throw catalogue::CatalogueError(first_line + event.line - 1, "not a catalogue: no bracketed volume name before this line");
+      }
+    }
+    if (diskette_) tallies.lead.AddTo(diskette_->tally);
+    if (tallies.volumes > 0) {
+      if (diskette_) Write(*diskette_);
+      if (tallies.wrote_any) Append(tallies.written);
+      diskette_ = Diskette{tallies.last_volume, {}};
+      tallies.last.AddTo(diskette_->tally);
+    }
+    for (const RangeTallies::Event& event : tallies.events) {
+      const std::uint64_t line = first_line + event.line - 1;
+      if (event.kind == Kind::kUnreadable) ReportUnreadable(line);
+      if (event.kind == Kind::kBinary) throw catalogue::CatalogueError(line, "binary data, not a catalogue");
+    }
+    if (tallies.read_error != 0) throw catalogue::CatalogueError(first_line + tallies.lines, std::strerror(tallies.read_error));
+    return !tallies.ctrl_z;
+  }
+
+  // The same, one line after another, for what cannot be read in ranges.
+  void ListStream(int fd) {
+    catalogue::CatalogueReader reader(fd);
+    for (catalogue::CatalogueLine line; reader.Next(line);) {
+      if (line.kind == catalogue::LineKind::kVolume) {
+        if (diskette_) Write(*diskette_);
+        diskette_ = Diskette{std::string(catalogue::VolumeNameOf(line.text)), {}};
+      } else if (line.kind == catalogue::LineKind::kUnreadable) {
+        ReportUnreadable(line.number);
+      } else if (diskette_) {
+        diskette_->tally.Take(line);
+      }
+    }
+  }
+
+  void ReportUnreadable(std::uint64_t line) {
+    std::fprintf(errors_, "%s:%llu: cannot read this line; skipped\n", shown_.c_str(),
+                 static_cast<unsigned long long>(line));
+  }
+
   void Write(const Diskette& diskette) {
-    if (volume_pattern_ && !volume_pattern_->Matches(diskette.volume)) return;
-    if (!listed_) output_.text() += Header(format_);
+    std::string line;
+    if (AppendVolumeLine(Style(), diskette.volume, diskette.tally, line)) Append(line);
+  }
+
+  void Append(const std::string& lines) {
+    if (!listed_) output_.text() += VolumeListHeader(format_);
     listed_ = true;
-    AppendDiskette(format_, diskette, with_catalogue_, output_.text());
+    output_.text() += lines;
     output_.MaybeFlush();
   }
 
@@ -126,6 +150,8 @@ class VolumeList {
   std::optional<DosWildcard> volume_pattern_;
   Output& output_;
   std::FILE* errors_;
+  std::string shown_;
+  std::optional<Diskette> diskette_;  // the one whose lines are being read
   bool listed_ = false;
 };
 
@@ -140,7 +166,8 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
     output.Flush();
     return trouble ? kTrouble : list.listed() ? kFound : kNotFound;
   } catch (const std::system_error& failure) {
-    if (failure.code().value() != EPIPE) std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
+    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
     return kTrouble;
   }
 }

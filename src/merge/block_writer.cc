@@ -1,12 +1,19 @@
 #include "merge/block_writer.h"
 
-#include <system_error>
+#include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
 
 namespace diskcat::merge {
 
 void BlockWriter::Check(const posix::Error& err) {
   if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
+}
+
+void BlockWriter::Restart() {
+  writer_.pending().clear();
+  if (::ftruncate(fd(), 0) != 0 || ::lseek(fd(), 0, SEEK_SET) != 0) Check(posix::ErrorOf(errno));
 }
 
 }  // namespace diskcat::merge

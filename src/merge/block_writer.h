@@ -15,6 +15,8 @@ class BlockWriter {
   void Put(std::string_view bytes) { Check(writer_.Put(bytes)); }
   void Flush() { Check(writer_.Flush()); }
   int fd() const { return writer_.fd(); }
+  // Drops everything written so far, buffered or in the file, to start the file again.
+  void Restart();
 
  private:
   static constexpr std::size_t kBlockSize = 4 << 20;

@@ -19,6 +19,9 @@ namespace diskcat::merge {
 namespace {
 
 constexpr std::uint64_t kRangeBytes = 8 << 20;
+// The new master is copied while MASTER is scanned, and the copy is what takes long: a few
+// threads scan faster than it goes, and more would only take processors from it.
+constexpr unsigned kScanThreads = 4;
 constexpr char kCtrlZ = 26;
 
 // What one range of MASTER holds for the merge. Line numbers count from the range's start.
@@ -99,6 +102,8 @@ class PlanBuilder {
   }
 
   std::uint64_t data_end() const { return plan_.data_end; }
+  const MasterPlan& plan() const { return plan_; }
+  std::uint64_t settled() const { return open_ ? plan_.substitutions.back().start : plan_.data_end; }
   std::uint64_t next_line() const { return first_line_; }
 
   MasterPlan Finish() {
@@ -155,7 +160,8 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
   }
 }
 
-MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome) {
+MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, MergeOutcome& outcome,
+                      const ScanProgress& progress) {
   std::vector<std::uint64_t> bounds;
   try {
     bounds = catalogue::RangeBounds(master_fd, size, kRangeBytes);
@@ -166,10 +172,12 @@ MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, 
       std::move(bounds),
       [&](std::uint64_t start, std::uint64_t end) { return ScanRange(master_fd, start, end, listings); },
       [](const RangeScan& scan) { return scan.listed_again.size() * sizeof(RangeScan::Volume); },
-      catalogue::ThreadsForRanges(size, kRangeBytes));
+      std::min(kScanThreads, catalogue::ThreadsForRanges(size, kRangeBytes)));
   PlanBuilder builder(listings, outcome);
   for (std::size_t index = 0; index < pool.ranges(); ++index) {
-    if (builder.Take(pool.Take(index))) continue;
+    const bool goes_on = builder.Take(pool.Take(index));
+    if (progress) progress(builder.plan(), builder.settled());
+    if (goes_on) continue;
     RefuseBytesAfterEndMark(master_fd, builder.data_end(), size, builder.next_line());
     break;
   }

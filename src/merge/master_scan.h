@@ -4,6 +4,7 @@
 // threads; what the ranges hold is then put together in file order.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "merge/merge_outcome.h"
@@ -31,6 +32,11 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
 // Marks the listings that replace a MASTER diskette as placed, and counts into `outcome` the
 // diskettes listed again and the others. Reads the first `end` bytes of MASTER. Throws
 // CatalogueError when MASTER is no catalogue, or when a Ctrl-Z would leave bytes of it unread.
-MasterPlan ScanMaster(int master_fd, std::uint64_t end, NewListings& listings, MergeOutcome& outcome);
+// `progress`, when given, is told after each range what is settled so far: every substitution of
+// `so_far` that starts before `settled` is closed, and MASTER's bytes before `settled` keep their
+// fate, so that the new master can be written while the rest of MASTER is still being read.
+using ScanProgress = std::function<void(const MasterPlan& so_far, std::uint64_t settled)>;
+MasterPlan ScanMaster(int master_fd, std::uint64_t end, NewListings& listings, MergeOutcome& outcome,
+                      const ScanProgress& progress = {});
 
 }  // namespace diskcat::merge

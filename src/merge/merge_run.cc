@@ -74,6 +74,13 @@ NewListings ReadRuns(const MergeOptions& options, const std::optional<struct sta
       throw Refusal{failure.what()};
     }
   }
+  for (const std::string& removal : options.removals) {
+    try {
+      listings.Remove(removal);
+    } catch (const RemovalRefused& failure) {
+      throw Refusal{failure.what()};
+    }
+  }
   return listings;
 }
 
@@ -83,28 +90,96 @@ void CheckMasterMayBeReplaced(const MergeOptions& options, const std::optional<s
   throw Refusal{options.master + ": is read-only; --force replaces it all the same"};
 }
 
-std::string Summary(const std::string& master, const MergeOutcome& outcome) {
-  return master + ": " + std::to_string(outcome.added) + " added, " + std::to_string(outcome.replaced) +
-         " replaced, " + std::to_string(outcome.unchanged) + " unchanged (" + std::to_string(outcome.diskettes()) +
-         " diskettes)";
+std::string Summary(const MergeOptions& options, const MergeOutcome& outcome) {
+  const std::string removed = options.removals.empty() ? "" : std::to_string(outcome.removed) + " removed, ";
+  return options.master + ": " + std::to_string(outcome.added) + " added, " + std::to_string(outcome.replaced) +
+         " replaced, " + removed + std::to_string(outcome.unchanged) + " unchanged (" +
+         std::to_string(outcome.diskettes()) + " diskettes)";
 }
 
-MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListings& listings) {
+// Every diskette asked to be removed must be in MASTER: a mistyped name changes nothing.
+void CheckRemovalsFound(const MergeOptions& options, const MergeOutcome& outcome) {
+  if (outcome.not_in_master.empty()) return;
+  std::string names;
+  for (const std::string& name : outcome.not_in_master) names += (names.empty() ? "" : ", ") + name;
+  throw Refusal{options.master + ": holds no diskette " + names + " to remove"};
+}
+
+// The new master, begun before MASTER is read so that MASTER's bytes are copied to it while the
+// rest of MASTER is still being read. It has no name until it is committed: a merge that turns
+// out to change nothing drops it, and nothing is left of it.
+struct NewMaster {
+  std::unique_ptr<MasterReplacement> replacement;
+  std::unique_ptr<BlockWriter> writer;
+  std::unique_ptr<MasterCopy> copy;
+  bool copying = true, failed = false;
+};
+
+// Throws std::system_error.
+std::unique_ptr<NewMaster> NewMasterFor(const MergeOptions& options, const MasterLock& master) {
+  auto begun = std::make_unique<NewMaster>();
+  begun->replacement = std::make_unique<MasterReplacement>(options.master, master.status());
+  begun->writer = std::make_unique<BlockWriter>(begun->replacement->fd());
+  begun->copy = std::make_unique<MasterCopy>(master.master_fd(), *begun->writer);
+  return begun;
+}
+
+// None for a dry run or a master yet to be made, or when it cannot be begun now (a merge that
+// has something to write then tries again, and says why it cannot).
+std::unique_ptr<NewMaster> BeginNewMaster(const MergeOptions& options, const MasterLock& master) {
+  if (options.dry_run || !master.status()) return nullptr;
   try {
-    return PlanMerge(master.master_fd(), master.end(), listings);
+    return NewMasterFor(options, master);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListings& listings, NewMaster* begun) {
+  const auto copy_settled = [begun](const MasterPlan& so_far, std::uint64_t settled) {
+    if (begun == nullptr || !begun->copying) return;
+    begun->copying = so_far.plain;  // a MASTER that is not plain is written line by line at the end
+    if (!begun->copying) return;
+    try {
+      begun->copy->Advance(so_far, settled);
+    } catch (const std::system_error&) {
+      begun->copying = false;
+      begun->failed = true;
+    }
+  };
+  try {
+    return PlanMerge(master.master_fd(), master.end(), listings, copy_settled);
   } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   }
 }
 
-// Writes the new master; returns the backup's name ("" when there was no master).
-std::string Replace(const MergeOptions& options, const MasterLock& master, const MergePlan& plan,
-                    NewListings& listings) {
+// A merge killed between putting its new master in place and naming the backup left the old
+// master under a hidden name: it becomes the backup now.
+void NameBackupLeftBehind(const MergeOptions& options, const MasterLock& master, std::FILE* errors) {
+  if (options.dry_run || !master.status()) return;
   try {
-    MasterReplacement replacement(options.master, master.status());
-    BlockWriter writer(replacement.fd());
-    WriteMergedMaster(master.master_fd(), master.end(), plan, listings, writer);
-    return replacement.Commit();
+    const std::string kept = KeepOldMasterLeftBehind(options.master, *master.status());
+    if (kept.empty()) return;
+    std::fprintf(errors, "diskcat-merge: note: the old master that an interrupted merge left behind is kept as %s\n",
+                 kept.c_str());
+  } catch (const std::system_error& failure) {
+    throw RefusalOf(posix::ErrorOf(failure.code().value(), options.master));
+  }
+}
+
+// Writes the new master, going on with `begun` where it can; returns the backup's name ("" when
+// there was no master).
+std::string Replace(const MergeOptions& options, const MasterLock& master, const MergePlan& plan,
+                    NewListings& listings, std::unique_ptr<NewMaster> begun) {
+  try {
+    if (begun != nullptr && begun->failed) begun.reset();  // its temporary goes first
+    if (begun == nullptr) begun = NewMasterFor(options, master);
+    const bool copied = plan.master.plain && begun->copying;
+    if (!copied && !begun->copy->untouched()) begun->writer->Restart();
+    WriteMergedMaster(master.master_fd(), master.end(), plan, listings, *begun->writer,
+                      copied ? begun->copy.get() : nullptr);
+    return begun->replacement->Commit();
   } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
   } catch (const std::system_error& failure) {
@@ -130,6 +205,12 @@ void PrintChanges(const MergeOutcome& outcome, bool dry_run, std::FILE* out) {
     PrintFiles(out, '-', diskette.gone);
     PrintFiles(out, '+', diskette.came);
   }
+  for (const ReplacedDiskette& diskette : outcome.removals) {
+    std::fprintf(out, "%s %s: %s go%s\n", dry_run ? "would remove" : "removed", diskette.volume_line.c_str(),
+                 FileCount(diskette.gone.size()).c_str(), diskette.gone.size() == 1 ? "es" : "");
+    if (diskette.gone.size() > kNamedFiles) continue;
+    PrintFiles(out, '-', diskette.gone);
+  }
   if (!dry_run) return;
   for (const std::string& name : outcome.added_names) std::fprintf(out, "would add %s\n", name.c_str());
 }
@@ -147,19 +228,23 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
   try {
     const std::unique_ptr<MasterLock> master = LockMaster(options);
     CheckMasterMayBeReplaced(options, master->status());
+    NameBackupLeftBehind(options, *master, errors);
     NewListings listings = ReadRuns(options, master->status(), errors);
-    const MergePlan plan = Plan(options, *master, listings);
+    std::unique_ptr<NewMaster> begun = BeginNewMaster(options, *master);
+    const MergePlan plan = Plan(options, *master, listings, begun.get());
     const MergeOutcome& outcome = plan.outcome;
+    CheckRemovalsFound(options, outcome);
     // A merge that changes no diskette leaves MASTER alone: no new master, no backup.
     const bool writes = !options.dry_run && (outcome.changes() || !master->status());
     if (writes) SayAboutMaster(options, *master, errors);
     else if (!master->notice().empty()) std::fprintf(errors, "diskcat-merge: %s\n", master->notice().c_str());
-    if (writes) Replace(options, *master, plan, listings);
+    if (writes) Replace(options, *master, plan, listings, std::move(begun));
+    begun.reset();  // a new master begun for nothing goes
     PrintChanges(outcome, options.dry_run, out);
     const char* note = options.dry_run ? " (dry run: nothing changed)"
                        : writes        ? ""
                                        : " (nothing to change: MASTER left as it was)";
-    std::fprintf(out, "%s%s\n", Summary(options.master, outcome).c_str(), note);
+    std::fprintf(out, "%s%s\n", Summary(options, outcome).c_str(), note);
     return kMerged;
   } catch (const Refusal& refusal) {
     std::fprintf(errors, "diskcat-merge: %s; nothing changed\n", refusal.message.c_str());

@@ -11,6 +11,7 @@
 #include "catalogue/catalogue_reader.h"
 #include "merge/listing_change.h"
 #include "merge/master_scan.h"
+#include "merge/writeback_ahead.h"
 #include "posix/copy_contents.h"
 #include "posix/read.h"
 #include "posix/retry.h"
@@ -31,32 +32,8 @@ Fate FateOf(std::string_view volume_line, NewListings& listings, NewListing** re
   return Fate::kReplaced;
 }
 
-constexpr std::uint64_t kWritebackStep = 64 << 20;
-
-// Starts writing back to the disk what was copied so far, so that the sync at the end has little
-// left to wait for. Only a hint: the sync at the end is what makes the new master durable.
-void StartWriteback(int out_fd) {
-  const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
-  if (written > 0) (void)::sync_file_range(out_fd, 0, written, SYNC_FILE_RANGE_WRITE);
-}
-
-// Copies MASTER's bytes [start, end) to the output, inside the kernel where it can.
-void CopySpan(int master_fd, std::uint64_t start, std::uint64_t end, BlockWriter& out) {
-  out.Flush();
-  const int out_fd = out.fd();
-  const auto written_back = [out_fd] { StartWriteback(out_fd); };
-  if (const int err = posix::CopyRange(master_fd, start, end, out_fd, kWritebackStep, written_back).code()) Fail(err);
-}
-
-void CopyPlainMaster(int master_fd, const MasterPlan& plan, BlockWriter& out) {
-  std::uint64_t kept_from = 0;
-  for (const Substitution& substitution : plan.substitutions) {
-    CopySpan(master_fd, kept_from, substitution.start, out);
-    if (substitution.replacement != nullptr) out.Put(substitution.replacement->lines);
-    kept_from = substitution.end;
-  }
-  CopySpan(master_fd, kept_from, plan.data_end, out);
-}
+// How much is copied between two hints to start writing back.
+constexpr std::uint64_t kWritebackStep = 16 << 20;
 
 // A MASTER whose bytes are not its lines exactly (a lone LF, NUL bytes, a last line without its
 // line end) is written line by line, each with CR LF, as diskcat reads it.
@@ -89,13 +66,44 @@ std::string EntryBytes(int master_fd, const Substitution& substitution) {
 
 }  // namespace
 
-MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings) {
+MasterCopy::MasterCopy(int master_fd, BlockWriter& out) : master_fd_(master_fd), out_(out), writeback_(out.fd()) {}
+
+void MasterCopy::CopySpan(std::uint64_t start, std::uint64_t end) {
+  out_.Flush();
+  const int out_fd = out_.fd();
+  const auto written_back = [this, out_fd] {
+    const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
+    if (written > 0) writeback_.Written(static_cast<std::uint64_t>(written));
+  };
+  if (const int err = posix::CopyRange(master_fd_, start, end, out_fd, kWritebackStep, written_back).code()) Fail(err);
+}
+
+void MasterCopy::Advance(const MasterPlan& plan, std::uint64_t settled) {
+  for (; next_ < plan.substitutions.size() && plan.substitutions[next_].start < settled; ++next_) {
+    const Substitution& substitution = plan.substitutions[next_];
+    CopySpan(kept_from_, substitution.start);
+    if (substitution.replacement != nullptr) out_.Put(substitution.replacement->lines);
+    kept_from_ = substitution.end;
+  }
+  if (kept_from_ >= settled) return;
+  CopySpan(kept_from_, settled);
+  kept_from_ = settled;
+}
+
+MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings, const ScanProgress& progress) {
   MergePlan plan;
   if (master_fd >= 0) {
-    plan.master = ScanMaster(master_fd, end, listings, plan.outcome);
+    plan.master = ScanMaster(master_fd, end, listings, plan.outcome, progress);
     for (const Substitution& substitution : plan.master.substitutions) {
       if (substitution.replacement == nullptr) continue;
       const std::string old_entry = EntryBytes(master_fd, substitution);
+      if (substitution.replacement->removal) {
+        --plan.outcome.replaced;
+        ++plan.outcome.removed;
+        plan.outcome.removals.push_back(
+            {substitution.replacement->volume_line, CompareListings(old_entry, "").gone, {}});
+        continue;
+      }
       if (old_entry == substitution.replacement->lines) {
         --plan.outcome.replaced;
         ++plan.outcome.unchanged;
@@ -108,6 +116,10 @@ MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings) {
   }
   for (const NewListing& listing : listings.all()) {
     if (listing.placed) continue;
+    if (listing.removal) {
+      plan.outcome.not_in_master.push_back(listing.volume_line);
+      continue;
+    }
     ++plan.outcome.added;
     plan.outcome.added_names.push_back(listing.volume_line);
   }
@@ -115,8 +127,15 @@ MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings) {
 }
 
 void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, NewListings& listings,
-                       BlockWriter& out) {
-  if (master_fd >= 0 && plan.master.plain) CopyPlainMaster(master_fd, plan.master, out);
+                       BlockWriter& out, MasterCopy* started) {
+  if (master_fd >= 0 && plan.master.plain) {
+    if (started != nullptr) {
+      started->Advance(plan.master, plan.master.data_end);
+    } else {
+      MasterCopy copy(master_fd, out);
+      copy.Advance(plan.master, plan.master.data_end);
+    }
+  }
   if (master_fd >= 0 && !plan.master.plain) RewriteMaster(master_fd, end, listings, out);
   for (const NewListing& listing : listings.all()) {
     if (!listing.placed) out.Put(listing.lines);

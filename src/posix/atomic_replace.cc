@@ -152,10 +152,24 @@ int AtomicReplace::FinishNew(const std::string& name) {
   return SyncDirectory(DirectoryOf(name)).code();
 }
 
+int AtomicReplace::FinishByExchange() {
+  if (const int err = Sync()) return err;
+  if (unnamed_) {
+    if (const int err = Name()) return err;
+  }
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+    return errno == ENOSYS || errno == EOPNOTSUPP ? EINVAL : errno;
+  }
+  committed_ = true;
+  return 0;
+}
+
 Error AtomicReplace::Begin(const std::string& target, mode_t mode) { return ErrorOf(Start(target, mode), target); }
 
 Error AtomicReplace::Commit() { return ErrorOf(Finish(), target_); }
 
 Error AtomicReplace::CommitNew(const std::string& name) { return ErrorOf(FinishNew(name), name); }
+
+Error AtomicReplace::CommitByExchange() { return ErrorOf(FinishByExchange(), target_); }
 
 }  // namespace diskcat::posix

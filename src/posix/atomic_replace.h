@@ -39,6 +39,13 @@ class AtomicReplace {
   // The same under `name` (in the target's directory), but only where no file of that name
   // exists: EEXIST then, and the temporary stays, so that another name can be tried.
   Error CommitNew(const std::string& name);
+  // Syncs the temporary and swaps it with the target in one step: the old target's file lives on,
+  // whole and untouched, under temporary(), for the caller to name; the caller syncs the
+  // directory. Success or the error; EINVAL where the file system cannot swap two names (the
+  // target is then unchanged).
+  Error CommitByExchange();
+  // The temporary's name: after CommitByExchange, the old target's file.
+  const std::string& temporary() const { return temporary_; }
 
   // The descriptor, kept open past the commit (for a lock held on the file).
   UniqueFd Release() { return std::move(fd_); }
@@ -48,6 +55,7 @@ class AtomicReplace {
   int Start(const std::string& target, mode_t mode);
   int Finish();
   int FinishNew(const std::string& name);
+  int FinishByExchange();
   int Sync();
   int Name();
 

@@ -50,13 +50,30 @@ TEST(LineStreamTest, SplitsLinesAsTheTextChannelsDo) {
   const LineCase cases[] = {
       {"CR LF ends a line", "AB\r\nC\r\n", {"AB", "C"}},
       {"a lone CR ends a line", "AB\rC", {"AB", "C"}},
-      {"a lone LF stays, and a CR right after it", "A\nB\n\rC\r\nD", {"A\nB\n\rC", "D"}},
+      {"after a CR line end a lone LF stays, and a CR right after it", "Z\r\nA\nB\n\rC\r\nD", {"Z", "A\nB\n\rC", "D"}},
       {"a NUL ends its line (and marks it binary)", std::string("A\0B\r\n", 5), {"A", "B"}},
       {"Ctrl-Z ends the file", "A\r\nB\x1a" "C\r\nD\r\n", {"A", "B"}},
       {"empty lines are lines", "\r\n\r\nA", {"", "", "A"}},
       {"an empty file has none", "", {}},
+      {"a first line ended by a lone LF makes every LF a line end", "[A]\nB\r\nC\n\rD\n\nE", {"[A]", "B", "C", "", "D", "", "E"}},
+      {"a lone LF before the first line end decides it", "A\nB\rC\n", {"A", "B", "C"}},
   };
   for (const LineCase& c : cases) EXPECT_EQ(c.lines, LinesOf(c.bytes)) << c.name;
+}
+
+// A range that starts inside the file knows from the file's first line end how to read its LFs.
+TEST(LineStreamTest, ARangeReadsLoneLineFeedsAsTheFileStartDecides) {
+  const std::string bytes = "[A]\nONE\nTWO\r\nTHREE\n";
+  FileOf file(bytes);
+  const std::uint64_t start = SafeLineStart(file.fd(), 5, bytes.size());
+  EXPECT_EQ(8u, start);
+  LineStream stream(file.fd(), start, bytes.size());
+  std::vector<std::string> lines;
+  for (std::string_view line; stream.Next(line);) lines.emplace_back(line);
+  EXPECT_EQ((std::vector<std::string>{"TWO", "THREE"}), lines);
+
+  FileOf kept("[A]\r\nONE\nTWO\r\nTHREE\n");
+  EXPECT_EQ(14u, SafeLineStart(kept.fd(), 6, 20));
 }
 
 // Reads happen in blocks of a power of two up to 1 MiB: a CR as the last byte of one block, its LF
@@ -129,6 +146,20 @@ TEST(CatalogueReaderTest, TracksTheDisketteAndTheSubdirectoryOfEachLine) {
   std::vector<std::string> seen;
   while (reader.Next(line)) seen.push_back(reader.volume() + "|" + reader.path() + "|" + std::to_string(line.number));
   EXPECT_EQ((std::vector<std::string>{"[A]||1", "[A]|LETTERS|2", "[A]|LETTERS|3", "[B]||4", "[B]||5"}), seen);
+}
+
+// A catalogue saved by a Unix editor (LF) or an old Macintosh one (CR) reads as it was written.
+TEST(CatalogueReaderTest, ReadsACatalogueWhateverItsLineEnds) {
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    FileOf file(std::string("[A]") + end + " Directory of A:\\LETTERS" + end + "JUNK" + end + "[B]" + end +
+                "File not found" + end);
+    CatalogueReader reader(file.fd());
+    CatalogueLine line;
+    std::vector<std::string> seen;
+    while (reader.Next(line)) seen.push_back(reader.volume() + "|" + reader.path() + "|" + std::to_string(line.number));
+    EXPECT_EQ((std::vector<std::string>{"[A]||1", "[A]|LETTERS|2", "[A]|LETTERS|3", "[B]||4", "[B]||5"}), seen);
+  }
 }
 
 TEST(CatalogueReaderTest, RefusesAFileThatDoesNotStartWithADiskette) {

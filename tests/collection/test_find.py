@@ -76,6 +76,15 @@ class Search(unittest.TestCase):
         self.assertEqual(9, len(found))
         self.assertEqual(["MYDISK"] * 6 + ["GAMES"] * 2 + ["PHOTOS 96"], [v for v, _ in found])
 
+    def test_a_catalogue_saved_with_lf_or_cr_line_ends_is_searched_as_with_cr_lf(self):
+        _, crlf_out, _ = c.find("--format=csv", "*", self.catalogue)
+        for name, end in (("LF", b"\n"), ("CR", b"\r")):
+            with self.subTest(name):
+                other = c.write(os.path.join(self.work, name + ".CAT"), c.read(self.catalogue).replace(c.CRLF, end))
+                status, out, err = c.find("--format=csv", "*", other)
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual(crlf_out.replace(self.catalogue, other), out)
+
     def test_volume_pattern_keeps_only_matching_diskettes(self):
         for volume, expected in [("GAMES", ["GAMES"] * 2), ("photos*", ["PHOTOS 96"]), ("NONE", [])]:
             with self.subTest(volume):
@@ -126,6 +135,8 @@ class Search(unittest.TestCase):
         self.assertEqual([("MYDISK", "1"), ("GAMES", "1")], [(r["volume"], r["group"]) for r in csv_rows(out)])
         status, out, _ = c.find("--duplicates", "CHESS.*", self.catalogue)
         self.assertEqual((1, ""), (status, out))
+        # Without a PATTERN, of every entry: a lone operand is the catalogue.
+        self.assertEqual(c.find("--duplicates", "*", self.catalogue), c.find("--duplicates", self.catalogue))
 
     def test_the_same_diskette_in_two_catalogues_is_no_duplicate(self):
         again = c.write(os.path.join(self.work, "AGAIN.CAT"), c.read(self.catalogue))
@@ -272,6 +283,26 @@ class LargeCatalogues(unittest.TestCase):
     """A large file is searched in ranges side by side: the output, line numbers included, is the
     same as from reading it in one pass through a pipe."""
 
+    def assert_ranges_give_what_one_pass_gives(self, args, big, data):
+        ranged = subprocess.run([c.DISKCAT_FIND, *args, big], capture_output=True)
+        piped = subprocess.run([c.DISKCAT_FIND, *args, "/dev/stdin"], input=data, capture_output=True)
+        self.assertEqual(piped.returncode, ranged.returncode)
+        self.assertEqual(piped.stdout.replace(b"/dev/stdin", big.encode()), ranged.stdout)
+        self.assertEqual(piped.stderr.replace(b"/dev/stdin", big.encode()), ranged.stderr)
+        return ranged
+
+    def test_volumes_in_ranges_stop_at_binary_data_as_one_pass_does(self):
+        work = c.work_dir(self)
+        listing = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK", [
+            ("BUDGET.WK1", b"b" * 5, "1995-03-31 17:40")], ("LETTERS",)))
+        parts = [listing.replace(b"[DISK]", b"[DISK%05d]" % n) for n in range(40000)]
+        parts.insert(30000, b"binary \x00 data\r\n")
+        data = b"".join(parts)
+        big = c.write(os.path.join(work, "BIG.CAT"), data)
+        ranged = self.assert_ranges_give_what_one_pass_gives(["--volumes", "--format=csv"], big, data)
+        self.assertEqual(2, ranged.returncode)
+        self.assertIn(b"binary data", ranged.stderr)
+
     def test_ranges_give_what_one_pass_gives(self):
         work = c.work_dir(self)
         listing = c.catalogue_of(c.make_diskette(os.path.join(work, "a.img"), "DISK", [
@@ -283,13 +314,10 @@ class LargeCatalogues(unittest.TestCase):
                 parts.append(b"a damaged line\r\n")
         data = b"".join(parts) + b"\x1a[AFTER]\r\n"
         big = c.write(os.path.join(work, "BIG.CAT"), data)
-        for args in (["--format=csv", "*"], ["--volume=DISK5999?", "budget.*"], ["--duplicates", "HOLIDAY*"]):
+        for args in (["--format=csv", "*"], ["--volume=DISK5999?", "budget.*"], ["--duplicates", "HOLIDAY*"],
+                     ["--volumes", "--format=json"], ["--volumes", "--volume=DISK5999?"]):
             with self.subTest(" ".join(args)):
-                ranged = subprocess.run([c.DISKCAT_FIND, *args, big], capture_output=True)
-                piped = subprocess.run([c.DISKCAT_FIND, *args, "/dev/stdin"], input=data, capture_output=True)
-                self.assertEqual(piped.returncode, ranged.returncode)
-                self.assertEqual(piped.stdout.replace(b"/dev/stdin", big.encode()), ranged.stdout)
-                self.assertEqual(piped.stderr.replace(b"/dev/stdin", big.encode()), ranged.stderr)
+                ranged = self.assert_ranges_give_what_one_pass_gives(args, big, data)
         lines_per_listing = listing.count(b"\r\n")
         first_damage = 12346 * lines_per_listing + 1
         self.assertIn(("%s:%d: cannot read this line" % (big, first_damage)).encode(), ranged.stderr)

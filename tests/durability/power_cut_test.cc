@@ -4,8 +4,8 @@
 // operation has reported success, the new bytes are there.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,7 +16,8 @@
 #include "catalogue/working_files.h"
 #include "cmd/file_copy.h"
 #include "durability/power_cut_file_system.h"
-#include "merge/merge_run.h"
+#include "durability/quiet_merge.h"
+#include "merge/master_replacement.h"
 #include "posix/durability.h"
 #include "posix/replace_file.h"
 #include "support/temp_directory.h"
@@ -45,14 +46,11 @@ Files With(Files files, const std::string& name, const std::string& bytes) {
 
 void SettleRunCatalogue() { ASSERT_FALSE(catalogue::SettleCatalogue("dirz.udt")); }
 
-int Merge() {
-  merge::MergeOptions options;
-  options.master = "MASTER.CAT";
-  options.runs = {"RUN.UDT"};
-  std::FILE* sink = std::fopen("/dev/null", "w");
-  const int status = merge::RunMerge(options, sink, sink);
-  std::fclose(sink);
-  return status;
+// The next merge names as the backup an old master that a cut left under a hidden name.
+void KeepOldMaster() {
+  struct stat status;
+  ASSERT_EQ(::stat("MASTER.CAT", &status), 0);
+  merge::KeepOldMasterLeftBehind("MASTER.CAT", status);
 }
 
 std::vector<CutCase> Cases() {
@@ -74,8 +72,9 @@ std::vector<CutCase> Cases() {
        With(copy, "diry.txt", kNewListing)},
       {"BackupAtStart", run, [] { return catalogue::BackUpOutputCatalogue().outcome == catalogue::BackupOutcome::kKept ? 0 : 1; }, [] {},
        {run}, {{"dirz.bak", kOldRun}}},
-      // A backup made but the new master not yet in place leaves the old master whole.
-      {"MergeReplace", merge, Merge, [] {}, {merge, With(merge, "MASTER.CAT.bak", kOldRun)}, merged},
+      // Before the swap of names MASTER is the old one and there is no backup; after it, the old
+      // master is the backup, named at once or by the next merge.
+      {"MergeReplace", merge, MergeRunIntoMaster, KeepOldMaster, {merge}, merged},
       {"WholeFileReplace", page, [] { return posix::ReplaceFile("collection.html", "<p>new page</p>").code(); }, [] {},
        {page}, {{"collection.html", "<p>new page</p>"}}},
   };

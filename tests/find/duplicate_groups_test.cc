@@ -7,27 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "find/written_output.h"
+
 using namespace diskcat::find;
 
 namespace diskcat {
 namespace {
-
-// The groups' text as the program writes it, through a real descriptor.
-class Written {
- public:
-  Written() : file_(std::tmpfile()), output_(fileno(file_)) {}
-  ~Written() { std::fclose(file_); }
-  Output& output() { return output_; }
-  std::string Text() {
-    std::string text(1 << 16, '\0');
-    text.resize(static_cast<std::size_t>(::pread(fileno(file_), text.data(), text.size(), 0)));
-    return text;
-  }
-
- private:
-  std::FILE* file_;
-  Output output_;
-};
 
 struct Place {
   const char* catalogue;

@@ -3,7 +3,9 @@
 // (and a CR right after one) stays inside the line, Ctrl-Z ends the file. Both read the same
 // files here, with lines that straddle either buffer's end, and must agree on every line. A NUL
 // byte is where they part on purpose: the channels drop it, the collection programs refuse the
-// file there as binary data; up to that line they agree too.
+// file there as binary data; up to that line they agree too. So is a file whose first line ends
+// in a lone LF, which the collection programs read as a Unix editor wrote it: the files here
+// start with a CR line end.
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -67,7 +69,7 @@ std::vector<std::string> FirstOf(std::vector<std::string> lines, std::size_t cou
 // About `size` bytes: mostly plain CR LF lines, with lone CRs and LFs, LF CR pairs, and lines
 // long enough to cross a buffer's end.
 std::string RandomCatalogue(std::mt19937& random, std::size_t size) {
-  std::string bytes;
+  std::string bytes = "[FIRST]\r\n";
   std::uniform_int_distribution<int> pick(0, 99);
   while (bytes.size() < size) {
     const int kind = pick(random);
@@ -96,7 +98,7 @@ TEST(LineReadersAgreeTest, HandPickedShapes) {
       "one\r\ntwo\r\n"s,
       "no line end"s,
       "cr\rlf\nboth\r\n"s,
-      "lf then cr\n\r still inside\r\n"s,
+      "first\r\nlf then cr\n\r still inside\r\n"s,
       "before a nul\r\nnul\0inside\r\n\0\0\r\n"s,
       "\0"s,
       "\x1a" "after ctrl-z\r\n"s,
