@@ -136,7 +136,7 @@ void ImagePipeline::Flush() {
     }
   }
   pending_.clear();
-  work_ready_.notify_all();
+  work_ready_.notify_one();
 }
 
 void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image, const index::ImageFile& archive) {
@@ -253,8 +253,9 @@ void ImagePipeline::Work() {
       std::unique_lock lock(mutex_);
       work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty() || !producing_; });
       if (stopping_ || queue_.empty()) return;
-      // A share of what is queued, so that every lister has some while there is enough.
-      const std::size_t take = std::clamp<std::size_t>(queue_.size() / jobs_, 1, kBatch);
+      // A batch as the producer handed it: a lister woken for a few images would cost more in
+      // waking than they take to list.
+      const std::size_t take = std::min(queue_.size(), kBatch);
       for (std::size_t i = 0; i < take; ++i) {
         batch.push_back(std::move(queue_.front()));
         queue_.pop_front();
