@@ -98,7 +98,7 @@ const char kFindUsage[] =
     "any case). '*' lists all. A PATTERN holding \\ (or /) is matched against the\n"
     "whole path: SRC\\LIB\\* is everything directly in SRC\\LIB (* and ? never cross\n"
     "a \\). A CATALOGUE '-' is standard input. A CATALOGUE may also be a collection\n"
-    "index (diskcat-scan --index), told by its content: its hidden, system and\n"
+    "index (made by diskcat-scan), told by its content: its hidden, system and\n"
     "deleted entries are hits only with --hidden and --deleted.\n"
     "\n"
     "  --volume=PATTERN  only diskettes whose volume name matches PATTERN\n"
