@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -22,6 +23,7 @@
 #include "find/duplicate_sink.h"
 #include "find/index_search.h"
 #include "index/collection_door.h"
+#include "posix/signals.h"
 #include "text/shown_file_name.h"
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
@@ -242,7 +244,8 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
     const bool found = sink->Finish();
     return trouble ? kTrouble : found ? kFound : kNotFound;
   } catch (const std::system_error& failure) {
-    if (failure.code().value() != EPIPE) std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
+    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
     return kTrouble;
   }
 }

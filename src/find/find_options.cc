@@ -48,6 +48,8 @@ FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands)
     options.catalogues = std::move(operands);
     return command;
   }
+  // Duplicates are mostly wanted among all entries: a lone operand is then the catalogue.
+  if (options.duplicates && operands.size() == 1) operands.insert(operands.begin(), "*");
   if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
   options.pattern = operands.front();
   // An empty pattern is a slip (an unset shell variable), never a request for everything.
@@ -92,6 +94,7 @@ std::string FindOptions::ContentsOption() const {
 const char kFindUsage[] =
     "usage: diskcat-find [OPTION]... PATTERN CATALOGUE...\n"
     "       diskcat-find --volumes [OPTION]... CATALOGUE...\n"
+    "       diskcat-find --duplicates [OPTION]... CATALOGUE\n"
     "\n"
     "Lists the entries of diskette catalogues (as diskcat writes them) whose name,\n"
     "as NAME.EXT or as its long name, matches the DOS wildcard PATTERN (* and ?,\n"
@@ -110,7 +113,8 @@ const char kFindUsage[] =
     "                    dat (Logiqx datafile), dfxml (Digital Forensics XML) or\n"
     "                    sums (lines for sha1sum -c, as VOLUME/PATH)\n"
     "  --duplicates      groups of entries with equal name, size, date and time\n"
-    "                    that are on more than one diskette\n"
+    "                    that are on more than one diskette (of every entry when\n"
+    "                    a lone CATALOGUE is given)\n"
     "\n"
     "Only an index holds contents; these need one:\n"
     "  --hash=HEX        only files whose CRC32, MD5, SHA-1 or SHA-256 (told by its\n"
