@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +12,31 @@
 
 #include "index/file_types_protocol.h"
 #include "posix/retry.h"
+#include "posix/signals.h"
 
 namespace diskcat::index {
 namespace {
 
 // Enough samples queued to keep the helper busy; beyond that the caller waits for the helper.
 constexpr std::size_t kMostUnsentBytes = 64 * 1024;
+
+// A helper that died leaves its pipe without a reader: that is the helper's failure, never a
+// SIGPIPE that ends the scan. The signal a write raises goes to the writing thread, so it is held
+// back here and, when it came, taken.
+ssize_t WriteToHelper(int fd, const std::string& bytes) {
+  const sigset_t pipe_signal = posix::SignalSet({SIGPIPE});
+  sigset_t before;
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  const ssize_t put = posix::RetryInterrupted([&] { return ::write(fd, bytes.data(), bytes.size()); });
+  const int error = errno;
+  if (put < 0 && error == EPIPE) {
+    const timespec at_once{};
+    (void)::sigtimedwait(&pipe_signal, nullptr, &at_once);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return put;
+}
 
 int MillisecondsUntil(TypeHelper::Deadline deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -54,6 +75,12 @@ void TypeHelper::Stop() {
 }
 
 bool TypeHelper::Failed() {
+  // Killed first, if it still runs; what it told before stays in its pipe and is kept.
+  process_.reset();
+  for (std::size_t before = 0; from_helper_ && awaited_ > 0 && awaited_ != before;) {
+    before = awaited_;
+    if (!Receive()) break;
+  }
   Stop();
   types_.resize(types_.size() + awaited_);
   awaited_ = 0;
@@ -105,7 +132,7 @@ bool TypeHelper::Receive() {
 }
 
 bool TypeHelper::Transmit() {
-  const ssize_t put = posix::RetryInterrupted([&] { return ::write(to_helper_.get(), unsent_.data(), unsent_.size()); });
+  const ssize_t put = WriteToHelper(to_helper_.get(), unsent_);
   if (put < 0) return errno == EAGAIN;
   unsent_.erase(0, static_cast<std::size_t>(put));
   return true;
