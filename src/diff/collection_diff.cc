@@ -37,11 +37,21 @@ bool DatesDiffer(const std::string& a, const std::string& b) {
   return a.substr(0, 16) != b.substr(0, 16);
 }
 
+bool InRoot(const SnapshotFile& file) {
+  const std::size_t cut = file.path.find('\\');
+  return cut == std::string::npos || cut + 1 == file.path.size();
+}
+
 void CompareFiles(const SnapshotDiskette& old_disk, const SnapshotDiskette& new_disk, DisketteChange& change) {
+  // A listing of the root alone says nothing of the files below it: only the root is compared.
+  const bool root_only = !old_disk.whole_tree || !new_disk.whole_tree;
   std::unordered_map<std::string, const SnapshotFile*> new_by_path;
-  for (const SnapshotFile& file : new_disk.files) new_by_path.emplace(file.path, &file);
+  for (const SnapshotFile& file : new_disk.files) {
+    if (!root_only || InRoot(file)) new_by_path.emplace(file.path, &file);
+  }
   std::unordered_map<std::string, const SnapshotFile*> old_by_path;
   for (const SnapshotFile& file : old_disk.files) {
+    if (root_only && !InRoot(file)) continue;
     old_by_path.emplace(file.path, &file);
     const auto found = new_by_path.find(file.path);
     if (found == new_by_path.end()) {
@@ -56,7 +66,7 @@ void CompareFiles(const SnapshotDiskette& old_disk, const SnapshotDiskette& new_
     }
   }
   for (const SnapshotFile& file : new_disk.files) {
-    if (!old_by_path.contains(file.path)) change.came.push_back(&file);
+    if ((!root_only || InRoot(file)) && !old_by_path.contains(file.path)) change.came.push_back(&file);
   }
 }
 

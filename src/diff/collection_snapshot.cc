@@ -39,7 +39,10 @@ void ReadCatalogue(catalogue::NamedCatalogue& named, Snapshot& snapshot, const c
   while (reader.Next(line)) {
     switch (line.kind) {
       case catalogue::LineKind::kVolume:
-        snapshot.diskettes.push_back({text::Cp437ToUtf8(catalogue::VolumeNameOf(line.text)), {}});
+        snapshot.diskettes.push_back({text::Cp437ToUtf8(catalogue::VolumeNameOf(line.text)), {}, false});
+        break;
+      case catalogue::LineKind::kDirectoryHeading:
+        snapshot.diskettes.back().whole_tree = true;
         break;
       case catalogue::LineKind::kEntry:
         if (!line.entry.IsDotEntry()) snapshot.diskettes.back().files.push_back(CatalogueFile(line.entry, reader.path()));

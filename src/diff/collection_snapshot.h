@@ -24,6 +24,9 @@ struct SnapshotFile {
 struct SnapshotDiskette {
   std::string name;  // the volume name, without brackets
   std::vector<SnapshotFile> files;
+  // Whether the files below the root are there: an index has them, a catalogue when its listing
+  // is of the whole tree (DIRCMD=/S, with " Directory of" headings).
+  bool whole_tree = true;
 };
 
 struct Snapshot {

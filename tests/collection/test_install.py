@@ -8,7 +8,7 @@ import unittest
 import collection as c
 
 PROGRAMS = ("diskcat", "diskcat-cmd", "diskcat-find", "diskcat-merge", "diskcat-report", "diskcat-scan",
-            "diskcat-identify")
+            "diskcat-identify", "diskcat-diff")
 
 
 class Install(unittest.TestCase):

@@ -14,7 +14,8 @@ PROGRAMS = {"diskcat": DISKCAT, "diskcat-cmd": c.DISKCAT_CMD, "diskcat-find": c.
             "diskcat-merge": c.DISKCAT_MERGE,
             "diskcat-scan": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-scan"),
             "diskcat-report": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-report"),
-            "diskcat-identify": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-identify")}
+            "diskcat-identify": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-identify"),
+            "diskcat-diff": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-diff")}
 
 
 def snapshot(directory):
@@ -68,6 +69,10 @@ class OptionRules(unittest.TestCase):
             ("diskcat-identify", ["-h"], 0, "usage: diskcat-identify"),
             ("diskcat-identify", ["MASTER.CAT", "--bogus", "x.dat"], 2, "unknown option '--bogus'"),
             ("diskcat-identify", ["MASTER.CAT"], 2, "an INDEX and at least one DAT are needed"),
+            ("diskcat-diff", ["-h"], 0, "usage: diskcat-diff"),
+            ("diskcat-diff", ["--bogus", "MASTER.CAT", "MASTER.CAT"], 2, "unknown option '--bogus'"),
+            ("diskcat-diff", ["MASTER.CAT", "MASTER.CAT"], 0, "0 added, 0 gone, 0 changed, 1 unchanged"),
+            ("diskcat-diff", ["MASTER.CAT", "dirz.udt"], 1, "- [OLD]"),
         ]
         for program, args, status, text in cases:
             with self.subTest(program=program, args=args):
