@@ -34,8 +34,9 @@ test: all
 # The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 # Left out there: the test that uses up every file descriptor, because the sanitizer's own type
 # check needs a pipe whenever an exception is looked at, and fails with none free; and the test
-# that holds dir A: to 64 MiB of address space, which the sanitizer's shadow memory alone exceeds.
-ASAN_SKIPPED = ^(ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles|HugeFatTest\.DirReadsOnlyWhatItNeedsWithin64MiB)$$
+# and the tests that hold dir A: to 64 MiB or 256 MiB of address space, which the sanitizer's shadow
+# memory alone exceeds.
+ASAN_SKIPPED = ^(ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles|HugeFatTest\.DirReadsOnlyWhatItNeedsWithin64MiB|FluxImagesTest\.HostileCapturesGiveOneLineAndNothingElse)$$
 unit-asan: deps
 	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DDISKCAT_SANITIZE=ON

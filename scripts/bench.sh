@@ -9,6 +9,7 @@ python3 "$top/bench/scan_catalogue.py" "$build"
 if [ -x "$top/bench/cmd/run.sh" ]; then
   "$top/bench/cmd/run.sh" "$build"
 fi
+"$top/bench/flux/run.sh" "$build"
 python3 "$top/bench/collection_bench.py" "$build"
 echo "== diskcat-report's page in headless Chromium"
 /usr/bin/python3 "$top/bench/report_bench.py" "$build"

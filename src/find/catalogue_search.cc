@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
 #include "find/duplicate_sink.h"
+#include "posix/signals.h"
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
 
@@ -184,7 +186,8 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
     const bool found = sink->Finish();
     return trouble ? kTrouble : found ? kFound : kNotFound;
   } catch (const std::system_error& failure) {
-    if (failure.code().value() != EPIPE) std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
+    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
     return kTrouble;
   }
 }

@@ -34,6 +34,8 @@ FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands)
     options.catalogues = std::move(operands);
     return command;
   }
+  // Duplicates are mostly wanted among all entries: a lone operand is then the catalogue.
+  if (options.duplicates && operands.size() == 1) operands.insert(operands.begin(), "*");
   if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
   options.pattern = operands.front();
   // An empty pattern is a slip (an unset shell variable), never a request for everything.
@@ -48,6 +50,7 @@ FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands)
 const char kFindUsage[] =
     "usage: diskcat-find [OPTION]... PATTERN CATALOGUE...\n"
     "       diskcat-find --volumes [OPTION]... CATALOGUE...\n"
+    "       diskcat-find --duplicates [OPTION]... CATALOGUE\n"
     "\n"
     "Lists the entries of diskette catalogues (as diskcat writes them) whose name,\n"
     "as NAME.EXT or as its long name, matches the DOS wildcard PATTERN (* and ?,\n"
@@ -62,7 +65,8 @@ const char kFindUsage[] =
     "  --format=FORMAT   text (aligned, the default), csv (RFC 4180 with a header\n"
     "                    row) or json (one object per line)\n"
     "  --duplicates      groups of entries with equal name, size, date and time\n"
-    "                    that are on more than one diskette\n"
+    "                    that are on more than one diskette (of every entry when\n"
+    "                    a lone CATALOGUE is given)\n"
     "  -h, --help        this text\n"
     "  --version         the version\n"
     "  --                ends the options, for a PATTERN or CATALOGUE that starts\n"

@@ -19,8 +19,12 @@ constexpr const char* kDiskettes =
     "WHERE i.volume_name IS NOT NULL ORDER BY i.path, i.member";
 constexpr const char* kEntries =
     "SELECT directory, short_name, long_name, attributes, is_directory, is_volume_label, deleted, recovered, size, "
-    "modified, crc32, md5, sha1, sha256, type, damaged_sectors, chain_faults FROM entries WHERE image_id = ? "
-    "ORDER BY id";
+    "modified, crc32, md5, sha1, sha256, type, damaged_sectors, chain_faults FROM entries "
+    // An image's entries are written together, so their ids are one run: read as a range of the
+    // table, in order, rather than looked up one by one through the index of images. The '+'
+    // keeps the planner on the range.
+    "WHERE id >= (SELECT min(id) FROM entries WHERE image_id = ?1) "
+    "AND id <= (SELECT max(id) FROM entries WHERE image_id = ?1) AND +image_id = ?1 ORDER BY id";
 
 [[noreturn]] void Refuse(const std::string& why) { throw IndexError(why); }
 
@@ -129,6 +133,12 @@ bool IndexReader::NextDiskette(IndexDiskette& d) {
 }
 
 bool IndexReader::NextEntry(IndexEntry& e) {
+  if (!NextListedEntry(e)) return false;
+  ReadContents(e);
+  return true;
+}
+
+bool IndexReader::NextListedEntry(IndexEntry& e) {
   if (!entries_open_) return false;
   const Statement& row = *entries_;
   try {
@@ -149,6 +159,11 @@ bool IndexReader::NextEntry(IndexEntry& e) {
   e.recovered = row.Int(7) != 0;
   e.size = Count(row, 8);
   Assign(row, 9, e.modified);
+  return true;
+}
+
+void IndexReader::ReadContents(IndexEntry& e) const {
+  const Statement& row = *entries_;
   Assign(row, 10, e.crc32);
   Assign(row, 11, e.md5);
   Assign(row, 12, e.sha1);
@@ -156,7 +171,6 @@ bool IndexReader::NextEntry(IndexEntry& e) {
   Assign(row, 14, e.type);
   Assign(row, 15, e.damaged_sectors);
   Assign(row, 16, e.chain_faults);
-  return true;
 }
 
 }  // namespace diskcat::index

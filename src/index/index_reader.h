@@ -69,6 +69,10 @@ class IndexReader {
   bool NextDiskette(IndexDiskette& diskette);
   // The next entry of the diskette NextDiskette gave last; false after its last.
   bool NextEntry(IndexEntry& entry);
+  // The same without the hashes, type and damage (left as they were), for a search that looks at
+  // names first; ReadContents then adds them for the entry last given.
+  bool NextListedEntry(IndexEntry& entry);
+  void ReadContents(IndexEntry& entry) const;
 
  private:
   std::unique_ptr<Database> db_;
