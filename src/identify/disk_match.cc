@@ -75,7 +75,7 @@ GameMatch DatMatcher::Compare(std::size_t dat, std::size_t game, const std::vect
     const long named = FileNamed(files, roms[r].name);
     if (named >= 0 && !accounted[static_cast<std::size_t>(named)]) {
       accounted[static_cast<std::size_t>(named)] = true;
-      match.damaged.push_back(roms[r].name);
+      match.damaged.push_back({roms[r].name, files[static_cast<std::size_t>(named)].damaged});
     } else {
       match.missing.push_back(roms[r].name);
     }

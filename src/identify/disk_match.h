@@ -27,7 +27,14 @@ struct DisketteFile {
 struct GameMatch {
   std::size_t dat = 0, game = 0;  // indexes into the DATs and their games
   std::size_t held = 0;           // the game's roms found by hash
-  std::vector<std::string> missing, damaged;  // rom names: not there; there by name, bytes differ
+  std::vector<std::string> missing;  // rom names not there
+  // Roms there by name with other bytes, and whether the diskette's copy has damage of its own
+  // (unreadable sectors, a broken chain): then the diskette, not the version, is to blame.
+  struct Damaged {
+    std::string rom;
+    bool on_diskette;
+  };
+  std::vector<Damaged> damaged;
   std::vector<std::string> extra;              // diskette paths no rom of the game accounts for
   bool whole() const { return missing.empty() && damaged.empty(); }
 };

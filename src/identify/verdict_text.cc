@@ -36,7 +36,9 @@ std::string VerdictText(const std::string& where, const DisketteVerdict& verdict
     out += where + ": near " + GameOf(match, dats) + ": " + std::to_string(match.held) + " of " +
            Counted(roms, "file", "files") + "\n";
     AppendFiles('-', match.missing, out);
-    AppendFiles('~', match.damaged, out);
+    for (const GameMatch::Damaged& damaged : match.damaged) {
+      out += "  ~ " + text::ShownFileName(damaged.rom) + (damaged.on_diskette ? " (damaged on the diskette)" : "") + "\n";
+    }
     AppendFiles('+', match.extra, out);
   }
   return out;

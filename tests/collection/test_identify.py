@@ -9,6 +9,7 @@ import unittest
 import zlib
 
 import collection as c
+from test_index import first_sector_of
 from test_scan import ENV, Box, scan
 
 DISKCAT_IDENTIFY = os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-identify")
@@ -73,6 +74,18 @@ class Identifying(unittest.TestCase):
             "  + SAVE.DSG",
             "[LETTERS] %s/c.img: unknown" % images,
         ], out.splitlines())
+
+    def test_a_file_cut_off_the_image_is_named_damaged_on_the_diskette(self):
+        box = Box(self)
+        raw = c.read(c.make_diskette(box.path("raw.img"), "DOOMCUT", [("DOOM.EXE", DOOM_EXE, None),
+                                                                     ("DOOM.WAD", DOOM_WAD, None)]))
+        c.write(box.path("images", "cut.img"), raw[:first_sector_of(raw, b"DOOM    WAD") * 512 + 512])
+        index = box.path("cut.db")
+        self.assertEqual(0, scan("--index=" + index, "-o", box.path("run.udt"), box.images)[0])
+        status, out, err = identify(index, self.dat)
+        self.assertEqual((0, ""), (status, err))
+        self.assertIn('[DOOMCUT] %s: near "Doom (1993) [no readme]" in id Software: 1 of 2 files\n'
+                      "  ~ doom.wad (damaged on the diskette)\n" % box.path("images", "cut.img"), out)
 
     def test_the_summary_counts_per_dat(self):
         other = dat(self.box.path("letters.dat"), "Letters", [("Letter", [rom("letter.doc", b"Dear Sir", ("sha1",))])])

@@ -50,7 +50,8 @@ TEST(DatMatcherTest, NearMatchesNameMissingDamagedAndExtraFilesBestShareFirst) {
   const DisketteVerdict verdict = DatMatcher(dats).Match({File("A.EXE", "aa"), File("DIR\\B.DAT", "99"), File("N", "nn")});
   ASSERT_EQ(2u, verdict.near.size());
   EXPECT_EQ(0u, verdict.near[0].game);  // 1 of 2 before 1 of 3
-  EXPECT_THAT(verdict.near[0].damaged, ElementsAre("B/b.dat"));
+  ASSERT_EQ(1u, verdict.near[0].damaged.size());
+  EXPECT_EQ("B/b.dat", verdict.near[0].damaged[0].rom);
   EXPECT_THAT(verdict.near[0].missing, IsEmpty());
   EXPECT_THAT(verdict.near[0].extra, ElementsAre("N"));
   EXPECT_EQ(1u, verdict.near[1].game);
