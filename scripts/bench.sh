@@ -23,3 +23,5 @@ echo "== diskcat-scan --index over 1,000 images of 40 files against a loop of fi
 python3 "$top/bench/index_bench.py" "$build"
 echo "== diskcat-identify of 10,000 diskettes against a DAT of 5,000 games, and diskcat-diff of two such indexes"
 python3 "$top/bench/identify_bench.py" "$build"
+echo "== make test from a fresh clone on two processors, as CI runs it"
+"$top/bench/make_test_bench.sh"
