@@ -23,10 +23,6 @@ std::string WhatChanged(const FileChange& change) {
   return parts.empty() ? "" : " (" + parts + ")";
 }
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 void CsvRecord(std::initializer_list<std::string> fields, std::string& out) {
   bool first = true;
   for (const std::string& field : fields) {
@@ -70,7 +66,7 @@ std::string DiffText(const CollectionDiff& diff) {
   }
   for (const std::string& name : diff.added) out += "+ " + Volume(name) + "\n";
   out += std::to_string(diff.added.size()) + " added, " + std::to_string(diff.gone.size()) + " gone, " +
-         std::to_string(diff.changed.size()) + " changed, " + Plural(diff.unchanged, "unchanged", "unchanged") +
+         std::to_string(diff.changed.size()) + " changed, " + std::to_string(diff.unchanged) + " unchanged" +
          " (diskettes)\n";
   return out;
 }
