@@ -58,7 +58,6 @@ def main():
             images = scan_images_bench.make_images(folder, count)
             pairs = side_by_side(build, work, images)
             floor, scan = min(p[0] for p in pairs), min(p[1] for p in pairs)
-            best[count] = scan
             ratios = " ".join("%.2f" % (s / f) for f, s in pairs)
             print("%d images: floor %.3f s, diskcat-scan %.3f s (best of %d), %.2fx the floor; each pair: %s"
                   % (count, floor, scan, RUNS, scan / floor, ratios))
