@@ -121,6 +121,19 @@ void IndexReader::CallNameFilter(sqlite3_context* context, int, sqlite3_value** 
   sqlite3_result_int(context, reader->name_filter_(text(0), text(1)) ? 1 : 0);
 }
 
+std::uint64_t IndexReader::DisketteCount() {
+  try {
+    return static_cast<std::uint64_t>(db_->Number("SELECT count(*) FROM images WHERE volume_name IS NOT NULL"));
+  } catch (const IndexError& error) {
+    Rethrow(*db_, error);
+  }
+}
+
+void IndexReader::LimitDiskettes(std::uint64_t first, std::uint64_t count) {
+  diskettes_ = std::make_unique<Statement>(db_->handle(), std::string(kDiskettes) + " LIMIT ?2 OFFSET ?1");
+  diskettes_->Bind(static_cast<std::int64_t>(first)).Bind(static_cast<std::int64_t>(count));
+}
+
 void IndexReader::FilterNames(NameFilter filter) {
   name_filter_ = std::move(filter);
   if (sqlite3_create_function_v2(db_->handle(), "diskcat_wanted_name", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
