@@ -14,6 +14,7 @@ index of a tenth of the entries).
 Usage: find_index_bench.py BUILD_DIR [WORK_DIR]
 """
 import os
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -111,8 +112,7 @@ def main():
               os.path.getsize(catalogue) / (1 << 30), text, index / text))
     met = index <= 1.0 and index <= 2 * text and peak < 64 * 1024 and peak < 2 * small_peak
     print("target (within 1 s, within 2x of the catalogue, memory bounded): %s" % ("met" if met else "NOT MET"))
-    for path in (small, big, catalogue):
-        os.remove(path)
+    shutil.rmtree(work)
     return 0 if met else 1
 
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "index/index_schema.h"
 
@@ -84,7 +85,15 @@ std::uint64_t Count(const Statement& row, int column) {
 
 }  // namespace
 
+// Readers run side by side on several threads, each with a connection of its own: SQLite's count
+// of the memory it holds would make every allocation take one lock that all of them share.
+static void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 IndexReader::IndexReader(const std::string& path) {
+  ConfigureOnce();
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) Refuse(std::strerror(errno));
   if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
