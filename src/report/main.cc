@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <system_error>
 
 #include "posix/error.h"
 #include "posix/replace_file.h"
