@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""Measures diskcat-report's page for a collection of 2,000 diskettes of 30 entries in headless
-Chromium. Targets: the file under 10 MB; loaded and answering a search taken from its address
+"""Measures diskcat-report's page for a collection of 20,000 diskettes of 30 entries in headless
+Chromium. Targets: the file under 40 MB; loaded and answering a search taken from its address
 within 3 s; a search typed into the box shown within 0.2 s.
 
 The catalogue is made of listings like diskcat's (`dir A: /s` trees: a bracketed name, a root
@@ -21,8 +21,8 @@ import browser  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
-DISKETTES, ENTRIES, RUNS = 2000, 30, 5
-MOST_BYTES, MOST_LOAD, MOST_TYPING = 10_000_000, 3.0, 0.2
+DISKETTES, ENTRIES, RUNS = 20000, 30, 3
+MOST_BYTES, MOST_LOAD, MOST_TYPING = 40_000_000, 3.0, 0.2
 
 
 def entry(rng, name, ext, is_dir=False, long_name=b""):
@@ -72,7 +72,7 @@ def main():
             for _ in range(RUNS):
                 driver.get("about:blank")
                 begun = time.perf_counter()
-                driver.get(browser.file_url(page, "#search=SRC%5CF%3F%3F01999.C"))
+                driver.get(browser.file_url(page, "#search=SRC%5CF%3F%3F19999.C"))
                 WebDriverWait(driver, 30).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#hits tr")) == 10)
                 loads.append(time.perf_counter() - begun)
                 box = driver.find_element(By.ID, "search")

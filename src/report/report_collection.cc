@@ -22,7 +22,7 @@ class DisketteBuilder {
     if (line.kind != catalogue::LineKind::kEntry || line.entry.IsDotEntry()) return;
     const catalogue::EntryFields& fields = line.entry;
     ReportEntry entry{directory_, std::string(fields.name), std::string(fields.long_name), fields.is_directory,
-                      fields.size, fields.year, fields.month, fields.day, fields.hour, fields.minute};
+                      fields.size, fields.year, fields.month, fields.day, fields.hour, fields.minute, {}};
     if (!fields.extension.empty()) {
       entry.name += '.';
       entry.name.append(fields.extension);
@@ -51,7 +51,7 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
     catalogue::CatalogueReader reader = end ? catalogue::CatalogueReader(fd, *end) : catalogue::CatalogueReader(fd);
     for (catalogue::CatalogueLine line; reader.Next(line);) {
       if (line.kind == catalogue::LineKind::kVolume) {
-        collection.diskettes.push_back({index, std::string(catalogue::VolumeNameOf(line.text)), {}, {}, {}});
+        collection.diskettes.push_back({index, std::string(catalogue::VolumeNameOf(line.text)), {}, {}, {}, {}});
         builder.emplace(collection.diskettes.back());
       } else if (line.kind == catalogue::LineKind::kUnreadable) {
         std::fprintf(errors, "%s:%llu: cannot read this line; skipped\n", shown.c_str(),

@@ -4,12 +4,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "catalogue/diskette_tally.h"
 
 namespace diskcat::report {
+
+// What only an index knows of an entry: empty (and not damaged) for one read from a catalogue.
+struct EntryContents {
+  std::string damage;  // the damaged sectors and chain faults, as the index words them; "" when whole
+  std::string type;    // libmagic's text
+  std::string crc32, md5, sha1, sha256;
+};
 
 struct ReportEntry {
   std::uint32_t directory;  // index into the diskette's directories
@@ -18,6 +26,7 @@ struct ReportEntry {
   bool is_directory;
   std::uint64_t size;
   int year, month, day, hour, minute;
+  EntryContents contents;
 };
 
 struct ReportDiskette {
@@ -26,6 +35,7 @@ struct ReportDiskette {
   std::vector<std::string> directories;  // paths as in the headings; the root, "", first
   std::vector<ReportEntry> entries;      // in the listing's order, without "." and ".."
   catalogue::DisketteTally tally;
+  std::optional<std::uint64_t> damaged_files;  // known only from an index
 };
 
 struct ReportCollection {

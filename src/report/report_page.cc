@@ -4,6 +4,7 @@
 
 #include "report/page_assets.h"
 #include "report/report_duplicates.h"
+#include "report/report_glance.h"
 #include "report/web_text.h"
 #include "cli/version.h"
 #include "text/code_page_437.h"
@@ -34,7 +35,9 @@ void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
   text::AppendScriptJsonString(text::Cp437ToUtf8(diskette.volume), out);
   out += ",\"files\":" + std::to_string(tally.files) + ",\"dirs\":" + std::to_string(tally.directories) +
          ",\"bytes\":" + std::to_string(tally.bytes()) +
-         ",\"free\":" + (tally.free_bytes ? std::to_string(*tally.free_bytes) : std::string("null")) + ",\"p\":[";
+         ",\"free\":" + (tally.free_bytes ? std::to_string(*tally.free_bytes) : std::string("null")) +
+         ",\"damaged\":" + (diskette.damaged_files ? std::to_string(*diskette.damaged_files) : std::string("null")) +
+         ",\"p\":[";
   for (std::size_t k = 0; k < diskette.directories.size(); ++k) {
     if (k > 0) out += ',';
     text::AppendScriptJsonString(text::Cp437ToUtf8(diskette.directories[k]), out);
@@ -76,6 +79,29 @@ std::string Heading(const ReportCollection& collection) {
   return out;
 }
 
+std::string GlanceData(const Glance& glance) {
+  std::string out = "{\"years\":[";
+  for (std::size_t k = 0; k < glance.files_by_year.size(); ++k) {
+    if (k > 0) out += ',';
+    out += '[' + std::to_string(glance.files_by_year[k].first) + ',' + std::to_string(glance.files_by_year[k].second) + ']';
+  }
+  out += std::string("],\"kindsAreTypes\":") + (glance.kinds_are_types ? "true" : "false") + ",\"kinds\":[";
+  for (std::size_t k = 0; k < glance.kinds.size(); ++k) {
+    out += k > 0 ? ",[" : "[";
+    text::AppendScriptJsonString(glance.kinds_are_types ? glance.kinds[k].first : text::Cp437ToUtf8(glance.kinds[k].first), out);
+    out += ',' + std::to_string(glance.kinds[k].second) + ']';
+  }
+  out += "],\"tenths\":[";
+  for (std::size_t k = 0; k < glance.diskettes_by_tenth_used.size(); ++k) {
+    if (k > 0) out += ',';
+    out += std::to_string(glance.diskettes_by_tenth_used[k]);
+  }
+  out += "],\"fullnessUnknown\":" + std::to_string(glance.fullness_unknown) +
+         ",\"damaged\":" + std::to_string(glance.damaged) + ",\"undamaged\":" + std::to_string(glance.undamaged) +
+         ",\"damageUnknown\":" + std::to_string(glance.damage_unknown) + '}';
+  return out;
+}
+
 }  // namespace
 
 std::string ReportData(const ReportCollection& collection) {
@@ -99,7 +125,7 @@ std::string ReportData(const ReportCollection& collection) {
     }
     out += ']';
   }
-  out += "]}";
+  out += "],\n\"glance\":" + GlanceData(GlanceOf(collection)) + '}';
   return out;
 }
 
@@ -115,6 +141,7 @@ std::string ReportPage(const ReportCollection& collection) {
   page += "<script type=\"application/json\" id=\"collection-data\">";
   page += ReportData(collection);
   page += "</script>\n<script>\n";
+  page += kPictureScript;
   page += kPageScript;
   page += "</script>\n</body>\n</html>\n";
   return page;

@@ -22,6 +22,8 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 DISKCAT_REPORT = os.path.abspath(os.environ.get("DISKCAT_REPORT") or os.path.join(HERE, "..", "..", "build",
                                                                                  "diskcat-report"))
 WAIT = 30  # seconds at most for a condition; the test goes on as soon as it holds
+# Where the tests' screenshots go: their temporary directory, or one kept to look at them.
+SHOTS = os.environ.get("DISKCAT_SCREENSHOTS")
 
 # A long name no page may take for markup: it closes the data's script element, opens a comment,
 # and carries an image whose error handler would run script.
@@ -36,8 +38,9 @@ def collection_catalogues(work):
         ("SRC/LIB/UTIL.C", b"u" * 300, "1994-02-03 04:07"),
         ("SRC/LIB/Deep/Very long name.c", b"d" * 5, "1994-02-03 04:09"),
         ("DOCS/LIB/NOTES.TXT", b"n" * 7, "1994-02-03 04:10"),
+        ("SRC/LIB/Deep/Four/Five/FIFTH.TXT", b"f" * 1234567, "1996-07-08 09:10"),
         ("BUDGET.WK1", b"b" * 18944, "1995-03-31 17:40"),
-    ], dirs=("SRC", "SRC/LIB", "SRC/LIB/Deep", "DOCS", "DOCS/LIB"))
+    ], dirs=("SRC", "SRC/LIB", "SRC/LIB/Deep", "SRC/LIB/Deep/Four", "SRC/LIB/Deep/Four/Five", "DOCS", "DOCS/LIB"))
     games = c.make_diskette(os.path.join(work, "games.img"), "GAMES", [
         ("BUDGET.WK1", b"x" * 18944, "1995-03-31 17:40"),
         ("CHESS.EXE", b"c" * 8832, "1994-05-17 12:00"),
@@ -82,6 +85,17 @@ class Report(unittest.TestCase):
             "return Array.from(document.querySelectorAll('#hits tr')).map("
             "row => Array.from(row.cells).slice(0, 2).map(cell => cell.textContent))")]
 
+    def rows(self, element, selector=".row"):
+        """Each row's cells, as text; one row's when selector names one element."""
+        rows = self.driver.execute_script(
+            "return Array.from(arguments[0].querySelectorAll(arguments[1])).map("
+            "row => Array.from(row.children).filter(c => c.tagName !== 'SPAN' || !c.classList.contains('bar'))"
+            ".map(c => c.textContent))", element, selector)
+        return rows[0] if selector == "summary" else rows
+
+    def shot(self, name):
+        self.driver.save_screenshot(os.path.join(SHOTS or self.work, name + ".png"))
+
     def wait_for_hits(self, expected):
         try:
             WebDriverWait(self.driver, WAIT).until(lambda d: self.hits() == expected)
@@ -92,7 +106,7 @@ class Report(unittest.TestCase):
         self.open()
         self.assertEqual([], [entry for entry in self.driver.get_log("browser") if entry["level"] != "INFO"])
         self.assertEqual(0, self.driver.execute_script("return performance.getEntriesByType('resource').length"))
-        self.assertEqual("4 diskettes, 9 files in 6 directories, 47,245 bytes",
+        self.assertEqual("4 diskettes, 10 files in 8 directories, 1,281,812 bytes",
                          self.driver.find_element(By.ID, "totals").text)
 
     def test_a_search_from_the_address_shows_exactly_its_hits(self):
@@ -151,7 +165,8 @@ class Report(unittest.TestCase):
         self.assertNotIn("Very long name.c", lib.text)  # inside DEEP, still closed
         deep = lib.find_element(By.CSS_SELECTOR, "ul > li > details.dir")
         deep.find_element(By.TAG_NAME, "summary").click()
-        WebDriverWait(self.driver, WAIT).until(lambda d: "VERYLO~1.C  Very long name.c  5  1994-02-03 04:09" in deep.text)
+        WebDriverWait(self.driver, WAIT).until(
+            lambda d: ["VERYLO~1.C", "5", "1994-02-03 04:09", "Very long name.c"] in self.rows(deep))
         # A root listing lists no subdirectory's files, and says so.
         games = self.driver.find_element(By.ID, "diskette-1")
         games.find_element(By.TAG_NAME, "summary").click()
@@ -164,9 +179,9 @@ class Report(unittest.TestCase):
     def test_used_and_free_space_and_duplicates_are_shown(self):
         self.open()
         blank = self.driver.find_element(By.ID, "diskette-2")
-        self.assertIn("0 files, 0 directories, 0 bytes, free space not listed", blank.text)
+        self.assertEqual(["BOX.CAT: [BLANK]", "0 files", "0 bytes", "not listed", "not known"], self.rows(blank, "summary"))
         games = self.driver.find_element(By.ID, "diskette-1")
-        self.assertIn("27,776 bytes, ", games.text)
+        self.assertEqual("27,776 bytes", games.find_element(By.CSS_SELECTOR, ".bytes").text)
         used = games.find_element(By.CSS_SELECTOR, ".bar > span").get_attribute("style")
         self.assertRegex(used, r"width: [0-9.]+%")
         duplicates = self.driver.find_elements(By.CSS_SELECTOR, "#duplicate-list details.duplicate")
