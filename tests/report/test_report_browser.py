@@ -158,7 +158,9 @@ class Report(unittest.TestCase):
                    for folder in sources.find_elements(By.CSS_SELECTOR, ":scope > ul > li > details.dir")}
         self.assertEqual({"SRC", "DOCS"}, set(folders))
         folders["SRC"].find_element(By.TAG_NAME, "summary").click()
-        lib = folders["SRC"].find_element(By.CSS_SELECTOR, "ul > li > details.dir")
+        # Each directory's list is built when it is opened, after the click's toggle event.
+        lib = WebDriverWait(self.driver, WAIT).until(
+            lambda d: folders["SRC"].find_elements(By.CSS_SELECTOR, "ul > li > details.dir"))[0]
         lib.find_element(By.TAG_NAME, "summary").click()
         WebDriverWait(self.driver, WAIT).until(lambda d: "UTIL.C" in lib.text)
         self.assertIn("300", lib.text)
@@ -190,6 +192,119 @@ class Report(unittest.TestCase):
         WebDriverWait(self.driver, WAIT).until(lambda d: len(duplicates[0].find_elements(By.CSS_SELECTOR, "li")) == 2)
         self.assertEqual(["BOX.CAT: [SOURCES] BUDGET.WK1", "BOX.CAT: [GAMES] BUDGET.WK1"],
                          [li.text for li in duplicates[0].find_elements(By.CSS_SELECTOR, "li")])
+
+    def test_a_hit_links_to_its_place_in_its_tree_and_the_address_keeps_it(self):
+        self.open("#search=fifth.txt")
+        self.wait_for_hits([("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP\\FOUR\\FIVE\\FIFTH.TXT")])
+        self.driver.find_element(By.CSS_SELECTOR, "#hits td.path a").click()
+        place = WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))[0]
+        self.assertRegex(self.driver.current_url, r"#search=fifth\.txt&at=0-\d+$")
+        kept = self.driver.current_url
+        self.assert_shown_in_place(place)
+        self.shot("place")
+        # The same address, loaded afresh, opens the same place; the search is kept too.
+        self.driver.get("about:blank")
+        self.driver.get(kept)
+        place = WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))[0]
+        self.assert_shown_in_place(place)
+        self.assertEqual("fifth.txt", self.driver.find_element(By.ID, "search").get_attribute("value"))
+
+    def assert_shown_in_place(self, place):
+        self.assertEqual(["FIFTH.TXT", "1,234,567", "1996-07-08 09:10", ""], self.rows(place)[0])
+        # Every directory down to it is open, and it is in the window.
+        opened = self.driver.execute_script(
+            "var names = [], at = arguments[0].parentElement.closest('details');"
+            "for (; at; at = at.parentElement.closest('details'))"
+            "  names.push([at.open, at.querySelector(':scope > summary .name, :scope > summary .volume').textContent]);"
+            "return names.reverse()", place)
+        self.assertEqual([[True, "BOX.CAT: [SOURCES]"], [True, "SRC"], [True, "LIB"], [True, "DEEP"], [True, "FOUR"],
+                          [True, "FIVE"]], opened)
+        top, bottom = self.driver.execute_script(
+            "var r = arguments[0].getBoundingClientRect(); return [r.top, r.bottom - innerHeight]", place)
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(bottom, 0)
+
+    def test_tree_columns_line_up_five_levels_deep(self):
+        self.open("#at=0-0")
+        sources = self.driver.find_element(By.ID, "diskette-0")
+        # Open every directory, the deepest last, as a reader would.
+        for _ in range(6):
+            self.driver.execute_script(
+                "arguments[0].querySelectorAll('details.dir:not([open])').forEach(f => f.querySelector('summary').click())",
+                sources)
+        WebDriverWait(self.driver, WAIT).until(lambda d: "FIFTH.TXT" in sources.text)
+        self.shot("tree")
+        cells = self.driver.execute_script(
+            "return Array.from(arguments[0].querySelectorAll('.row')).map(row => {"
+            "  var c = row.children; return [c[0].textContent, c[1].getBoundingClientRect().right,"
+            "    c[2].getBoundingClientRect().left, c[0].scrollWidth <= c[0].clientWidth]; })", sources)
+        self.assertGreaterEqual(len(cells), 12)
+        self.assertEqual(1, len({right for _, right, _, _ in cells}), cells)  # sizes end on one line
+        self.assertEqual(1, len({left for _, _, left, _ in cells}), cells)   # dates start on one
+        self.assertEqual([], [name for name, _, _, whole in cells if not whole])  # no name is cut short
+        depth = self.driver.execute_script(
+            "var names = Array.from(arguments[0].querySelectorAll('.row .name'));"
+            "var x = n => n.getBoundingClientRect().left + parseFloat(getComputedStyle(n).paddingLeft);"
+            "var of = t => x(names.find(n => n.textContent === t));"
+            "return [of('SRC'), of('LIB'), of('DEEP'), of('FOUR'), of('FIVE'), of('FIFTH.TXT')]", sources)
+        self.assertEqual(sorted(depth), depth)
+        self.assertEqual(len(depth), len(set(depth)), depth)  # each level further in
+
+    def test_diskettes_sort_and_filter_and_their_bars_line_up(self):
+        self.open()
+        def order():
+            return self.driver.execute_script(
+                "return Array.from(document.querySelectorAll('#diskette-list .diskette .volume')).map(v => v.textContent)")
+        odd = "<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]"
+        self.assertEqual(["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", "BOX.CAT: [BLANK]", odd], order())
+        heading = {b.text: b for b in self.driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button")}
+        cases = [("Files", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", odd, "BOX.CAT: [BLANK]"]),
+                 ("Files", ["BOX.CAT: [BLANK]", odd, "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]"]),
+                 ("Diskette", [odd, "BOX.CAT: [BLANK]", "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]"]),
+                 ("Bytes used", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", odd, "BOX.CAT: [BLANK]"]),
+                 ("Free", [odd, "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]", "BOX.CAT: [BLANK]"])]  # not listed last
+        for label, expected in cases:
+            with self.subTest(label):
+                heading[label].click()
+                WebDriverWait(self.driver, WAIT).until(lambda d: order() == expected)
+                heading = {b.text: b for b in self.driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button")}
+        self.shot("diskettes")
+        bars = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#diskette-list .bar')).map("
+            "b => { var r = b.getBoundingClientRect(); return [r.left, r.width]; })")
+        self.assertEqual(1, len({tuple(bar) for bar in bars}), bars)
+        box = self.driver.find_element(By.ID, "diskette-filter")
+        for text, expected in [("ga", ["BOX.CAT: [GAMES]"]), ("*S", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]"]),
+                               ("<b>", [odd]), ("nothing", [])]:
+            with self.subTest(text):
+                box.clear()
+                box.send_keys(text)
+                WebDriverWait(self.driver, WAIT).until(lambda d: sorted(order()) == sorted(expected))
+        self.assertEqual("No diskette matches.", self.driver.find_element(By.ID, "diskette-pager").text)
+
+    def test_words_agree_with_their_numbers(self):
+        self.open("#search=evil.txt")
+        self.wait_for_hits([("<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]", "EVIL.TXT")])
+        self.assertEqual("1 entry found", self.driver.find_element(By.ID, "hit-count").text)
+        odd = self.driver.find_element(By.ID, "diskette-3")
+        self.assertEqual("1 file", odd.find_element(By.CSS_SELECTOR, ".files").text)
+        self.assertEqual("2 files", self.driver.find_element(By.CSS_SELECTOR, "#diskette-1 .files").text)
+        self.assertEqual("0 files", self.driver.find_element(By.CSS_SELECTOR, "#diskette-2 .files").text)
+
+    def test_the_pictures_are_drawn_by_the_page(self):
+        self.open()
+        self.shot("pictures")
+        titles = self.driver.execute_script(
+            "var of = id => Array.from(document.querySelectorAll('#' + id + ' svg rect title')).map(t => t.textContent);"
+            "return [of('picture-years'), of('picture-kinds'), of('picture-fullness'), of('picture-damage')]")
+        years, kinds, fullness, damage = titles
+        self.assertEqual(["6 files of 1994", "2 files of 1995", "1 file of 1996"] + ["0 files of %d" % y for y in range(1997, 2001)]
+                         + ["1 file of 2001"], years)
+        self.assertEqual(["3 files: C", "3 files: TXT", "2 files: WK1", "1 file: (no extension)", "1 file: EXE"], kinds)
+        self.assertEqual(10, len(fullness))
+        self.assertIn("1 diskette 80\u201390% full", fullness)  # SOURCES: 1,281,812 of 1,457,664 bytes
+        self.assertEqual(["4 diskettes: not known (catalogue)"], damage)
+        self.assertEqual([], self.driver.find_elements(By.CSS_SELECTOR, "svg image, svg use, svg foreignObject"))
 
     def test_hostile_names_are_text_never_markup(self):
         self.open("#search=*script*")
