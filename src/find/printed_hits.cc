@@ -4,8 +4,8 @@
 
 namespace diskcat::find {
 
-PrintedHits::PrintedHits(HitFormat format, Output& output) : format_(format), output_(output) {
-  output_.text() += HitHeader(format_);
+PrintedHits::PrintedHits(HitFormat format, Output& output, bool with_contents) : format_(format), output_(output) {
+  output_.text() += HitHeader(format_, "", with_contents);
 }
 
 void PrintedHits::Take(const Hit& hit) {

@@ -101,6 +101,25 @@ void ChecksBeforeOpening(const std::string& path) {
   if (::access(directory.c_str(), W_OK | X_OK) != 0) Refuse("its folder " + directory + " is read-only");
 }
 
+void Migrate(Database& db) {
+  const std::int64_t version = db.Number("PRAGMA user_version");
+  if (version == kSchemaVersion) return;
+  db.Execute("BEGIN IMMEDIATE");
+  try {
+    for (std::int64_t next = version + 1; next <= kSchemaVersion; ++next) {
+      db.Execute(kMigrations[static_cast<std::size_t>(next - 1)]);
+    }
+    db.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
+    db.Execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    db.Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+}  // namespace
+
 void CheckExisting(Database& db) {
   std::int64_t application = 0, version = 0, objects = 0;
   try {
@@ -122,25 +141,6 @@ void CheckExisting(Database& db) {
            std::to_string(kSchemaVersion) + ")");
   }
 }
-
-void Migrate(Database& db) {
-  const std::int64_t version = db.Number("PRAGMA user_version");
-  if (version == kSchemaVersion) return;
-  db.Execute("BEGIN IMMEDIATE");
-  try {
-    for (std::int64_t next = version + 1; next <= kSchemaVersion; ++next) {
-      db.Execute(kMigrations[static_cast<std::size_t>(next - 1)]);
-    }
-    db.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
-    db.Execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-    db.Execute("COMMIT");
-  } catch (...) {
-    sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
-  }
-}
-
-}  // namespace
 
 OpenedIndex OpenIndex(const std::string& path) {
   ChecksBeforeOpening(path);

@@ -14,6 +14,11 @@ namespace diskcat::index {
 inline constexpr std::int64_t kApplicationId = 0x44434958;
 inline constexpr std::int64_t kSchemaVersion = 1;
 
+// Throws IndexError when the open database is no diskcat index, has a newer schema than this
+// program knows, or is damaged. A database that holds nothing at all passes: an index whose
+// making was cut short.
+void CheckExisting(Database& db);
+
 // Opens the index at `path` for writing, creating it when missing or empty, bringing an older
 // schema up to date. Throws IndexError, with nothing changed, when the file is not a diskcat
 // index, has a newer schema, may not be written, or is damaged.

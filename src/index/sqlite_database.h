@@ -40,6 +40,8 @@ class Statement {
 
   std::int64_t Int(int column) const { return sqlite3_column_int64(statement_, column); }
   std::string Text(int column) const;
+  // The column's text, valid until the next Step or Reset.
+  std::string_view View(int column) const;
   bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
  private:
@@ -50,8 +52,10 @@ class Statement {
 
 class Database {
  public:
-  // Opens (kCreate: creates when missing) the database at `path`.
-  enum class Mode { kReadWrite, kCreate };
+  // Opens (kCreate: creates when missing) the database at `path`. kReadOnly never writes the
+  // file; kReadOnlyImmutable also takes no lock and reads no write-ahead log, for a database in a
+  // folder that cannot be written, where SQLite cannot make the log's shared-memory file.
+  enum class Mode { kReadWrite, kCreate, kReadOnly, kReadOnlyImmutable };
   Database(const std::string& path, Mode mode);
   ~Database();
   Database(const Database&) = delete;
