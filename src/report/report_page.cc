@@ -20,13 +20,55 @@ std::string DateTimeText(const ReportEntry& entry) {
   return text;
 }
 
-void AppendEntry(const ReportEntry& entry, std::string& out) {
+// What an index knows of an entry, as {"d": damage, "t": type, "c", "m", "s", "h": CRC32, MD5,
+// SHA-1, SHA-256}, each only when known.
+void AppendContents(const EntryContents& contents, std::string& out) {
+  const std::pair<const char*, const std::string*> fields[] = {{"d", &contents.damage}, {"t", &contents.type},
+                                                               {"c", &contents.crc32},  {"m", &contents.md5},
+                                                               {"s", &contents.sha1},   {"h", &contents.sha256}};
+  out += ",{";
+  bool first = true;
+  for (const auto& [name, value] : fields) {
+    if (value->empty()) continue;
+    out += first ? "\"" : ",\"";
+    out += name;
+    out += "\":";
+    text::AppendScriptJsonString(*value, out);
+    first = false;
+  }
+  out += '}';
+}
+
+void AppendEntry(const ReportEntry& entry, bool from_index, std::string& out) {
   out += '[' + std::to_string(entry.directory) + ',';
   text::AppendScriptJsonString(text::Cp437ToUtf8(entry.name), out);
   out += ',';
   text::AppendScriptJsonString(text::Cp437ToUtf8(entry.long_name), out);
-  out += ',' + (entry.is_directory ? std::string("-1") : std::to_string(entry.size)) + ",\"" + DateTimeText(entry) +
-         "\"]";
+  out += ',' + (entry.is_directory ? std::string("-1") : std::to_string(entry.size)) + ",\"" + DateTimeText(entry) + '"';
+  if (from_index) AppendContents(entry.contents, out);
+  out += ']';
+}
+
+void AppendTexts(const std::vector<std::string>& texts, std::string& out) {
+  out += '[';
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (k > 0) out += ',';
+    text::AppendScriptJsonString(texts[k], out);
+  }
+  out += ']';
+}
+
+// Where an index's diskette is and what its boot sector says: {"images", "copies", "serial", "fs"}.
+void AppendAbout(const ReportDiskette& diskette, std::string& out) {
+  out += ",\"i\":{\"images\":";
+  AppendTexts(diskette.images, out);
+  out += ",\"copies\":";
+  AppendTexts(diskette.copies, out);
+  out += ",\"serial\":";
+  text::AppendScriptJsonString(diskette.serial, out);
+  out += ",\"fs\":";
+  text::AppendScriptJsonString(diskette.file_system, out);
+  out += '}';
 }
 
 void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
@@ -45,9 +87,11 @@ void AppendDiskette(const ReportDiskette& diskette, std::string& out) {
   out += "],\"e\":[";
   for (std::size_t k = 0; k < diskette.entries.size(); ++k) {
     if (k > 0) out += ',';
-    AppendEntry(diskette.entries[k], out);
+    AppendEntry(diskette.entries[k], diskette.from_index, out);
   }
-  out += "]}";
+  out += ']';
+  if (diskette.from_index) AppendAbout(diskette, out);
+  out += '}';
 }
 
 std::string Grouped(std::uint64_t value) {

@@ -16,7 +16,10 @@ ReportEntry File(std::string name, std::uint64_t size, int minute = 0) {
 }
 
 ReportDiskette Diskette(std::string volume, std::vector<ReportEntry> entries) {
-  ReportDiskette diskette{0, std::move(volume), {""}, std::move(entries), {}, {}};
+  ReportDiskette diskette;
+  diskette.volume = std::move(volume);
+  diskette.directories = {""};
+  diskette.entries = std::move(entries);
   return diskette;
 }
 

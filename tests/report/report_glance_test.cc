@@ -13,7 +13,10 @@ ReportEntry File(std::string name, int year, std::string type = "") {
 
 ReportDiskette Diskette(std::vector<ReportEntry> entries, std::uint64_t used, std::optional<std::uint64_t> free,
                         std::optional<std::uint64_t> damaged = std::nullopt) {
-  ReportDiskette diskette{0, "D", {""}, std::move(entries), {}, damaged};
+  ReportDiskette diskette;
+  diskette.directories = {""};
+  diskette.entries = std::move(entries);
+  diskette.damaged_files = damaged;
   diskette.tally.summary_bytes = used;
   diskette.tally.free_bytes = free;
   return diskette;
