@@ -17,15 +17,15 @@ const char kPageBodyStart[] = R"(<body>
 <h1>Diskette collection</h1>
 )";
 
-const char kPageBodyMiddle[] = R"(<section id="glance">
-<h2>At a glance</h2>
-<div id="glance-pictures"></div>
-</section>
-<section id="find">
+const char kPageBodyMiddle[] = R"(<section id="find">
 <h2>Search</h2>
 <input id="search" type="search" autocomplete="off" spellcheck="false" placeholder="*.TXT, SRC\LIB\*, long name*" aria-label="DOS wildcard">
 <div id="hit-count"></div>
 <table id="hits"><tbody></tbody></table>
+</section>
+<section id="glance">
+<h2>At a glance</h2>
+<div id="glance-pictures"></div>
 </section>
 <section id="diskettes">
 <h2>Diskettes</h2>

@@ -322,5 +322,68 @@ class Report(unittest.TestCase):
         self.assertEqual([], [entry for entry in self.driver.get_log("browser") if entry["level"] != "INFO"])
 
 
+class IndexReport(unittest.TestCase):
+    """The page of a collection index made by diskcat-scan: what only an index knows is shown."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="diskcat-report-index-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, True)
+        images = os.path.join(cls.work, "images")
+        os.mkdir(images)
+        cls.hello = b"hello, world\n"
+        good = c.make_diskette(os.path.join(images, "good.img"), "GOOD", [("HELLO.TXT", cls.hello, "1993-04-05 06:07")])
+        shutil.copy(good, os.path.join(images, "spare.img"))
+        # Cut short inside BIG.DAT, which lies after SMALL.TXT at the start of the data area.
+        hurt = c.read(c.make_diskette(os.path.join(cls.work, "hurt.img"), "HURT",
+                                      [("SMALL.TXT", b"s" * 100, "1993-04-05 06:07"), ("BIG.DAT", b"b" * 20000, "1993-04-05 06:08")]))
+        c.write(os.path.join(images, "hurt.img"), hurt[:40 * 512])
+        cls.index = os.path.join(cls.work, "box.db")
+        done = subprocess.run([os.environ["DISKCAT_SCAN"], "--index=" + cls.index, "-o", os.path.join(cls.work, "run.cat"), images],
+                              capture_output=True)
+        assert done.returncode == 0, done.stderr
+        cls.page = os.path.join(cls.work, "report.html")
+        done = subprocess.run([DISKCAT_REPORT, "-o", cls.page, cls.index], capture_output=True)
+        assert done.returncode == 0 and done.stderr == b"", done.stderr
+        cls.driver = browser.start()
+        cls.addClassCleanup(browser.stop, cls.driver)
+
+    def test_images_copies_serials_file_systems_types_hashes_and_damage_are_shown(self):
+        import hashlib
+        driver = self.driver
+        driver.get(browser.file_url(self.page))
+        WebDriverWait(driver, WAIT).until(lambda d: d.execute_script("return !!(window.diskcatTimings && window.diskcatTimings.ready)"))
+        rows = {row.find_element(By.CSS_SELECTOR, ".volume").text: row for row in driver.find_elements(By.CSS_SELECTOR, "details.diskette")}
+        self.assertEqual({"[GOOD]", "[HURT]"}, set(rows))  # the spare is a copy, not a diskette
+        self.assertEqual("none", rows["[GOOD]"].find_element(By.CSS_SELECTOR, ".damage").text)
+        self.assertEqual("1 file", rows["[HURT]"].find_element(By.CSS_SELECTOR, ".damage").text)
+        good = rows["[GOOD]"]
+        good.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(driver, WAIT).until(lambda d: good.find_elements(By.CSS_SELECTOR, "dl.about"))
+        about = dict(zip([t.text for t in good.find_elements(By.CSS_SELECTOR, "dt")], [v.text for v in good.find_elements(By.CSS_SELECTOR, "dd")]))
+        self.assertEqual(os.path.join(self.work, "images", "good.img"), about["Image"])
+        self.assertEqual(os.path.join(self.work, "images", "spare.img"), about["Copy"])
+        self.assertRegex(about["Serial number"], r"^[0-9A-F]{4}-[0-9A-F]{4}$")
+        self.assertEqual("FAT12", about["File system"])
+        hello = good.find_element(By.CSS_SELECTOR, "details.file")
+        self.assertIn("ASCII text", hello.find_element(By.CSS_SELECTOR, ".type").text)
+        hello.find_element(By.TAG_NAME, "summary").click()
+        hashes = hello.find_element(By.CSS_SELECTOR, ".hashes")
+        WebDriverWait(driver, WAIT).until(lambda d: hashes.is_displayed())
+        self.assertIn("MD5 " + hashlib.md5(self.hello).hexdigest(), hashes.text)
+        self.assertIn("SHA-256 " + hashlib.sha256(self.hello).hexdigest(), hashes.text)
+        hurt = rows["[HURT]"]
+        hurt.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(driver, WAIT).until(lambda d: hurt.find_elements(By.CSS_SELECTOR, "details.file"))
+        marked = [row.find_element(By.CSS_SELECTOR, ".name").text for row in hurt.find_elements(By.CSS_SELECTOR, ".row.damaged")]
+        self.assertEqual(["BIG.DAT"], marked)
+        driver.save_screenshot(os.path.join(SHOTS or self.work, "index.png"))
+        self.assertEqual("Most common file types", driver.find_element(By.CSS_SELECTOR, "#picture-kinds figcaption").text)
+        damage = [t.get_attribute("textContent") for t in driver.find_elements(By.CSS_SELECTOR, "#picture-damage rect title")]
+        self.assertEqual(["1 diskette: undamaged", "1 diskette: damaged"], damage)
+        driver.find_element(By.ID, "damaged-only").click()
+        WebDriverWait(driver, WAIT).until(lambda d: [v.text for v in d.find_elements(By.CSS_SELECTOR, "#diskette-list .volume")] == ["[HURT]"])
+
+
 if __name__ == "__main__":
     unittest.main()
