@@ -65,8 +65,9 @@ const char kPageScript[] = R"JS((function () {
     for (var k = 0; k < parts.length; k++) if (!matches(query.dirs[k], parts[k])) return false;
     return true;
   }
+  // The first MOST_SHOWN hits, and how many there are in all.
   function search(text) {
-    var query = compile(text), hits = [];
+    var query = compile(text), hits = [], count = 0;
     for (var di = 0; di < disks.length; di++) {
       var d = disks[di], e = d.e, wanted = null;
       if (query.dirs) {
@@ -76,10 +77,12 @@ const char kPageScript[] = R"JS((function () {
       for (var k = 0; k < e.length; k++) {
         var one = e[k];
         if (wanted && !wanted[one[0]]) continue;
-        if (matches(query.name, one[1]) || (one[2] !== "" && matches(query.name, one[2]))) hits.push([di, k]);
+        if (matches(query.name, one[1]) || (one[2] !== "" && matches(query.name, one[2]))) {
+          if (++count <= MOST_SHOWN) hits.push([di, k]);
+        }
       }
     }
-    return hits;
+    return { hits: hits, count: count };
   }
 
   function pathOf(d, e) { var dir = d.p[e[0]]; return dir === "" ? e[1] : dir + "\\" + e[1]; }
@@ -97,8 +100,8 @@ const char kPageScript[] = R"JS((function () {
     shownFor = text;
     hitRows.textContent = "";
     if (text === "") { hitCount.textContent = ""; return; }
-    var hits = search(text), rows = document.createDocumentFragment();
-    hits.slice(0, MOST_SHOWN).forEach(function (hit) {
+    var found = search(text), rows = document.createDocumentFragment(), count = found.count;
+    found.hits.forEach(function (hit) {
       var d = disks[hit[0]], e = d.e[hit[1]], row = make("tr", "hit"), path = make("td", "path"), link = make("a", "", pathOf(d, e));
       link.href = addressOf(text, hit[0], hit[1]);
       link.title = "Show it in its diskette's tree";
@@ -112,9 +115,9 @@ const char kPageScript[] = R"JS((function () {
       rows.appendChild(row);
     });
     hitRows.appendChild(rows);
-    hitCount.textContent = hits.length === 0 ? "No entry matches." :
-      hits.length > MOST_SHOWN ? "The first " + grouped(MOST_SHOWN) + " of " + grouped(hits.length) + " entries found" :
-      counted(hits.length, "entry found", "entries found");
+    hitCount.textContent = count === 0 ? "No entry matches." :
+      count > MOST_SHOWN ? "The first " + grouped(MOST_SHOWN) + " of " + grouped(count) + " entries found" :
+      counted(count, "entry found", "entries found");
     timings.searches.push(performance.now() - begun);
   }
   function addressParts() {
