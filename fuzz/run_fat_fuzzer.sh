@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the FAT reader's fuzzer with clang in its own build directory, makes the seed images with
-# mkfs.fat and mtools, and then either
+# Builds the FAT reader's and the flux decoder's fuzzers with clang in their own build directory,
+# makes the seed images with mkfs.fat and mtools (and flux captures of them with the tests' own
+# encoder), and then either
 #   replay BUILD_DIR          runs every seed and every input in fuzz/regressions once: the same
 #                             inputs on every run (make test; libFuzzer's mutations are not
 #                             repeatable even with a fixed -seed, so the replay makes none);
-#   fuzz BUILD_DIR [SECONDS]  fuzzes at random for SECONDS (default 600) (make fuzz).
+#   fuzz BUILD_DIR [SECONDS]  fuzzes at random for SECONDS (default 600) (make fuzz); the FAT
+#                             reader, or the flux decoder with FUZZ_TARGET=flux.
 # An input that crashes goes into BUILD_DIR/artifacts; once the fault is fixed, add it to
 # fuzz/regressions (the folder exists once it holds one), which the replay runs too.
 set -euo pipefail
@@ -28,7 +30,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$source_dir/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DDISKCAT_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 1; }
 fi
-cmake --build "$build" --target fat_reader_fuzzer
+cmake --build "$build" --target fat_reader_fuzzer flux_decoder_fuzzer make_flux_seeds
 
 # Fixed serial numbers and fixed timestamps (mtools takes them from SOURCE_DATE_EPOCH, mkfs.fat's
 # volume label entry from --invariant): the seeds are the same bytes on every run.
@@ -106,18 +108,31 @@ fat32=$(( $(u16_at "$corpus/f32.img" 14) * 512 ))
 damage f32.img root-chain-loops $(( fat32 + 8 )) '\x02\x00\x00\x00'
 damage f32.img root-chain-outside $(( fat32 + 8 )) '\xf0\xff\xff\x0f'
 
+# The flux decoder's seeds: captures of the first cylinders of a 720 KB diskette, with faults.
+flux_corpus=$build/flux-corpus
+rm -rf "$flux_corpus"
+mkdir -p "$flux_corpus"
+"$build/make_flux_seeds" "$images/f12-720.img" "$flux_corpus"
+
 fuzzer=$build/fat_reader_fuzzer
+if [ "${FUZZ_TARGET:-fat}" = flux ]; then
+  fuzzer=$build/flux_decoder_fuzzer
+  corpus=$flux_corpus
+fi
 options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/")
 mkdir -p "$build/artifacts"
 case $mode in
   replay)
     shopt -s nullglob
-    "$fuzzer" "${options[@]}" "$corpus"/* "$source_dir"/regressions/*
+    "$build/fat_reader_fuzzer" "${options[@]}" "$corpus"/* "$source_dir"/regressions/*
+    "$build/flux_decoder_fuzzer" "${options[@]}" "$flux_corpus"/* "$source_dir"/regressions/flux/*
     ;;
   fuzz)
     # New inputs go to BUILD_DIR/found, kept from run to run; the seeds are made afresh.
-    mkdir -p "$build/found"
-    "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$build/found" "$corpus"
+    found=$build/found
+    [ "${FUZZ_TARGET:-fat}" = flux ] && found=$build/found-flux
+    mkdir -p "$found"
+    "$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$found" "$corpus"
     ;;
   *)
     echo "usage: run_fat_fuzzer.sh replay|fuzz BUILD_DIR [SECONDS]" >&2

@@ -9,6 +9,7 @@ python3 "$top/bench/scan_catalogue.py" "$build"
 if [ -x "$top/bench/cmd/run.sh" ]; then
   "$top/bench/cmd/run.sh" "$build"
 fi
+"$top/bench/flux/run.sh" "$build"
 python3 "$top/bench/collection_bench.py" "$build"
 echo "== diskcat-report's page in headless Chromium"
 /usr/bin/python3 "$top/bench/report_bench.py" "$build"
@@ -20,3 +21,5 @@ echo "== diskcat-scan's memory and time on hostile compressed files"
 python3 "$top/bench/scan_memory_bench.py" "$build"
 echo "== diskcat-scan --index over 1,000 images of 40 files against a loop of fiwalk -X"
 python3 "$top/bench/index_bench.py" "$build"
+echo "== make test from a fresh clone on two processors, as CI runs it"
+"$top/bench/make_test_bench.sh"

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "peak_memory.h"
 #include "drive/medium.h"
 #include "drive/fat/root_directory.h"
 #include "catalogue/catalogue_append.h"
@@ -87,19 +88,8 @@ void BM_ListTree(benchmark::State& state) {
 }
 BENCHMARK(BM_ListTree)->Unit(benchmark::kMicrosecond);
 
-// A field of /proc/self/status, in KiB.
-long StatusKiB(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
-// Writing 5 to clear_refs sets the peak resident size back to the present one, so that the peak
-// afterwards is the listing's own.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using diskcat::bench::ResetPeakMemory;
+using diskcat::bench::StatusKiB;
 
 void BM_HugeFat(benchmark::State& state, std::string image, bool whole_tree) {
   long added_kib = 0;

@@ -5,12 +5,16 @@
 // side; image_format_table.cc lists the entries.
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "drive/decoded_image.h"
+#include "drive/medium.h"
+#include "posix/unique_fd.h"
 
 namespace diskcat::drive {
 
@@ -28,6 +32,12 @@ struct ImageFormat {
   // Decodes a whole image of this format; throws DriveError(kGeneralFailure) when it cannot. Null
   // for raw images, whose bytes are the sectors as they are (and which alone can be written).
   DecodedContent (*decode)(std::vector<std::uint8_t> file);
+  // For a format read where it lies instead of whole (flux captures, decoded track by track as
+  // their sectors are read): the read-only medium over the open file `fd` (named `path`, `size`
+  // bytes long), or over the image's bytes in memory. Null for the others; `decode` then serves a
+  // format inside another (a flux capture inside gzip).
+  std::unique_ptr<Medium> (*open_file)(posix::UniqueFd fd, std::uint64_t size, const std::string& path) = nullptr;
+  std::unique_ptr<Medium> (*open_bytes)(std::vector<std::uint8_t> bytes) = nullptr;
 };
 
 }  // namespace diskcat::drive

@@ -6,6 +6,7 @@
 #include "drive/cfi_image.h"
 #include "drive/copyqm_image.h"
 #include "drive/cpc_dsk_image.h"
+#include "drive/flux/flux_formats.h"
 #include "drive/gzip_image.h"
 #include "drive/imagedisk_image.h"
 #include "drive/raw_image.h"
@@ -24,6 +25,9 @@ constexpr std::array kFormats = {
     &kCopyQmImage,
     &kCpcDskImage,
     &kExtendedCpcDskImage,
+    &flux::kScpImage,
+    &flux::kHfeImage,
+    &flux::kKryoFluxImage,
     &kCfiImage,
     &kRawImage,
 };

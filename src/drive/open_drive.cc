@@ -15,6 +15,7 @@
 
 #include "drive/decoded_image.h"
 #include "drive/drive_error.h"
+#include "drive/flux/flux_formats.h"
 #include "drive/image_decoder.h"
 #include "drive/image_format_table.h"
 #include "drive/medium.h"
@@ -217,6 +218,7 @@ std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
 
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
   const ImageFormat& format = FormatOf(bytes, bytes.size());
+  if (format.open_bytes != nullptr) return format.open_bytes(std::move(bytes));
   return DecodedOrRaw(format, std::move(bytes));
 }
 
@@ -228,13 +230,17 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) throw DriveError(FaultFromErrno(errno));
   if (S_ISBLK(info.st_mode)) return OpenDevice(path, mode);
+  if (S_ISDIR(info.st_mode)) return flux::OpenFluxFolder(path);
   if (!S_ISREG(info.st_mode)) throw DriveError(DriveFault::kGeneralFailure);
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
   const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
-  // Every kind but raw is read whole and never written: a write is refused by the medium.
+  // Every format but raw is read whole (a flux capture where it lies) and never written: a write
+  // is refused by the medium.
   std::vector<std::uint8_t> head = ReadHead(fd.get(), size);
-  if (const ImageFormat& format = FormatOf(head, size); format.decode != nullptr) {
+  if (const ImageFormat& format = FormatOf(head, size); format.open_file != nullptr) {
+    return format.open_file(std::move(fd), size, path);
+  } else if (format.decode != nullptr) {
     return DecodedOrRaw(format, ReadWhole(fd.get(), size, std::move(head)));
   }
   if (mode == DriveMode::kReadWrite) {

@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <exception>
@@ -15,6 +14,7 @@
 #include "cli/command_answer.h"
 
 int main(int argc, char** argv) {
+  diskcat::posix::EndOnClosedPipe();
   const diskcat::find::FindCommand command = diskcat::find::ParseFindCommand(argc, argv);
   if (const std::optional<int> status =
           diskcat::cli::AnswerCommandLine("diskcat-find", diskcat::find::kFindUsage, command.action, command.error)) {
@@ -24,8 +24,6 @@ int main(int argc, char** argv) {
   // on its own and given back to the system when freed, not kept in the allocator's pools.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   try {
-    // A closed pipe (diskcat-find ... | head) ends the output quietly, as EPIPE.
-    diskcat::posix::IgnoreSignal(SIGPIPE);
     if (command.options.volumes) return diskcat::find::RunVolumeList(command.options, 1, stderr);
     return diskcat::find::RunFind(command.options, 1, stderr);
   } catch (const std::bad_alloc&) {

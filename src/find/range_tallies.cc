@@ -68,13 +68,16 @@ class Tallier {
 // The number of a summary or free-bytes line, whose kind goes to `kind`; nothing for other lines.
 std::optional<std::uint64_t> SummaryNumberOf(std::string_view text, catalogue::LineKind* kind) {
   if (text.empty() || text.front() != ' ') return std::nullopt;
-  if (const std::optional<std::uint64_t> bytes = catalogue::SummaryBytesOf(text)) {
-    *kind = catalogue::LineKind::kSummary;
-    return bytes;
+  // Told apart by their ends first, so that each is read by its own grammar only.
+  if (text.ends_with(" bytes free")) {
+    const std::optional<std::uint64_t> free = catalogue::FreeBytesOf(text);
+    if (free) *kind = catalogue::LineKind::kFreeBytes;
+    return free;
   }
-  const std::optional<std::uint64_t> free = catalogue::FreeBytesOf(text);
-  if (free) *kind = catalogue::LineKind::kFreeBytes;
-  return free;
+  if (!text.ends_with(" bytes")) return std::nullopt;
+  const std::optional<std::uint64_t> bytes = catalogue::SummaryBytesOf(text);
+  if (bytes) *kind = catalogue::LineKind::kSummary;
+  return bytes;
 }
 
 // Entry lines taken straight from the stream's buffer while they come one after another.

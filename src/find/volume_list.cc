@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "index/collection_door.h"
 #include "find/range_tallies.h"
 #include "find/volume_line.h"
+#include "posix/signals.h"
 
 namespace diskcat::find {
 namespace {
@@ -184,7 +186,8 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
     output.Flush();
     return trouble ? kTrouble : list.listed() ? kFound : kNotFound;
   } catch (const std::system_error& failure) {
-    if (failure.code().value() != EPIPE) std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
+    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
     return kTrouble;
   }
 }

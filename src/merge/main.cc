@@ -7,9 +7,11 @@
 
 #include "merge/merge_options.h"
 #include "merge/merge_run.h"
+#include "posix/signals.h"
 #include "cli/command_answer.h"
 
 int main(int argc, char** argv) {
+  diskcat::posix::EndOnClosedPipe();
   const diskcat::merge::MergeCommand command = diskcat::merge::ParseMergeCommand(argc, argv);
   if (const std::optional<int> status =
           diskcat::cli::AnswerCommandLine("diskcat-merge", diskcat::merge::kMergeUsage, command.action, command.error)) {

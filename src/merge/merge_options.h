@@ -1,5 +1,6 @@
 #pragma once
-// The command line of diskcat-merge: MASTER RUN... with GNU-style options.
+// The command line of diskcat-merge: MASTER RUN... (or --remove=NAME... MASTER [RUN...]) with
+// GNU-style options.
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ namespace diskcat::merge {
 struct MergeOptions {
   std::string master;
   std::vector<std::string> runs;
+  std::vector<std::string> removals;  // volume lines, "[NAME]"
   bool dry_run = false;
   bool create = false;
   bool force = false;  // replace a read-only MASTER

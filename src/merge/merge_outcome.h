@@ -15,13 +15,15 @@ struct ReplacedDiskette {
 };
 
 struct MergeOutcome {
-  std::size_t added = 0, replaced = 0, unchanged = 0;
+  std::size_t added = 0, replaced = 0, unchanged = 0, removed = 0;
   std::size_t left_out = 0;  // older MASTER listings of a name listed again
   std::vector<std::string> added_names;  // volume lines
   std::vector<ReplacedDiskette> replacements;
+  std::vector<ReplacedDiskette> removals;  // nothing comes
+  std::vector<std::string> not_in_master;  // volume lines asked to be removed that MASTER lacks
   std::size_t diskettes() const { return added + replaced + unchanged; }
   // Whether the merged master differs from MASTER by any diskette.
-  bool changes() const { return added + replaced + left_out > 0; }
+  bool changes() const { return added + replaced + removed + left_out > 0; }
 };
 
 }  // namespace diskcat::merge

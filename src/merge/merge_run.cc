@@ -74,6 +74,13 @@ NewListings ReadRuns(const MergeOptions& options, const std::optional<struct sta
       throw Refusal{failure.what()};
     }
   }
+  for (const std::string& removal : options.removals) {
+    try {
+      listings.Remove(removal);
+    } catch (const RemovalRefused& failure) {
+      throw Refusal{failure.what()};
+    }
+  }
   return listings;
 }
 
@@ -83,10 +90,19 @@ void CheckMasterMayBeReplaced(const MergeOptions& options, const std::optional<s
   throw Refusal{options.master + ": is read-only; --force replaces it all the same"};
 }
 
-std::string Summary(const std::string& master, const MergeOutcome& outcome) {
-  return master + ": " + std::to_string(outcome.added) + " added, " + std::to_string(outcome.replaced) +
-         " replaced, " + std::to_string(outcome.unchanged) + " unchanged (" + std::to_string(outcome.diskettes()) +
-         " diskettes)";
+std::string Summary(const MergeOptions& options, const MergeOutcome& outcome) {
+  const std::string removed = options.removals.empty() ? "" : std::to_string(outcome.removed) + " removed, ";
+  return options.master + ": " + std::to_string(outcome.added) + " added, " + std::to_string(outcome.replaced) +
+         " replaced, " + removed + std::to_string(outcome.unchanged) + " unchanged (" +
+         std::to_string(outcome.diskettes()) + " diskettes)";
+}
+
+// Every diskette asked to be removed must be in MASTER: a mistyped name changes nothing.
+void CheckRemovalsFound(const MergeOptions& options, const MergeOutcome& outcome) {
+  if (outcome.not_in_master.empty()) return;
+  std::string names;
+  for (const std::string& name : outcome.not_in_master) names += (names.empty() ? "" : ", ") + name;
+  throw Refusal{options.master + ": holds no diskette " + names + " to remove"};
 }
 
 // The new master, begun before MASTER is read so that MASTER's bytes are copied to it while the
@@ -189,6 +205,12 @@ void PrintChanges(const MergeOutcome& outcome, bool dry_run, std::FILE* out) {
     PrintFiles(out, '-', diskette.gone);
     PrintFiles(out, '+', diskette.came);
   }
+  for (const ReplacedDiskette& diskette : outcome.removals) {
+    std::fprintf(out, "%s %s: %s go%s\n", dry_run ? "would remove" : "removed", diskette.volume_line.c_str(),
+                 FileCount(diskette.gone.size()).c_str(), diskette.gone.size() == 1 ? "es" : "");
+    if (diskette.gone.size() > kNamedFiles) continue;
+    PrintFiles(out, '-', diskette.gone);
+  }
   if (!dry_run) return;
   for (const std::string& name : outcome.added_names) std::fprintf(out, "would add %s\n", name.c_str());
 }
@@ -211,6 +233,7 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
     std::unique_ptr<NewMaster> begun = BeginNewMaster(options, *master);
     const MergePlan plan = Plan(options, *master, listings, begun.get());
     const MergeOutcome& outcome = plan.outcome;
+    CheckRemovalsFound(options, outcome);
     // A merge that changes no diskette leaves MASTER alone: no new master, no backup.
     const bool writes = !options.dry_run && (outcome.changes() || !master->status());
     if (writes) SayAboutMaster(options, *master, errors);
@@ -221,7 +244,7 @@ int RunMerge(const MergeOptions& options, std::FILE* out, std::FILE* errors) {
     const char* note = options.dry_run ? " (dry run: nothing changed)"
                        : writes        ? ""
                                        : " (nothing to change: MASTER left as it was)";
-    std::fprintf(out, "%s%s\n", Summary(options.master, outcome).c_str(), note);
+    std::fprintf(out, "%s%s\n", Summary(options, outcome).c_str(), note);
     return kMerged;
   } catch (const Refusal& refusal) {
     std::fprintf(errors, "diskcat-merge: %s; nothing changed\n", refusal.message.c_str());

@@ -97,6 +97,13 @@ MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings, con
     for (const Substitution& substitution : plan.master.substitutions) {
       if (substitution.replacement == nullptr) continue;
       const std::string old_entry = EntryBytes(master_fd, substitution);
+      if (substitution.replacement->removal) {
+        --plan.outcome.replaced;
+        ++plan.outcome.removed;
+        plan.outcome.removals.push_back(
+            {substitution.replacement->volume_line, CompareListings(old_entry, "").gone, {}});
+        continue;
+      }
       if (old_entry == substitution.replacement->lines) {
         --plan.outcome.replaced;
         ++plan.outcome.unchanged;
@@ -109,6 +116,10 @@ MergePlan PlanMerge(int master_fd, std::uint64_t end, NewListings& listings, con
   }
   for (const NewListing& listing : listings.all()) {
     if (listing.placed) continue;
+    if (listing.removal) {
+      plan.outcome.not_in_master.push_back(listing.volume_line);
+      continue;
+    }
     ++plan.outcome.added;
     plan.outcome.added_names.push_back(listing.volume_line);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The new master catalogue: MASTER's diskettes in their order, each one that a run lists again
-// replaced in place by its newest listing, then the runs' new diskettes. A first pass over MASTER
+// replaced in place by its newest listing (or taken out, when it is to be removed), then the
+// runs' new diskettes. A first pass over MASTER
 // finds the diskettes that are replaced and what changes in them; the second copies the rest of
 // MASTER as it lies (inside the kernel), so a master of any size takes little memory and little
 // more time than a copy.

@@ -56,6 +56,15 @@ void NewListings::Start(std::string_view volume_line) {
   listings_.push_back({std::string(volume_line), "", false});
 }
 
+void NewListings::Remove(const std::string& volume_line) {
+  if (const NewListing* listed = ReplacementFor(volume_line)) {
+    if (listed->removal) return;  // the same name given twice
+    throw RemovalRefused(volume_line + " is both removed and listed by a run");
+  }
+  index_of_name_.emplace(volume_line, listings_.size());
+  listings_.push_back({volume_line, "", false, true});
+}
+
 bool NewListings::Lists(std::string_view volume_line) const {
   return volume_line != kNoName && index_of_name_.find(std::string(volume_line)) != index_of_name_.end();
 }

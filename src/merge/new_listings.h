@@ -24,6 +24,13 @@ struct NewListing {
   std::string volume_line;  // "[NAME]"
   std::string lines;        // the whole listing, volume line first, every line with CR LF
   bool placed = false;      // written in place of a MASTER diskette
+  bool removal = false;     // no listing: the diskette is taken out of MASTER
+};
+
+// "why" a removal cannot be done.
+class RemovalRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class NewListings {
@@ -32,6 +39,10 @@ class NewListings {
   // on standard error). Throws CatalogueError (line and reason) when it is none, or RunUnreadable
   // when it cannot be opened.
   std::string ReadRun(const std::string& file, catalogue::CatalogueAccess access);
+
+  // Asks for the MASTER diskette of this volume line ("[NAME]") to be taken out. Throws
+  // RemovalRefused when a run lists that name: removing and replacing it at once is a slip.
+  void Remove(const std::string& volume_line);
 
   // The listing that takes the place of a MASTER diskette with this volume line, or null.
   NewListing* ReplacementFor(std::string_view volume_line);

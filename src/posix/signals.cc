@@ -76,6 +76,18 @@ void IgnoreSignal(int signal_number) { SetDisposition(signal_number, SIG_IGN, "i
 
 void DefaultSignal(int signal_number) { SetDisposition(signal_number, SIG_DFL, "the default action of "); }
 
+// Neither call can fail for a valid signal that may be caught.
+void EndOnClosedPipe() noexcept {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  (void)::sigaction(SIGPIPE, &action, nullptr);
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  (void)::sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
+}
+
 sigset_t SignalSet(std::initializer_list<int> signals) {
   sigset_t set;
   sigemptyset(&set);

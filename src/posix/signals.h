@@ -50,6 +50,12 @@ class SignalHandlers {
 void IgnoreSignal(int signal_number);
 void DefaultSignal(int signal_number);
 
+// A program whose reader goes away (diskcat-find ... | head -1) ends as every filter does, by
+// SIGPIPE and without a word: SIGPIPE back to its default action and let through, whatever the
+// program was started with. A write that meets EPIPE all the same ends the program with
+// EndBySignal(SIGPIPE).
+void EndOnClosedPipe() noexcept;
+
 // The set of `signals`.
 sigset_t SignalSet(std::initializer_list<int> signals);
 // The calling thread's mask with `set` added, or taken out. Throw std::system_error.

@@ -27,16 +27,11 @@ int WriteFailed(const diskcat::posix::Error& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  diskcat::posix::EndOnClosedPipe();
   const diskcat::report::ReportCommand command = diskcat::report::ParseReportCommand(argc, argv);
   if (const std::optional<int> status =
           diskcat::cli::AnswerCommandLine("diskcat-report", diskcat::report::kReportUsage, command.action, command.error)) {
     return *status;
-  }
-  try {
-    diskcat::posix::IgnoreSignal(SIGPIPE);  // a closed pipe is a failed write, reported
-  } catch (const std::system_error& failure) {
-    std::fprintf(stderr, "diskcat-report: %s; nothing written\n", failure.what());
-    return 2;
   }
   diskcat::report::ReportCollection collection;
   if (!diskcat::report::ReadCollection(command.catalogues, collection, stderr)) {
@@ -51,7 +46,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const int err = diskcat::posix::WriteAll(1, page).code(); err != 0) {
-    if (err == EPIPE) return 2;  // the reader went away (diskcat-report | head): nothing to say
+    if (err == EPIPE) diskcat::posix::EndBySignal(SIGPIPE);
     return WriteFailed(diskcat::posix::ErrorOf(err, "the output"));
   }
   return 0;

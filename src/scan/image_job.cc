@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "catalogue/catalogue_block.h"
+#include "drive/flux/flux_formats.h"
 #include "drive/drive_error.h"
 #include "drive/fat/boot_sector.h"
 #include "drive/fat/root_directory.h"
@@ -117,8 +118,14 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
   std::unique_ptr<drive::Medium> medium;
   std::string container;
   try {
-    if (rules.stored != nullptr) container = result.member ? ContainerOfBytes(work.bytes) : ContainerOfFile(result.path);
-    medium = result.member ? drive::OpenImageBytes(std::move(work.bytes)) : drive::OpenDrive(result.path);
+    if (rules.stored != nullptr) {
+      container = !work.streams.empty() ? std::string(drive::flux::kKryoFluxImage.name)
+                  : result.member       ? ContainerOfBytes(work.bytes)
+                                        : ContainerOfFile(result.path);
+    }
+    medium = !work.streams.empty() ? drive::flux::OpenKryoFluxMembers(std::move(work.streams))
+             : result.member       ? drive::OpenImageBytes(std::move(work.bytes))
+                                   : drive::OpenDrive(result.path);
     const std::vector<std::uint8_t> boot_sector = medium->Read(0, std::min(kSectorBytes, medium->Size()));
     if (!fat::LooksLikeBootSector(boot_sector)) {
       const bool failed_dump = HasTheSizeOfADiskette(medium->Size());

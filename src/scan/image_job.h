@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drive/fat/directory_entry.h"
@@ -23,12 +24,21 @@ struct ImageWork {
   std::string path;                   // the file, or the archive that holds the member
   std::optional<std::string> member;  // the member's name inside the archive
   std::vector<std::uint8_t> bytes;    // a member's bytes; empty for a file, read from `path`
+  // The members of a KryoFlux capture (one stream file per track), read as one image.
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> streams;
   std::optional<Outcome> passed_over;  // set when there is nothing to read, with `reason`
   std::string reason;
   index::ImageFile file;               // the file's size, time and inode, for the index
   // Set when the index holds the image as it is now: it is not read again.
   const index::StoredImage* unchanged = nullptr;
   std::uint64_t listing_memory = 0;    // what listing it may take (listing_memory.h)
+
+  // The bytes the work holds.
+  std::uint64_t HeldBytes() const {
+    std::uint64_t held = bytes.size();
+    for (const auto& [name, stream] : streams) held += stream.size();
+    return held;
+  }
 };
 
 struct ImageResult {

@@ -12,6 +12,7 @@
 #include "posix/unique_fd.h"
 #include "scan/archive_magic.h"
 #include "scan/archive_members.h"
+#include "scan/archive_stream_sets.h"
 #include "scan/listing_memory.h"
 
 namespace diskcat::scan {
@@ -100,7 +101,7 @@ ImagePipeline::~ImagePipeline() {
 
 void ImagePipeline::Push(ImageWork work) {
   std::unique_lock lock(mutex_);
-  const std::uint64_t bytes = work.bytes.size();
+  const std::uint64_t bytes = work.HeldBytes();
   room_.wait(lock, [&] {
     return stopping_ || (produced_ - handed_out_ < window_ && (bytes_in_flight_ == 0 || bytes_in_flight_ + bytes <= kBytesInFlight));
   });
@@ -116,6 +117,7 @@ void ImagePipeline::Push(ImageWork work) {
 
 void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image, const index::ImageFile& archive) {
   ArchiveMembers members(fd, archives_);
+  StreamSets streams;
   std::uint64_t count = 0;
   for (;;) {
     ArchiveMembers::Record record = members.Next();
@@ -123,7 +125,14 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
       read_as_image = true;
       return;
     }
+    if (record.kind == ArchiveMembers::Kind::kMember && streams.Take(record)) continue;
     if (record.kind == ArchiveMembers::Kind::kEnd || record.kind == ArchiveMembers::Kind::kArchiveFault) {
+      for (ImageWork& set : streams.Sets(source.path)) {
+        if (count++ > 0) ++expected_total_;
+        set.file = archive;
+        set.file.member = *set.member;
+        Push(std::move(set));
+      }
       // The archive was counted as one image until its members were known; it stays counted
       // when it has a result of its own.
       if (record.kind == ArchiveMembers::Kind::kArchiveFault) {

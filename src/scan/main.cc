@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "posix/sandbox_role.h"
+#include "posix/signals.h"
 #include "scan/scan_options.h"
 #include "scan/scan_run.h"
 #include "cli/command_answer.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
   // First of all: the scan starts itself again, in a sandbox, to read archives and images.
   if (const std::optional<int> status = diskcat::posix::RunRoleIfRequested(argc, argv)) return *status;
+  diskcat::posix::EndOnClosedPipe();
   const diskcat::scan::ScanCommand command = diskcat::scan::ParseScanCommand(argc, argv);
   if (const std::optional<int> status =
           diskcat::cli::AnswerCommandLine("diskcat-scan", diskcat::scan::kScanUsage, command.action, command.error)) {

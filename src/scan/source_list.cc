@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "drive/flux/kryoflux_set.h"
 #include "scan/scan_fatal.h"
 
 namespace diskcat::scan {
@@ -53,7 +54,12 @@ class Walk {
       PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) Entry(Joined(folder, name), root, depth);
+    // KryoFlux stream files are one capture: the set is read through its first file.
+    std::set<std::string> stream_sets;
+    for (const std::string& name : names) {
+      if (const auto stream = drive::flux::ParseStreamName(name); stream && !stream_sets.insert(stream->prefix).second) continue;
+      Entry(Joined(folder, name), root, depth);
+    }
     open_.erase({info.st_dev, info.st_ino});
   }
 

@@ -135,6 +135,8 @@ class Search(unittest.TestCase):
         self.assertEqual([("MYDISK", "1"), ("GAMES", "1")], [(r["volume"], r["group"]) for r in csv_rows(out)])
         status, out, _ = c.find("--duplicates", "CHESS.*", self.catalogue)
         self.assertEqual((1, ""), (status, out))
+        # Without a PATTERN, of every entry: a lone operand is the catalogue.
+        self.assertEqual(c.find("--duplicates", "*", self.catalogue), c.find("--duplicates", self.catalogue))
 
     def test_the_same_diskette_in_two_catalogues_is_no_duplicate(self):
         again = c.write(os.path.join(self.work, "AGAIN.CAT"), c.read(self.catalogue))

@@ -173,6 +173,75 @@ class Merging(unittest.TestCase):
                 self.assertEqual(before, after)
 
 
+class Removing(unittest.TestCase):
+    """--remove takes diskettes out of a master by the same path as a merge: report, backup,
+    replacement, dry run; a name the master lacks changes nothing."""
+
+    def setUp(self):
+        self.disks = Listings(self)
+        self.a, self.b, self.c = self.disks.of("ALPHA"), self.disks.of("BETA", files=2), self.disks.of("GAMMA")
+        self.master = c.write(self.disks.path("MASTER.CAT"), self.a + self.b + self.c)
+
+    def test_a_removed_diskette_is_reported_with_its_files_and_the_old_master_kept(self):
+        status, out, err = c.merge("--remove=BETA", self.master)
+        self.assertEqual((0, ""), (status, err))
+        self.assertEqual(["removed [BETA]: 2 files go", "  - FILE0.TXT", "  - FILE1.TXT",
+                          self.master + ": 0 added, 0 replaced, 1 removed, 2 unchanged (2 diskettes)"],
+                         out.splitlines())
+        self.assertEqual(self.a + self.c, c.read(self.master))
+        self.assertEqual(self.a + self.b + self.c, c.read(self.master + ".bak"))
+
+    def test_removals_in_every_shape_of_master(self):
+        cases = [
+            # (name, master bytes, arguments, master afterwards)
+            ("several names, bracketed or not", self.a + self.b + self.c, ["--remove=ALPHA", "--remove=[GAMMA]"],
+             self.b),
+            ("every listing of a name listed twice", self.b + self.a + self.b, ["--remove=BETA"], self.a),
+            ("a master rewritten line by line", self.a + self.b + self.c.rstrip(c.CRLF), ["--remove=BETA"],
+             self.a + self.c),
+            ("with a run merged at once", self.a + self.b + self.c,
+             ["--remove=ALPHA", c.write(self.disks.path("run.udt"), self.disks.of("DELTA"))],
+             self.b + self.c + c.read(self.disks.path("run.udt"))),
+        ]
+        for name, before, args, after in cases:
+            with self.subTest(name):
+                c.write(self.master, before)
+                remove_args = [a for a in args if a.startswith("--")]
+                runs = [a for a in args if not a.startswith("--")]
+                status, out, err = c.merge(*remove_args, self.master, *runs)
+                self.assertEqual((0, ""), (status, err))
+                self.assertEqual(after, c.read(self.master))
+
+    def test_a_dry_run_tells_and_changes_nothing(self):
+        before = sorted(os.listdir(self.disks.work))
+        status, out, _ = c.merge("--dry-run", "--remove=GAMMA", self.master)
+        self.assertEqual(0, status)
+        self.assertEqual(["would remove [GAMMA]: 1 file goes", "  - FILE0.TXT",
+                          self.master + ": 0 added, 0 replaced, 1 removed, 2 unchanged (2 diskettes)"
+                          " (dry run: nothing changed)"], out.splitlines())
+        self.assertEqual((before, self.a + self.b + self.c), (sorted(os.listdir(self.disks.work)), c.read(self.master)))
+
+    def test_refused_removals_change_nothing(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("BETA"))
+        cases = [
+            # (name, arguments, message)
+            ("a name not in the master", ["--remove=DELTA", "--remove=BETA", self.master], "holds no diskette [DELTA]"),
+            ("a name is not matched by case", ["--remove=beta", self.master], "holds no diskette [beta]"),
+            ("removed and listed by a run", ["--remove=BETA", self.master, run], "[BETA] is both removed and listed"),
+            ("even as a dry run", ["--dry-run", "--remove=DELTA", self.master], "holds no diskette [DELTA]"),
+            ("an empty name", ["--remove=", self.master], "--remove needs a volume name"),
+            ("no master", ["--remove=BETA"], "a MASTER is needed"),
+        ]
+        for name, args, message in cases:
+            with self.subTest(name):
+                before = sorted(os.listdir(self.disks.work))
+                status, out, err = c.merge(*args)
+                self.assertEqual((2, ""), (status, out))
+                self.assertIn(message, err)
+                self.assertEqual((before, self.a + self.b + self.c),
+                                 (sorted(os.listdir(self.disks.work)), c.read(self.master)))
+
+
 class LargeMaster(unittest.TestCase):
     """A master of several ranges (read side by side): replacements at its start, inside, at its end
     and in a later copy of a name come out as from a master of one range."""

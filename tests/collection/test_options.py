@@ -4,6 +4,7 @@ options. Text read from a command line (patterns, the interpreter's command line
 
 import os
 import re
+import signal
 import subprocess
 import unittest
 
@@ -143,6 +144,46 @@ def forms_in_help(help_text):
             forms.add(re.sub(r"\[(.*?)\]", r"\1", written))
     forms.update(re.findall(r"(>>?NAME)", help_text))
     return forms
+
+
+class ClosedPipe(unittest.TestCase):
+    """Output read by a program that stops early (| head -1): each collection program ends as grep
+    does, by SIGPIPE and without a word, whether it was started with SIGPIPE ignored or not."""
+
+    def setUp(self):
+        self.dir = c.work_dir(self)
+        image = c.make_diskette(os.path.join(self.dir, "a.img"), "OLD", [("ABC.TXT", b"abc", "2001-02-03 04:05")])
+        self.image = image
+        c.write(os.path.join(self.dir, "MASTER.CAT"), c.catalogue_of(image))
+        c.write(os.path.join(self.dir, "RUN.CAT"), c.catalogue_of(image).replace(b"[OLD]", b"[NEW]"))
+
+    def run_into_closed_pipe(self, argv, ignored):
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            done = subprocess.run(argv, stdout=writer, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                  cwd=self.dir, timeout=60,
+                                  preexec_fn=(lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)) if ignored else None)
+        finally:
+            os.close(writer)
+        return done.returncode, done.stderr.decode("utf-8", "replace")
+
+    def test_every_collection_program_ends_quietly_by_sigpipe(self):
+        cases = [
+            ("diskcat-find", ["*", "MASTER.CAT"]),
+            ("diskcat-find", ["--volumes", "MASTER.CAT"]),
+            ("diskcat-find", ["--duplicates", "*", "MASTER.CAT", "RUN.CAT"]),
+            ("diskcat-merge", ["--dry-run", "MASTER.CAT", "RUN.CAT"]),
+            ("diskcat-scan", ["-o", "SCANNED.CAT", self.image]),
+            ("diskcat-report", ["MASTER.CAT"]),
+        ]
+        for program, args in cases:
+            for ignored in (False, True):
+                with self.subTest(program=program, args=args, sigpipe_ignored=ignored):
+                    if os.path.exists(os.path.join(self.dir, "SCANNED.CAT")):
+                        os.unlink(os.path.join(self.dir, "SCANNED.CAT"))
+                    status, err = self.run_into_closed_pipe([PROGRAMS[program], *args], ignored)
+                    self.assertEqual((-signal.SIGPIPE, ""), (status, err))
 
 
 class ManualPages(unittest.TestCase):

@@ -44,7 +44,9 @@ TEST_F(DosPathTest, CapitalisedNamesFindFilesWrittenInAnyCase) {
       {"no such name in any case", "MASTER.CA", "error 53"},
   };
   for (const auto& c : cases) EXPECT_EQ(FirstLine(channels, c.file), c.line) << c.name;
-  EXPECT_EQ(FirstLine(channels, directory() + "/CATS/MASTER.CAT"), "in cats") << "an absolute name";
+  // Through /proc/self/cwd, so that the name stays within the longest path whatever the temporary
+  // directory's own path.
+  EXPECT_EQ(FirstLine(channels, "/proc/self/cwd/CATS/MASTER.CAT"), "in cats") << "an absolute name";
 }
 
 TEST_F(DosPathTest, TheSpellingAsWrittenWinsOverACaseMatch) {

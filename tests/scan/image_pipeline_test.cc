@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flux_encoder.h"
 #include "posix/write_all.h"
 #include "support/temp_directory.h"
 
@@ -64,6 +65,40 @@ TEST_F(ImagePipelineTest, ManyCopyQmAndDskImagesDecodedSideBySideAreAllCatalogue
   for (const ImageResult& result : results) {
     EXPECT_EQ(result.outcome, Outcome::kCatalogued) << result.path << ": " << result.reason;
     EXPECT_EQ(result.name, "PARALLEL") << result.path;
+  }
+}
+
+// Flux captures in a folder and in a zip: SCP and HFE files, a folder of KryoFlux stream files and
+// the same set as members of the zip, each one image listed as the raw image it came from.
+TEST_F(ImagePipelineTest, FluxCapturesInFoldersAndArchivesListAsTheirRawImage) {
+  ASSERT_EQ(Shell("mformat -C -f 360 -v FLUXSCAN -i raw.img :: && echo hello >hello.txt && mcopy -i raw.img hello.txt ::HELLO.TXT"), 0);
+  const std::string raw = testing::FileContent("raw.img");
+  const flux_testing::DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
+  flux_testing::FluxOptions options;
+  options.revolutions = 2;
+  options.jitter_ns = 200;
+  testing::MakeDirectory("images");
+  testing::MakeDirectory("images/streams");
+  testing::MakeDirectory("zipped");
+  testing::MakeDirectory("zipped/disk");
+  testing::WriteFile("images/capture.scp", flux_testing::WriteScp(raw, shape, options));
+  testing::WriteFile("images/capture.hfe", flux_testing::WriteHfe(raw, shape, options, 1));
+  flux_testing::WriteKryoFlux(raw, shape, options, "images/streams");
+  flux_testing::WriteKryoFlux(raw, shape, options, "zipped/disk");
+  ASSERT_EQ(Shell("cp images/capture.scp zipped/ && cd zipped && zip -q -r ../images/captures.zip capture.scp disk"), 0);
+  ASSERT_EQ(Shell("cp raw.img images/"), 0);
+  const std::vector<ImageResult> results = ScanAll({"images"}, 4, ArchiveBudget{});
+  ASSERT_EQ(results.size(), 6u);
+  const ImageResult* plain = nullptr;
+  for (const ImageResult& result : results) {
+    if (result.path == "images/raw.img") plain = &result;
+  }
+  ASSERT_NE(plain, nullptr);
+  for (const ImageResult& result : results) {
+    SCOPED_TRACE(result.path + (result.member ? " : " + *result.member : ""));
+    EXPECT_EQ(result.outcome, Outcome::kCatalogued) << result.reason;
+    EXPECT_EQ(result.name, "FLUXSCAN");
+    EXPECT_EQ(result.body, plain->body);
   }
 }
 

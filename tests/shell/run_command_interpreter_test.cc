@@ -53,6 +53,7 @@ class RunCommandInterpreterTest : public ::testing::Test {
     console_.SelectTextScreen();
   }
   void TearDown() override {
+    fs::current_path(working_directory_);
     unsetenv("RECORD_ARGS_FILE");
     fs::remove_all(directory_);
   }
@@ -73,6 +74,7 @@ class RunCommandInterpreterTest : public ::testing::Test {
 
   const console::ScreenModel& Screen() { return console_.screen(); }
 
+  const fs::path working_directory_ = fs::current_path();
   fs::path directory_;
   fs::path args_file_;
   FakeClock clock_;
@@ -84,11 +86,13 @@ class RunCommandInterpreterTest : public ::testing::Test {
 };
 
 TEST_F(RunCommandInterpreterTest, CommandTextsArriveUnchangedAndNoShellSeesThem) {
-  const std::string pwned = (directory_ / "pwned").string();
+  // The command runs where the test does: a shell would make "pwned" there. A relative name keeps
+  // the text within the longest command whatever the temporary directory's path.
+  fs::current_path(directory_);
   const std::string texts[] = {
       "dir A:>dirx.txt",
       "copy dirz.udt + dirx.txt dirz.udt>nul",
-      "x; touch " + pwned + " $(id) `id` | cat && echo &",
+      "x; touch pwned $(id) `id` | cat && echo &",
       "  two  blanks  ",
       "say \"quoted\" 'single' \\back\\slash *.* ?",
       std::string(124, 'L'),
@@ -98,7 +102,7 @@ TEST_F(RunCommandInterpreterTest, CommandTextsArriveUnchangedAndNoShellSeesThem)
     Bridge().RunCommand(text);
     EXPECT_EQ(RecordedArguments(), (std::vector<std::string>{RECORD_ARGS_PATH, "/C", text}));
   }
-  EXPECT_FALSE(fs::exists(pwned));
+  EXPECT_FALSE(fs::exists(directory_ / "pwned"));
 }
 
 TEST_F(RunCommandInterpreterTest, OutputLandsOnTheScreenAtTheCursor) {

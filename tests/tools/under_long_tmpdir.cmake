@@ -1,0 +1,25 @@
+# cmake -DSUITE=program -P under_long_tmpdir.cmake: runs the test program SUITE with TMPDIR naming
+# a fresh directory whose path is 126 characters long, then removes the directory. Names made
+# under the temporary directory must still fit every limit the programs keep on paths and
+# command texts.
+set(length 126)
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(base "$ENV{TMPDIR}")
+else()
+  set(base "/tmp")
+endif()
+string(RANDOM LENGTH 8 ALPHABET "abcdefghijklmnopqrstuvwxyz0123456789" unique)
+set(directory "${base}/long-${unique}-")
+string(LENGTH "${directory}" used)
+if(used LESS length)
+  math(EXPR missing "${length} - ${used}")
+  string(REPEAT "t" ${missing} padding)
+  string(APPEND directory "${padding}")
+endif()
+file(MAKE_DIRECTORY "${directory}")
+set(ENV{TMPDIR} "${directory}")
+execute_process(COMMAND "${SUITE}" RESULT_VARIABLE status)
+file(REMOVE_RECURSE "${directory}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SUITE} failed with TMPDIR=${directory}: ${status}")
+endif()
