@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/listing_lines.h"
 #include "index/collection_door.h"
 #include "report/report_index.h"
 
@@ -74,16 +75,9 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
 
 void TakeListing(std::string_view listing, ReportDiskette& diskette) {
   DisketteBuilder builder(diskette);
-  catalogue::CatalogueLine line;
-  while (!listing.empty()) {
-    const std::size_t end = listing.find('\n');
-    std::string_view text = listing.substr(0, end);
-    listing.remove_prefix(end == std::string_view::npos ? listing.size() : end + 1);
-    if (text.ends_with('\r')) text.remove_suffix(1);
-    line.text = text;
-    line.kind = catalogue::ClassifyLine(text, &line.entry);
+  catalogue::ForEachListingLine(listing, [&](const catalogue::CatalogueLine& line) {
     if (line.kind != catalogue::LineKind::kVolume && line.kind != catalogue::LineKind::kUnreadable) builder.Take(line);
-  }
+  });
 }
 
 bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors) {
