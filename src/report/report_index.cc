@@ -67,7 +67,7 @@ bool ReadIndex(index::IndexReader& reader, const std::string& shown, std::uint32
       }
       ReportDiskette diskette;
       diskette.catalogue = catalogue;
-      diskette.volume = found.volume_name;
+      diskette.volume = text::Utf8ToCp437(found.volume_name, '?');  // the index holds UTF-8
       TakeListing(found.listing, diskette);
       diskette.from_index = true;
       diskette.images.push_back(ImageText(found));
