@@ -42,10 +42,16 @@ const char kPageScript[] = R"JS((function () {
     while (p < pl && pattern.charCodeAt(p) === 42) p++;
     return p === pl;
   }
-  function wildcard(text) { var u = upper(text); return { text: u, all: /^\**$/.test(u) }; }
+  // `first`: the pattern's first character when it is no wildcard, on which most names fail.
+  function wildcard(text) {
+    var u = upper(text), first = u.charCodeAt(0);
+    return { text: u, all: /^\**$/.test(u), first: first === 42 || first === 63 ? -1 : first };
+  }
   // A name without a dot also matches as if it ended in one: *.* and README. find README.
   function matches(w, name) {
-    return w.all || glob(w.text, name) || (name.indexOf(".") < 0 && glob(w.text, name + "."));
+    if (w.all) return true;
+    if (w.first >= 0 && name.length > 0 && fold(name.charCodeAt(0)) !== w.first) return false;
+    return glob(w.text, name) || (name.indexOf(".") < 0 && glob(w.text, name + "."));
   }
   // A pattern holding \ (or /) names the directories too, one part at a time.
   function compile(text) {
