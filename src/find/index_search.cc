@@ -62,6 +62,11 @@ IndexSearch::IndexSearch(const FindOptions& options, const SplitPattern& pattern
 bool IndexSearch::Search(index::IndexReader& reader, const std::string& shown, std::FILE* errors) {
   shown_ = shown;
   try {
+    if (!filter_.LooksAtContents()) {
+      reader.FilterNames([this](std::string_view short_name, std::string_view long_name) {
+        return NamesMatch(short_name, long_name);
+      });
+    }
     for (index::IndexDiskette diskette; reader.NextDiskette(diskette);) SearchDiskette(reader, diskette);
   } catch (const index::IndexError& failure) {
     std::fprintf(errors, "diskcat-find: %s: %s\n", shown_.c_str(), failure.what());
@@ -78,7 +83,10 @@ void IndexSearch::SearchDiskette(index::IndexReader& reader, const index::IndexD
   path_.clear();
   path_wanted_ = path_filter_.Keeps(path_);
   bool directory_known = false;
-  for (index::IndexEntry entry; reader.NextListedEntry(entry);) {
+  // A filter of contents looks at every entry's: they come with it. Names alone are looked at
+  // first, and the contents read only of the entries kept.
+  const bool with_contents = filter_.LooksAtContents();
+  for (index::IndexEntry entry; with_contents ? reader.NextEntry(entry) : reader.NextListedEntry(entry);) {
     if (!filter_.KeepsListed(entry)) continue;
     if (!directory_known || entry.directory != directory_) {
       directory_known = true;
@@ -91,24 +99,29 @@ void IndexSearch::SearchDiskette(index::IndexReader& reader, const index::IndexD
   }
 }
 
-void IndexSearch::TakeEntry(index::IndexReader& reader, const index::IndexDiskette& diskette, index::IndexEntry& entry) {
-  const std::string_view short_name = entry.short_name;
-  if (short_name == "." || short_name == "..") return;
+bool IndexSearch::NamesMatch(std::string_view short_name, std::string_view long_name) {
+  if (short_name == "." || short_name == "..") return false;
   const std::size_t dot = short_name.find('.');
   AssignCp437(short_name.substr(0, dot), name_);
   if (dot == std::string_view::npos) extension_.clear();
   else AssignCp437(short_name.substr(dot + 1), extension_);
-  if (entry.long_name) AssignCp437(*entry.long_name, long_name_);
-  else long_name_.clear();
+  AssignCp437(long_name, long_name_);
+  return pattern_.MatchesShortName(name_, extension_) || (!long_name_.empty() && pattern_.Matches(long_name_));
+}
+
+void IndexSearch::TakeEntry(index::IndexReader& reader, const index::IndexDiskette& diskette, index::IndexEntry& entry) {
+  if (!NamesMatch(entry.short_name, entry.long_name.value_or(""))) return;
   Hit hit;
   hit.entry.name = name_;
   hit.entry.extension = extension_;
   hit.entry.long_name = long_name_;
   hit.entry.is_directory = entry.is_directory;
   hit.entry.size = entry.is_directory ? 0 : entry.size;
-  if (!EntryMatches(pattern_, hit.entry)) return;
-  reader.ReadContents(entry);
-  if (!filter_.KeepsContents(entry)) return;
+  if (filter_.LooksAtContents()) {
+    if (!filter_.KeepsContents(entry)) return;
+  } else {
+    reader.ReadContents(entry);
+  }
   SetModified(entry.modified, hit.entry);
   hit.catalogue = shown_;
   hit.volume = volume_;

@@ -29,6 +29,9 @@ class IndexSearch {
               bool with_contents);
   void SearchDiskette(index::IndexReader& reader, const index::IndexDiskette& diskette);
   void TakeEntry(index::IndexReader& reader, const index::IndexDiskette& diskette, index::IndexEntry& entry);
+  // Whether the names of an entry match the pattern; its fields in code page 437 left in
+  // name_, extension_ and long_name_.
+  bool NamesMatch(std::string_view short_name, std::string_view long_name);
 
   DosWildcard pattern_;
   PathFilter path_filter_;

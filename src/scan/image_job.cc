@@ -15,6 +15,7 @@
 #include "drive/medium.h"
 #include "listing/listing_format.h"
 #include "listing/tree_listing.h"
+#include "scan/body_digest.h"
 #include "scan/catalogue_index.h"
 #include "scan/sector_digest.h"
 #include "scan/unlabelled_name.h"
@@ -134,9 +135,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
       return result;
     }
     raw = RawListing(*medium, rules);
-    BodyDigest boot;
-    boot.Add(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
-    result.boot_digest = boot.Value();
+    result.boot_digest = BodyDigestOf(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
     if (result.member) result.sector_digest = MemberSectorDigest(*medium);
   } catch (const drive::DriveError& error) {
     result.reason = error.what();
