@@ -126,7 +126,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     }
     medium = !work.streams.empty() ? drive::flux::OpenKryoFluxMembers(std::move(work.streams))
              : result.member       ? drive::OpenImageBytes(std::move(work.bytes))
-                                   : drive::OpenDrive(result.path);
+                                   : drive::OpenImageFile(std::move(work.fd), std::move(work.head), result.path);
     const std::vector<std::uint8_t> boot_sector = medium->Read(0, std::min(kSectorBytes, medium->Size()));
     if (!fat::LooksLikeBootSector(boot_sector)) {
       const bool failed_dump = HasTheSizeOfADiskette(medium->Size());
