@@ -137,13 +137,13 @@ DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInvent
   diskette.unreadable_sectors = SectorRanges(unreadable);
 
   ContentHashes hashes;
-  std::vector<std::vector<std::uint8_t>> samples;
+  std::vector<std::uint8_t> sample;
   std::vector<std::size_t> sampled;
   for (const fat::InventoryEntry& item : inventory.entries) {
     EntryRow row = RowOf(item);
     if (item.entry.IsVolumeLabel() && !item.deleted && !diskette.label) diskette.label = row.short_name;
     if (HasContents(item)) {
-      std::vector<std::uint8_t> sample;
+      sample.clear();
       std::vector<std::uint64_t> damaged;
       fat::ReadChainBytes(medium, layout, item.chain.clusters, item.entry.size,
                           [&](std::span<const std::uint8_t> bytes) {
@@ -160,13 +160,14 @@ DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInvent
       if (const std::optional<std::string>* known = cache.Find(row.digests->sha256)) {
         row.type = *known;
       } else if (!sample.empty()) {
-        samples.push_back(std::move(sample));
+        // Typed while the next files are read.
+        typer.Submit(sample);
         sampled.push_back(record.entries.size());
       }
     }
     record.entries.push_back(std::move(row));
   }
-  const std::vector<std::optional<std::string>> types = typer.TypesOf(samples);
+  const std::vector<std::optional<std::string>> types = typer.Collect();
   for (std::size_t i = 0; i < sampled.size() && i < types.size(); ++i) {
     EntryRow& row = record.entries[sampled[i]];
     row.type = types[i];

@@ -20,14 +20,18 @@ inline constexpr std::size_t kTypeSampleBytes = 4 * 1024;
 class FileTyper {
  public:
   virtual ~FileTyper() = default;
-  // One type a sample, in order; empty where none could be told (the typer failed or crashed).
-  virtual std::vector<std::optional<std::string>> TypesOf(const std::vector<std::vector<std::uint8_t>>& samples) = 0;
+  // Hands one sample of the batch over, to be typed while the caller goes on.
+  virtual void Submit(std::span<const std::uint8_t> sample) = 0;
+  // One type for each sample submitted since the last call, in order; empty where none could be
+  // told (the typer failed or crashed).
+  virtual std::vector<std::optional<std::string>> Collect() = 0;
 };
 
-// libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, its database loaded once,
-// taking batch after batch (one an image) through a pipe. A helper that crashes or stalls on a
-// batch is killed and the batch goes without types; the next batch starts a new one. One typer a
-// thread.
+// libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, in a few helpers that take
+// the samples in turn and work at once, each with its database loaded once, taking batch after
+// batch (one an image) through its pipes. A helper that crashes or stalls is killed and its
+// samples of the batch that it had not told go without types; the next batch starts a new one.
+// One typer a thread.
 std::unique_ptr<FileTyper> MakeConfinedMagic();
 
 // The role; every program that makes a typer calls posix::RunRoleIfRequested first in main.

@@ -9,14 +9,9 @@ void AppendU32(std::string& out, std::uint32_t value) { out.append(reinterpret_c
 
 }  // namespace
 
-std::string EncodeRequest(const std::vector<std::vector<std::uint8_t>>& samples) {
-  std::string request;
-  AppendU32(request, static_cast<std::uint32_t>(samples.size()));
-  for (const std::vector<std::uint8_t>& sample : samples) {
-    AppendU32(request, static_cast<std::uint32_t>(sample.size()));
-    request.append(reinterpret_cast<const char*>(sample.data()), sample.size());
-  }
-  return request;
+void AppendSample(std::string& request, std::span<const std::uint8_t> sample) {
+  AppendU32(request, static_cast<std::uint32_t>(sample.size()));
+  request.append(reinterpret_cast<const char*>(sample.data()), sample.size());
 }
 
 void AppendType(std::string& reply, const char* type) {
@@ -24,6 +19,24 @@ void AppendType(std::string& reply, const char* type) {
   if (type == nullptr || length > kMaxTypeBytes) return AppendU32(reply, kNoType);
   AppendU32(reply, static_cast<std::uint32_t>(length));
   reply.append(type, length);
+}
+
+bool TakeType(std::string& replies, TakenType& taken) {
+  taken = TakenType{};
+  std::uint32_t length = 0;
+  if (replies.size() < sizeof length) return true;
+  std::memcpy(&length, replies.data(), sizeof length);
+  if (length == kNoType) {
+    replies.erase(0, sizeof length);
+    taken.complete = true;
+    return true;
+  }
+  if (length > kMaxTypeBytes) return false;
+  if (replies.size() < sizeof length + length) return true;
+  taken.type = replies.substr(sizeof length, length);
+  replies.erase(0, sizeof length + length);
+  taken.complete = true;
+  return true;
 }
 
 magic_t OpenMagic() {

@@ -3,14 +3,19 @@ on images made by mkfs.fat and mformat, damage done byte by byte and named file 
 incremental rescans, refusals that change nothing, and kills at many points after which a second
 run makes the run file and the index agree."""
 
+import ctypes
+import ctypes.util
 import fcntl
+import io
 import os
 import shutil
 import signal
+import struct
 import sqlite3
 import subprocess
 import unittest
 import xml.etree.ElementTree as ET
+import zipfile
 import zlib
 import hashlib
 
@@ -182,6 +187,57 @@ def set_fat12(raw, cluster, value, fat_offset):
     pair = raw[at] | raw[at + 1] << 8
     pair = (pair & 0x000F) | (value << 4) if cluster & 1 else (pair & 0xF000) | value
     raw[at], raw[at + 1] = pair & 0xFF, pair >> 8
+
+
+def libmagic_types(samples):
+    """What libmagic itself names each sample, with the tests the index leaves out left out too."""
+    magic = ctypes.CDLL(ctypes.util.find_library("magic") or "libmagic.so.1")
+    magic.magic_open.restype = ctypes.c_void_p
+    magic.magic_load.argtypes = [ctypes.c_void_p, ctypes.c_char_p]
+    magic.magic_buffer.restype = ctypes.c_char_p
+    magic.magic_buffer.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t]
+    magic.magic_close.argtypes = [ctypes.c_void_p]
+    no_check_compress, no_check_elf, error = 0x1000, 0x10000, 0x200
+    cookie = magic.magic_open(no_check_compress | no_check_elf | error)
+    try:
+        magic.magic_load(cookie, None)
+        return [magic.magic_buffer(cookie, sample, len(sample)).decode() for sample in samples]
+    finally:
+        magic.magic_close(cookie)
+
+
+def dos_files():
+    """The kinds of file DOS diskettes hold, each several times over: more samples than a pipe holds."""
+    mz = bytearray(6000)
+    mz[0:28] = b"MZ" + struct.pack("<13H", 0x100, 12, 0, 2, 0x10, 0xFFFF, 0, 0xB8, 0, 0, 0, 0x1C, 0)
+    archive = io.BytesIO()
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("README.TXT", "read me\r\n" * 400)
+    kinds = [("EXE", bytes(mz)), ("COM", bytes([0xB4, 0x09, 0xBA, 0x09, 0x01, 0xCD, 0x21, 0xCD, 0x20]) + b"Hi!$"),
+             ("BAT", b"@ECHO OFF\r\nPATH C:\\DOS\r\nSET TEMP=C:\\TEMP\r\n"),
+             ("TXT", b"A line of a text file.\r\n" * 300), ("ZIP", archive.getvalue()),
+             ("GIF", b"GIF89a" + struct.pack("<HH", 32, 32) + b"\xf7\x00\x00" + bytes(300)),
+             ("DAT", bytes(range(256)) * 20)]
+    return [("F%02d.%s" % (n, kind), data + b"%d" % n if kind == "TXT" else data)
+            for n in range(8) for kind, data in kinds]
+
+
+class Types(unittest.TestCase):
+    def test_every_file_has_the_type_libmagic_gives_its_first_4_kib(self):
+        box = Box(self)
+        files = dos_files()
+        image = c.make_diskette(box.path("images", "a.img"), "TYPES", [(name, data, None) for name, data in files])
+        index = box.path("i.db")
+        status, _, err = scan("--index=" + index, "-o", box.path("r.cat"), image)
+        self.assertEqual((status, err), (0, ""))
+        ours = entries(index, image)
+        expected = libmagic_types([data[:4096] for _, data in files])
+        self.assertEqual([ours[("\\", name)]["type"] for name, _ in files], expected)
+        by_kind = {name[-3:]: ours[("\\", name)]["type"] for name, _ in files}
+        self.assertIn("MS-DOS executable", by_kind["EXE"])
+        self.assertIn("DOS batch file", by_kind["BAT"])
+        self.assertIn("ASCII text", by_kind["TXT"])
+        self.assertIn("Zip archive", by_kind["ZIP"])
 
 
 class Damage(unittest.TestCase):

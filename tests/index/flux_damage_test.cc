@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "drive/flux/capture_bytes.h"
 #include "drive/flux/flux_medium.h"
@@ -21,9 +22,13 @@ namespace {
 
 class NoTypes : public FileTyper {
  public:
-  std::vector<std::optional<std::string>> TypesOf(const std::vector<std::vector<std::uint8_t>>& samples) override {
-    return std::vector<std::optional<std::string>>(samples.size());
+  void Submit(std::span<const std::uint8_t>) override { ++submitted_; }
+  std::vector<std::optional<std::string>> Collect() override {
+    return std::vector<std::optional<std::string>>(std::exchange(submitted_, 0));
   }
+
+ private:
+  std::size_t submitted_ = 0;
 };
 
 // The first sector whose 512 bytes are all `byte`.
