@@ -11,6 +11,8 @@ if [ -x "$top/bench/cmd/run.sh" ]; then
 fi
 "$top/bench/flux/run.sh" "$build"
 python3 "$top/bench/collection_bench.py" "$build"
+echo "== diskcat-find's name search over an index of 10 million entries against the same catalogue"
+python3 "$top/bench/find_index_bench.py" "$build"
 echo "== diskcat-report's page in headless Chromium"
 /usr/bin/python3 "$top/bench/report_bench.py" "$build"
 echo "== diskcat-scan over 1,000 images against a loop of mdir"

@@ -8,8 +8,10 @@
 #include "cli/command_answer.h"
 #include "diff/diff_options.h"
 #include "diff/diff_run.h"
+#include "posix/signals.h"
 
 int main(int argc, char** argv) {
+  diskcat::posix::EndOnClosedPipe();
   const diskcat::diff::DiffCommand command = diskcat::diff::ParseDiffCommand(argc, argv);
   if (const std::optional<int> status =
           diskcat::cli::AnswerCommandLine("diskcat-diff", diskcat::diff::kDiffUsage, command.action, command.error)) {

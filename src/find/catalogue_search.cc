@@ -238,7 +238,7 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
     for (const std::string& file : options.catalogues) {
       std::optional<index::CollectionFile> opened = index::OpenCollectionFile(file, "diskcat-find", errors);
       if (!opened) trouble = true;
-      else if (opened->is_index()) trouble |= !index_search.Search(*opened->index, opened->shown, errors);
+      else if (opened->is_index()) trouble |= !index_search.Search(file, *opened->index, opened->shown, errors);
       else trouble |= !search.Search(*opened->catalogue);
     }
     const bool found = sink->Finish();

@@ -1,7 +1,9 @@
 #pragma once
 // One search over a collection index, with the hits a search of the same collection's catalogue
 // gives (names, places and --volume/--under as there, in catalogue order), each with its contents,
-// kept or left out by the content filter.
+// kept or left out by the content filter. Parts of the index's diskettes are searched side by
+// side on several processors, each through a reader of its own, and their findings taken in
+// order, so the output is the same as from one pass; what waits to be taken stays bounded.
 
 #include <cstdio>
 #include <optional>
@@ -16,33 +18,29 @@
 
 namespace diskcat::find {
 
+// What a search keeps of hits: patterns and filters, the same for every part.
+struct IndexQuery {
+  IndexQuery(const FindOptions& options, const ContentFilter& filter);
+
+  DosWildcard pattern;
+  PathFilter path_filter;
+  std::optional<DosWildcard> volume_pattern;
+  const ContentFilter& filter;
+};
+
 class IndexSearch {
  public:
   // `with_contents`: the hits' CSV carries the columns of contents.
   IndexSearch(const FindOptions& options, const ContentFilter& filter, HitSink& sink, bool with_contents);
 
-  // Searches one index, shown as `shown`. False when it could not be read to its end (reported).
-  bool Search(index::IndexReader& reader, const std::string& shown, std::FILE* errors);
+  // Searches the index at `path`, opened as `reader` and shown as `shown`. False when it could not
+  // be read to its end (reported).
+  bool Search(const std::string& path, index::IndexReader& reader, const std::string& shown, std::FILE* errors);
 
  private:
-  IndexSearch(const FindOptions& options, const SplitPattern& pattern, const ContentFilter& filter, HitSink& sink,
-              bool with_contents);
-  void SearchDiskette(index::IndexReader& reader, const index::IndexDiskette& diskette);
-  void TakeEntry(index::IndexReader& reader, const index::IndexDiskette& diskette, index::IndexEntry& entry);
-  // Whether the names of an entry match the pattern; its fields in code page 437 left in
-  // name_, extension_ and long_name_.
-  bool NamesMatch(std::string_view short_name, std::string_view long_name);
-
-  DosWildcard pattern_;
-  PathFilter path_filter_;
-  std::optional<DosWildcard> volume_pattern_;
-  const ContentFilter& filter_;
+  IndexQuery query_;
   HitSink& sink_;
   bool with_catalogue_, with_contents_, with_image_;
-  std::string shown_;
-  // Of the entry being looked at, in code page 437; the directory's kept while it does not change.
-  std::string volume_, directory_, path_, name_, extension_, long_name_;
-  bool path_wanted_ = true;
 };
 
 // An entry's "YYYY-MM-DD HH:MM:SS" into the fields a listing line gives; zeros when absent or

@@ -17,6 +17,7 @@ class PrintedHits : public HitSink {
  private:
   HitFormat format_;
   Output& output_;
+  bool with_contents_;
   bool found_ = false;
 };
 

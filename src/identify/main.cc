@@ -9,10 +9,12 @@
 #include "identify/identify_options.h"
 #include "identify/identify_run.h"
 #include "posix/sandbox_role.h"
+#include "posix/signals.h"
 
 int main(int argc, char** argv) {
   // First of all: the program starts itself again, in a sandbox, to parse each DAT.
   if (const std::optional<int> status = diskcat::posix::RunRoleIfRequested(argc, argv)) return *status;
+  diskcat::posix::EndOnClosedPipe();
   const diskcat::identify::IdentifyCommand command = diskcat::identify::ParseIdentifyCommand(argc, argv);
   if (const std::optional<int> status = diskcat::cli::AnswerCommandLine(
           "diskcat-identify", diskcat::identify::kIdentifyUsage, command.action, command.error)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "index/index_schema.h"
 
@@ -84,7 +85,15 @@ std::uint64_t Count(const Statement& row, int column) {
 
 }  // namespace
 
+// Readers run side by side on several threads, each with a connection of its own: SQLite's count
+// of the memory it holds would make every allocation take one lock that all of them share.
+static void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 IndexReader::IndexReader(const std::string& path) {
+  ConfigureOnce();
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) Refuse(std::strerror(errno));
   if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
@@ -119,6 +128,19 @@ void IndexReader::CallNameFilter(sqlite3_context* context, int, sqlite3_value** 
     return bytes == nullptr ? std::string_view() : std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[at])));
   };
   sqlite3_result_int(context, reader->name_filter_(text(0), text(1)) ? 1 : 0);
+}
+
+std::uint64_t IndexReader::DisketteCount() {
+  try {
+    return static_cast<std::uint64_t>(db_->Number("SELECT count(*) FROM images WHERE volume_name IS NOT NULL"));
+  } catch (const IndexError& error) {
+    Rethrow(*db_, error);
+  }
+}
+
+void IndexReader::LimitDiskettes(std::uint64_t first, std::uint64_t count) {
+  diskettes_ = std::make_unique<Statement>(db_->handle(), std::string(kDiskettes) + " LIMIT ?2 OFFSET ?1");
+  diskettes_->Bind(static_cast<std::int64_t>(first)).Bind(static_cast<std::int64_t>(count));
 }
 
 void IndexReader::FilterNames(NameFilter filter) {

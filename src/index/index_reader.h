@@ -74,6 +74,13 @@ class IndexReader {
   using NameFilter = std::function<bool(std::string_view short_name, std::string_view long_name)>;
   void FilterNames(NameFilter filter);
 
+  // How many diskettes NextDiskette gives in all.
+  std::uint64_t DisketteCount();
+  // Only the diskettes from the `first` (0 for the first) on, `count` of them: parts of one index
+  // read side by side, each through a reader of its own (and in a snapshot of its own). Set before
+  // the first NextDiskette.
+  void LimitDiskettes(std::uint64_t first, std::uint64_t count);
+
   // The next diskette into `diskette` (its strings reused); false after the last.
   bool NextDiskette(IndexDiskette& diskette);
   // The next entry of the diskette NextDiskette gave last; false after its last.

@@ -68,6 +68,15 @@ class SameAsTheCatalogue(unittest.TestCase):
                 self.assertEqual(from_index[0], from_catalogue[0], from_index[2])
                 self.assertEqual(from_index[1].replace("box.db", "RUN.CAT"), from_catalogue[1])
 
+    def test_csv_of_a_catalogue_and_an_index_together_has_one_shape(self):
+        status, out, err = c.find("--format=csv", "README.TXT", self.box.run, self.box.index)
+        self.assertEqual(status, 0, err)
+        rows = list(csv.reader(io.StringIO(out, newline="")))
+        self.assertEqual([len(row) for row in rows], [18, 18, 18])
+        self.assertEqual([row[0] for row in rows[1:]], [self.box.run, self.box.index])
+        self.assertEqual(rows[1][9:], [""] * 9)
+        self.assertEqual(rows[2][11], hashlib.sha1(HELLO).hexdigest())
+
     def test_the_index_is_never_changed_by_a_search(self):
         before = c.read(self.box.index)
         for args in (["*"], ["--format=dat", "*"], ["--volumes"]):

@@ -185,6 +185,7 @@ class ClosedPipe(unittest.TestCase):
             ("diskcat-merge", ["--dry-run", "MASTER.CAT", "RUN.CAT"]),
             ("diskcat-scan", ["-o", "SCANNED.CAT", self.image]),
             ("diskcat-report", ["MASTER.CAT"]),
+            ("diskcat-diff", ["MASTER.CAT", "RUN.CAT"]),
         ]
         for program, args in cases:
             for ignored in (False, True):
