@@ -48,8 +48,10 @@ FindCommand TakeOperands(FindCommand command, std::vector<std::string> operands)
     options.catalogues = std::move(operands);
     return command;
   }
-  // Duplicates are mostly wanted among all entries: a lone operand is then the catalogue.
-  if (options.duplicates && operands.size() == 1) operands.insert(operands.begin(), "*");
+  // Duplicates are mostly wanted among all entries, and a hash names the bytes whatever the name:
+  // a lone operand is then the catalogue.
+  const bool by_hash = !options.hashes.empty() || options.hashes_from;
+  if ((options.duplicates || by_hash) && operands.size() == 1) operands.insert(operands.begin(), "*");
   if (operands.size() < 2) return UsageError("a PATTERN and at least one CATALOGUE are needed");
   options.pattern = operands.front();
   // An empty pattern is a slip (an unset shell variable), never a request for everything.
@@ -95,6 +97,7 @@ const char kFindUsage[] =
     "usage: diskcat-find [OPTION]... PATTERN CATALOGUE...\n"
     "       diskcat-find --volumes [OPTION]... CATALOGUE...\n"
     "       diskcat-find --duplicates [OPTION]... CATALOGUE\n"
+    "       diskcat-find --hash=HEX [OPTION]... INDEX\n"
     "\n"
     "Lists the entries of diskette catalogues (as diskcat writes them) whose name,\n"
     "as NAME.EXT or as its long name, matches the DOS wildcard PATTERN (* and ?,\n"

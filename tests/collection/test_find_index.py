@@ -101,6 +101,8 @@ class Contents(unittest.TestCase):
             with self.subTest(digest=digest):
                 self.assertEqual(self.names("--hash=" + digest, "*"), ["README.TXT", "COPY.TXT", "HELLO.TXT"])
         self.assertEqual(self.names("--hash=" + digests[0], "--volume=WORK", "*"), ["COPY.TXT"])
+        # A hash names the bytes: with no pattern, every name is searched.
+        self.assertEqual(self.names("--hash=" + digests[3]), ["README.TXT", "COPY.TXT", "HELLO.TXT"])
         self.assertEqual(self.names("--hash=" + hashlib.sha1(LETTER).hexdigest(), "--hash=" + digests[1], "C*"), ["COPY.TXT"])
 
     def test_hashes_from_a_file_that_sha1sum_and_md5sum_wrote(self):
