@@ -29,9 +29,9 @@ class FileTyper {
 
 // libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, in a few helpers that take
 // the samples in turn and work at once, each with its database loaded once, taking batch after
-// batch (one an image) through its pipes. A helper that crashes or stalls is killed and its
-// samples of the batch that it had not told go without types; the next batch starts a new one.
-// One typer a thread.
+// batch (one an image) through its pipes. A helper that crashes or stalls is killed and the samples
+// it had not told go without types; the next sample given to it starts a new one. A batch waits
+// for its helpers 20 seconds at most. One typer a thread.
 std::unique_ptr<FileTyper> MakeConfinedMagic();
 
 // The role; every program that makes a typer calls posix::RunRoleIfRequested first in main.
