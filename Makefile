@@ -24,23 +24,45 @@ deps:
 configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
-# Every suite on the release build (everything but the end-to-end tests first, then those side by
-# side), the unit suites again under the sanitizers, and the fuzzer on its fixed inputs.
-test: all
-	cd $(BUILD) && $(CTEST) -j $(JOBS) -LE '^e2e$$'
-	cd $(BUILD) && $(CTEST) -j $(E2E_JOBS) -L '^e2e$$'
-	$(MAKE) unit-asan fuzz-replay
+# Every suite on the release build, the unit suites again under the sanitizers, and the fuzzers on
+# their fixed inputs. The end-to-end tests spend their time in the pauses diskcat makes on screen,
+# not on a processor, so the sanitizer build, its suites and the fuzzers run beside them. Each
+# stage's time is added to $(TIMES), which is shown at the end (and by `make bench`).
+TIMES ?= $(BUILD)/stage-times
+STAGE = scripts/stage.sh $(TIMES)
+test: deps
+	@mkdir -p $(BUILD) && rm -f $(TIMES)
+	@$(STAGE) "configure" $(MAKE) --no-print-directory configure
+	@$(STAGE) "release build" cmake --build $(BUILD) -j $(JOBS)
+	@$(STAGE) "release suites but end-to-end" sh -c "cd $(BUILD) && $(CTEST) -j $(JOBS) -LE '^e2e$$'"
+	@$(MAKE) --no-print-directory -j 2 --output-sync=recurse e2e-suites sanitizer-and-fuzz-suites
+	@echo "== where the time went"; cat $(TIMES)
+
+.PHONY: e2e-suites sanitizer-and-fuzz-suites
+e2e-suites:
+	@$(STAGE) "end-to-end suites (beside the rest)" sh -c "cd $(BUILD) && $(CTEST) -j $(E2E_JOBS) -L '^e2e$$'"
+
+sanitizer-and-fuzz-suites:
+	@$(STAGE) "sanitizer build" $(MAKE) --no-print-directory unit-asan-build
+	@$(STAGE) "sanitizer unit suites" $(MAKE) --no-print-directory unit-asan-suites
+	@$(STAGE) "fuzzers: build and replay" $(MAKE) --no-print-directory fuzz-replay
 
 # The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 # Left out there: the test that uses up every file descriptor, because the sanitizer's own type
-# check needs a pipe whenever an exception is looked at, and fails with none free; and the test
-# and the tests that hold dir A: to 64 MiB or 256 MiB of address space, which the sanitizer's shadow
+# check needs a pipe whenever an exception is looked at, and fails with none free; and the tests
+# that hold dir A: to 64 MiB or 256 MiB of address space, which the sanitizer's shadow
 # memory alone exceeds.
 ASAN_SKIPPED = ^(ChannelErrorTest\.RunningOutOfHandlesIsTooManyFiles|HugeFatTest\.DirReadsOnlyWhatItNeedsWithin64MiB|FluxImagesTest\.HostileCapturesGiveOneLineAndNothingElse)$$
-unit-asan: deps
+.PHONY: unit-asan-build unit-asan-suites
+unit-asan: unit-asan-build
+	$(MAKE) --no-print-directory unit-asan-suites
+
+unit-asan-build: deps
 	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Debug -DDISKCAT_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+unit-asan-suites:
 	cd $(ASAN_BUILD) && $(CTEST) -j $(JOBS) -L '^unit$$' -E '$(ASAN_SKIPPED)'
 
 # The FAT reader's fuzzer, built with clang in its own build: fixed inputs in `make test`, a random

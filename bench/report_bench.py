@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Measures diskcat-report's page for a collection of 2,000 diskettes of 30 entries in headless
-Chromium. Targets: the file under 10 MB; loaded and answering a search taken from its address
-within 3 s; a search typed into the box shown within 0.2 s.
+"""Measures diskcat-report's page for a collection of 20,000 diskettes of 30 entries in headless
+Chromium. Targets: the file under 40 MB; loaded and answering a search taken from its address
+within 3 s; a search typed into the box shown within 0.2 s. Also timed: a hit's place in its
+tree opened from the address, and the list sorted by bytes.
 
 The catalogue is made of listings like diskcat's (`dir A: /s` trees: a bracketed name, a root
 with two subdirectories, file lines with some long names, the summary lines), CR LF. Each
@@ -21,8 +22,8 @@ import browser  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
-DISKETTES, ENTRIES, RUNS = 2000, 30, 5
-MOST_BYTES, MOST_LOAD, MOST_TYPING = 10_000_000, 3.0, 0.2
+DISKETTES, ENTRIES, RUNS = 20000, 30, 3
+MOST_BYTES, MOST_LOAD, MOST_TYPING = 40_000_000, 3.0, 0.2
 
 
 def entry(rng, name, ext, is_dir=False, long_name=b""):
@@ -68,11 +69,11 @@ def main():
         size = os.path.getsize(page)
         driver = browser.start()
         try:
-            loads, typed, shown = [], [], []
+            loads, typed, shown, places, sorts = [], [], [], [], []
             for _ in range(RUNS):
                 driver.get("about:blank")
                 begun = time.perf_counter()
-                driver.get(browser.file_url(page, "#search=SRC%5CF%3F%3F01999.C"))
+                driver.get(browser.file_url(page, "#search=SRC%5CF%3F%3F19999.C"))
                 WebDriverWait(driver, 30).until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#hits tr")) == 10)
                 loads.append(time.perf_counter() - begun)
                 box = driver.find_element(By.ID, "search")
@@ -85,6 +86,16 @@ def main():
                         "return window.diskcatTimings.searches")) == len(pattern))
                     typed.append(time.perf_counter() - begun)
                     shown.append(max(driver.execute_script("return window.diskcatTimings.searches")) / 1000)
+                driver.get("about:blank")
+                begun = time.perf_counter()
+                driver.get(browser.file_url(page, "#search=SRC%5CF%3F%3F19999.C&at=19999-25"))
+                WebDriverWait(driver, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))
+                places.append(time.perf_counter() - begun)
+                button = [b for b in driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button") if b.text == "Bytes used"][0]
+                begun = time.perf_counter()
+                button.click()
+                WebDriverWait(driver, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#diskette-heading button[aria-sort]"))
+                sorts.append(time.perf_counter() - begun)
         finally:
             browser.stop(driver)
         print("report of %d diskettes of %d entries: written in %.2f s, %.1f MB (target under %.0f MB): %s" % (
@@ -94,6 +105,8 @@ def main():
         print("  a typed key's search shown (the page's own time, slowest of each run's): best %.3f s, worst %.3f s "
               "(target %.1f s): %s" % (min(shown), max(shown), MOST_TYPING, "met" if max(shown) <= MOST_TYPING else "NOT MET"))
         print("  typing a pattern key by key, as the driver sees it, per pattern: best %.3f s" % min(typed))
+        print("  loaded with a hit's place in its tree from the address, opened and in view: best %.2f s" % min(places))
+        print("  the list of %d diskettes sorted by bytes and its first page shown: best %.3f s" % (DISKETTES, min(sorts)))
     finally:
         shutil.rmtree(work, True)
 

@@ -32,7 +32,7 @@ def timed(command, **kwargs):
     return seconds, peak, done.returncode
 
 
-def make_images(folder):
+def make_images(folder, count=IMAGES):
     base = os.path.join(folder, "base.img")
     subprocess.run(["mformat", "-C", "-f", "1440", "-v", "BASE", "-i", base, "::"], check=True, env=ENV)
     staging = tempfile.mkdtemp(dir=folder)
@@ -50,11 +50,11 @@ def make_images(folder):
         data = bytearray(f.read())
     # The label is in the boot sector (offset 43) and in the root directory's label entry.
     root = data.index(b"BASE       \x08")
-    for n in range(IMAGES):
+    for n in range(count):
         label = b"DISK%07d" % n
         data[43:54] = label
         data[root:root + 11] = label
-        with open(os.path.join(images, "img%04d.img" % n), "wb") as f:
+        with open(os.path.join(images, "img%05d.img" % n), "wb") as f:
             f.write(data[:64 * 1024])
             f.truncate(len(data))  # the rest is empty: a sparse file
     os.remove(base)

@@ -44,6 +44,8 @@ have_cmd sqlite3 || needed+=(sqlite3)
 have_pkg libssl-dev || needed+=(libssl-dev)
 have_pkg libmagic-dev || needed+=(libmagic-dev)
 have_cmd fiwalk || needed+=(sleuthkit)
+# diskcat-identify reads the DAT files collectors hold with libxml2.
+have_pkg libxml2-dev || needed+=(libxml2-dev)
 # The HTML report's test in a real browser.
 have_cmd chromium || needed+=(chromium)
 have_cmd chromedriver || needed+=(chromium-driver)

@@ -18,7 +18,10 @@ constexpr int kVersionCode = 998;
 std::vector<option> LongOptions(const std::vector<Option>& options) {
   std::vector<option> table;
   for (std::size_t i = 0; i < options.size(); ++i) {
-    table.push_back({options[i].name, options[i].takes_value ? required_argument : no_argument, nullptr,
+    const int value = !options[i].takes_value ? no_argument
+                      : options[i].value == Value::kOptional ? optional_argument
+                                                             : required_argument;
+    table.push_back({options[i].name, value, nullptr,
                      kFirstLongCode + static_cast<int>(i)});
   }
   table.push_back({"help", no_argument, nullptr, kHelpCode});

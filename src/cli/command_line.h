@@ -14,6 +14,9 @@ namespace diskcat::cli {
 // What a command line asks for: the program's work, or only its help, its version, or a usage error.
 enum class Action { kRun, kHelp, kVersion, kUsageError };
 
+// Whether an option that takes a value may stand without one: then only --name=VALUE gives it.
+enum class Value { kRequired, kOptional };
+
 // One option besides --help, -h and --version.
 struct Option {
   const char* name;  // the long name, without "--"
@@ -22,6 +25,7 @@ struct Option {
   // Takes the option and its value (nullptr for an option without one); returns the usage error,
   // or nothing when the option is good.
   std::function<std::string(const char* value)> take;
+  Value value = Value::kRequired;
 };
 
 // An option without a value that sets `flag`, which must outlive the parse.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "posix/unique_fd.h"
+
 namespace diskcat::drive {
 
 class Medium {
@@ -28,6 +30,9 @@ class Medium {
   // shorter read, and serves later reads inside them from memory: the boot sector, the FAT and
   // the root directory of a diskette then take one call.
   explicit Medium(std::uint64_t read_ahead = 0) : read_ahead_(read_ahead) {}
+  // A medium whose first bytes were read already (to tell its format): reads inside them are
+  // served from memory, and nothing is read again for them.
+  Medium(std::uint64_t read_ahead, std::vector<std::uint8_t> start) : read_ahead_(read_ahead), window_(std::move(start)) {}
   // Fills `out` (already sized) from `offset`; the range has been checked against Size().
   virtual void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
   // Writes a range checked against Size(). This default refuses: the medium is read-only.
@@ -61,6 +66,10 @@ enum class DriveMode { kRead, kReadWrite };
 // Opens a block device (read past the kernel's buffer cache) or an image file. kReadWrite opens
 // it for writing as well; one that may not be written throws DriveError(kWriteProtect, kWriting).
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode = DriveMode::kRead);
+// The file at `path` opened as OpenDrive opens it for reading, from `fd` already open on it and
+// `head`, the start of it already read (as much of the first kFormatProbeBytes as it holds): the
+// file is neither opened nor read again for them.
+std::unique_ptr<Medium> OpenImageFile(posix::UniqueFd fd, std::vector<std::uint8_t> head, const std::string& path);
 // An image held in memory (a member of an archive), its kind told by its content as OpenDrive
 // tells a file's. Read-only.
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes);

@@ -51,6 +51,10 @@ class ImageMedium : public Medium {
  public:
   ImageMedium(posix::UniqueFd fd, std::uint64_t size, bool writable)
       : Medium(kImageReadAhead), fd_(std::move(fd)), size_(size), writable_(writable) {}
+  // Read-only, its first bytes already read: the boot sector, the FATs and the root directory
+  // of a diskette lie inside them and cost no further call.
+  ImageMedium(posix::UniqueFd fd, std::uint64_t size, std::vector<std::uint8_t> head)
+      : Medium(kImageReadAhead, std::move(head)), fd_(std::move(fd)), size_(size), writable_(false) {}
   std::uint64_t Size() const override { return size_; }
   void Sync() override {
     if (writable_) SyncFully(fd_.get());
@@ -214,30 +218,12 @@ std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
   return head;
 }
 
-}  // namespace
-
-std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
-  const ImageFormat& format = FormatOf(bytes, bytes.size());
-  if (format.open_bytes != nullptr) return format.open_bytes(std::move(bytes));
-  return DecodedOrRaw(format, std::move(bytes));
-}
-
-std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
-  // O_NONBLOCK: a FIFO or a terminal named as the drive must not block the open. O_NOFOLLOW is
-  // not used: a symbolic link is how an image is put into the drive.
-  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) throw DriveError(FaultFromErrno(errno));
-  struct stat info;
-  if (::fstat(fd.get(), &info) != 0) throw DriveError(FaultFromErrno(errno));
-  if (S_ISBLK(info.st_mode)) return OpenDevice(path, mode);
-  if (S_ISDIR(info.st_mode)) return flux::OpenFluxFolder(path);
-  if (!S_ISREG(info.st_mode)) throw DriveError(DriveFault::kGeneralFailure);
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
+// A regular file open in `fd` (blocking), `head` its start.
+std::unique_ptr<Medium> OpenRegularFile(posix::UniqueFd fd, const struct stat& info, std::vector<std::uint8_t> head,
+                                        const std::string& path, DriveMode mode) {
   const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   // Every format but raw is read whole (a flux capture where it lies) and never written: a write
   // is refused by the medium.
-  std::vector<std::uint8_t> head = ReadHead(fd.get(), size);
   if (const ImageFormat& format = FormatOf(head, size); format.open_file != nullptr) {
     return format.open_file(std::move(fd), size, path);
   } else if (format.decode != nullptr) {
@@ -256,7 +242,46 @@ std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
     if (!rw) OpenFailed(errno, mode);
     return std::make_unique<ImageMedium>(std::move(rw), size, true);
   }
-  return std::make_unique<ImageMedium>(std::move(fd), size, false);
+  return std::make_unique<ImageMedium>(std::move(fd), size, std::move(head));
+}
+
+// Reads block from here on: only the open had to be kept from blocking.
+void ClearNonBlocking(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) throw DriveError(FaultFromErrno(errno));
+}
+
+}  // namespace
+
+std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
+  const ImageFormat& format = FormatOf(bytes, bytes.size());
+  if (format.open_bytes != nullptr) return format.open_bytes(std::move(bytes));
+  return DecodedOrRaw(format, std::move(bytes));
+}
+
+std::unique_ptr<Medium> OpenImageFile(posix::UniqueFd fd, std::vector<std::uint8_t> head, const std::string& path) {
+  struct stat info;
+  if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return OpenDrive(path);
+  ClearNonBlocking(fd.get());
+  const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+  // A file that changed size since its start was read is read again, as OpenDrive reads it.
+  if (head.size() != std::min<std::uint64_t>(size, kFormatProbeBytes)) head = ReadHead(fd.get(), size);
+  return OpenRegularFile(std::move(fd), info, std::move(head), path, DriveMode::kRead);
+}
+
+std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode) {
+  // O_NONBLOCK: a FIFO or a terminal named as the drive must not block the open. O_NOFOLLOW is
+  // not used: a symbolic link is how an image is put into the drive.
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) throw DriveError(FaultFromErrno(errno));
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) throw DriveError(FaultFromErrno(errno));
+  if (S_ISBLK(info.st_mode)) return OpenDevice(path, mode);
+  if (S_ISDIR(info.st_mode)) return flux::OpenFluxFolder(path);
+  if (!S_ISREG(info.st_mode)) throw DriveError(DriveFault::kGeneralFailure);
+  ClearNonBlocking(fd.get());
+  std::vector<std::uint8_t> head = ReadHead(fd.get(), static_cast<std::uint64_t>(info.st_size));
+  return OpenRegularFile(std::move(fd), info, std::move(head), path, mode);
 }
 
 }  // namespace diskcat::drive

@@ -17,8 +17,14 @@
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
+#include "find/content_duplicates.h"
+#include "find/content_exports.h"
+#include "find/content_filter.h"
 #include "find/duplicate_sink.h"
+#include "find/index_search.h"
+#include "index/collection_door.h"
 #include "posix/signals.h"
+#include "text/shown_file_name.h"
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
 
@@ -47,7 +53,11 @@ CatalogueSearch::CatalogueSearch(const FindOptions& options, const SplitPattern&
 bool CatalogueSearch::Search(const std::string& file) {
   // Only read: an append cut short is left to its owner, and its bytes are not searched.
   const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-find", errors_);
-  if (!named) return false;
+  return named && Search(*named);
+}
+
+bool CatalogueSearch::Search(const catalogue::NamedCatalogue& opened) {
+  const catalogue::NamedCatalogue* named = &opened;
   file_ = named->shown;
   volume_.clear();
   volume_seen_ = false;
@@ -171,18 +181,66 @@ void CatalogueSearch::SearchStream(int fd) {
   }
 }
 
-int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
-  Output output(out_fd);
-  std::unique_ptr<HitSink> sink;
-  if (options.duplicates) {
-    sink = MakeDuplicateSink(options, output);
-  } else {
-    sink = std::make_unique<PrintedHits>(options.format, output);
+namespace {
+
+// Whether any file named is an index, or, for what needs contents, the refusal of one that is not
+// (a file that cannot be opened is left to the search, which says why).
+struct Kinds {
+  bool any_index = false;
+  std::string refusal;
+};
+
+Kinds KindsOf(const FindOptions& options) {
+  Kinds kinds;
+  const std::string contents = options.ContentsOption();
+  for (const std::string& file : options.catalogues) {
+    const std::optional<bool> is_index = file == "-" ? std::optional(false) : index::HoldsIndex(file);
+    if (is_index.value_or(false)) kinds.any_index = true;
+    if (is_index == false && !contents.empty() && kinds.refusal.empty()) {
+      const std::string shown = file == "-" ? "(standard input)" : text::ShownFileName(file);
+      kinds.refusal = shown + " is a catalogue, which holds no hashes, types, damage or image files: " + contents +
+                      " needs a collection index (diskcat-scan --index)";
+    }
   }
+  return kinds;
+}
+
+std::unique_ptr<HitSink> SinkFor(const FindOptions& options, Output& output, bool with_contents) {
+  if (options.duplicates_by_content) return std::make_unique<ContentDuplicates>(options.format, output);
+  if (options.duplicates) return MakeDuplicateSink(options, output);
+  if (options.format == HitFormat::kDat || options.format == HitFormat::kDfxml || options.format == HitFormat::kSums) {
+    return MakeContentExport(options.format, output);
+  }
+  return std::make_unique<PrintedHits>(options.format, output, with_contents);
+}
+
+}  // namespace
+
+int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
+  const Kinds kinds = KindsOf(options);
+  if (!kinds.refusal.empty()) {
+    std::fprintf(errors, "diskcat-find: %s\n", kinds.refusal.c_str());
+    return kTrouble;
+  }
+  ContentFilter filter(options);
+  if (options.hashes_from) {
+    if (const std::string problem = filter.AddHashesFrom(*options.hashes_from); !problem.empty()) {
+      std::fprintf(errors, "diskcat-find: %s\n", text::ShownFileName(problem).c_str());
+      return kTrouble;
+    }
+  }
+  Output output(out_fd);
+  const std::unique_ptr<HitSink> sink = SinkFor(options, output, kinds.any_index);
   bool trouble = false;
   try {
     CatalogueSearch search(options, *sink, errors);
-    for (const std::string& file : options.catalogues) trouble |= !search.Search(file);
+    IndexSearch index_search(options, filter, *sink, kinds.any_index);
+    for (const std::string& file : options.catalogues) {
+      std::optional<index::CollectionFile> opened = index::OpenCollectionFile(file, "diskcat-find", errors);
+      if (!opened) trouble = true;
+      else if (opened->is_index()) trouble |= !index_search.Search(file, *opened->index, opened->shown, errors);
+      else trouble |= !search.Search(*opened->catalogue);
+    }
     const bool found = sink->Finish();
     return trouble ? kTrouble : found ? kFound : kNotFound;
   } catch (const std::system_error& failure) {

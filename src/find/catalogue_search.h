@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/named_catalogue.h"
 #include "find/dos_wildcard.h"
 #include "find/find_options.h"
 #include "find/path_filter.h"
@@ -24,6 +25,8 @@ class CatalogueSearch {
   // Searches one catalogue file ("-": standard input). False when it could not be read to its
   // end (reported).
   bool Search(const std::string& file);
+  // The same for a catalogue already opened.
+  bool Search(const catalogue::NamedCatalogue& named);
 
  private:
   CatalogueSearch(const FindOptions& options, const SplitPattern& pattern, HitSink& sink, std::FILE* errors);

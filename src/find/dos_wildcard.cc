@@ -65,20 +65,6 @@ bool DosWildcard::MatchesExactly(std::string_view name) const {
   return p == pattern_.size();
 }
 
-std::string PatternToCp437(std::string_view utf8) {
-  std::string pattern;
-  while (!utf8.empty()) {
-    const std::optional<text::Utf8Character> character = text::DecodeUtf8(utf8);
-    if (!character || character->length == 1) {
-      pattern.push_back(utf8.front());
-      utf8.remove_prefix(1);
-      continue;
-    }
-    const std::optional<std::uint8_t> code = text::Cp437FromUnicode(character->code_point);
-    pattern.push_back(code ? static_cast<char>(*code) : '\0');
-    utf8.remove_prefix(character->length);
-  }
-  return pattern;
-}
+std::string PatternToCp437(std::string_view utf8) { return text::Utf8ToCp437(utf8, '\0'); }
 
 }  // namespace diskcat::find

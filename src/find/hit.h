@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue_reader.h"
+#include "index/index_reader.h"
 #include "posix/buffered_writer.h"
 
 namespace diskcat::find {
@@ -15,6 +16,11 @@ struct Hit {
   std::string_view path;       // the subdirectory ("" for the root), code page 437
   catalogue::EntryFields entry;
   bool with_catalogue = false;  // the text format names the catalogue too (several were given)
+  // From an index: the entry with its contents, and its diskette; null from a catalogue.
+  const index::IndexEntry* contents = nullptr;
+  const index::IndexDiskette* diskette = nullptr;
+  bool with_contents = false;  // CSV: the columns of contents are there (an index is searched)
+  bool with_image = false;     // text: the image file is named too (--image)
 };
 
 // Output collected in a large buffer and written in blocks. Throws std::system_error when the

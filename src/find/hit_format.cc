@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "text/code_page_437.h"
 #include "text/csv_field.h"
@@ -80,7 +82,30 @@ void AppendAligned(const Hit& hit, std::string& out) {
     out += "  ";
     text::AppendCp437ToUtf8(hit.entry.long_name, out);
   }
+  if (hit.with_image && hit.diskette != nullptr) out += "  image: " + ShownImage(*hit.diskette);
   out += '\n';
+}
+
+constexpr const char* kContentNames[] = {"crc32", "md5", "sha1", "sha256", "file_type", "damaged_sectors",
+                                         "chain_faults", "image", "member"};
+
+// The fields of an index's contents, in the order of kContentNames; empty for a catalogue's hit
+// (and for what the entry lacks).
+std::vector<std::string> ContentFieldsOf(const Hit& hit) {
+  std::vector<std::string> fields(std::size(kContentNames));
+  const index::IndexEntry* e = hit.contents;
+  if (e == nullptr) return fields;
+  const std::optional<std::string>* optional[] = {&e->crc32, &e->md5, &e->sha1, &e->sha256, &e->type};
+  for (std::size_t i = 0; i < std::size(optional); ++i) {
+    if (*optional[i]) text::AppendShownFileName(**optional[i], fields[i]);
+  }
+  text::AppendShownFileName(e->damaged_sectors, fields[5]);
+  text::AppendShownFileName(e->chain_faults, fields[6]);
+  if (hit.diskette != nullptr) {
+    text::AppendShownFileName(hit.diskette->image_path, fields[7]);
+    text::AppendShownFileName(hit.diskette->member, fields[8]);
+  }
+  return fields;
 }
 
 // The common fields in their order: catalogue, volume, name, long_name, size, date, time, type,
@@ -110,11 +135,34 @@ void AppendCsv(const Hit& hit, std::string& out, std::string_view extra) {
     if (field != &f.catalogue) out += ',';
     text::AppendCsvField(*field, out);
   }
+  if (hit.with_contents) {
+    for (const std::string& field : ContentFieldsOf(hit)) {
+      out += ',';
+      text::AppendCsvField(field, out);
+    }
+  }
   if (!extra.empty()) {
     out += ',';
     out.append(extra);
   }
   out += "\r\n";
+}
+
+// Absent text is null; damage and member are "" when there is none.
+void AppendJsonContents(const Hit& hit, std::string& out) {
+  const std::vector<std::string> fields = ContentFieldsOf(hit);
+  const index::IndexEntry& e = *hit.contents;
+  const bool present[] = {e.crc32.has_value(), e.md5.has_value(), e.sha1.has_value(), e.sha256.has_value(),
+                          e.type.has_value(), true, true, hit.diskette != nullptr, hit.diskette != nullptr};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    out += ",\"";
+    out += kContentNames[i];
+    out += "\":";
+    if (present[i]) text::AppendJsonString(fields[i], out);
+    else out += "null";
+  }
+  out += e.deleted ? ",\"deleted\":true" : ",\"deleted\":false";
+  out += e.hidden() || e.system() ? ",\"hidden\":true" : ",\"hidden\":false";
 }
 
 void AppendJson(const Hit& hit, std::string& out, std::string_view extra_name, std::string_view extra) {
@@ -133,6 +181,7 @@ void AppendJson(const Hit& hit, std::string& out, std::string_view extra_name, s
   out += f.size.empty() ? "null" : f.size;
   out += ",\"date\":\"" + f.date + "\",\"time\":\"" + f.time + "\",\"type\":\"" + f.type + "\",\"path\":";
   text::AppendJsonString(f.path, out);
+  if (hit.contents != nullptr) AppendJsonContents(hit, out);
   if (!extra.empty()) {
     out += ",\"";
     out.append(extra_name);
@@ -173,9 +222,21 @@ std::string ShownName(const Hit& hit, bool with_path) {
   return name;
 }
 
-std::string HitHeader(HitFormat format, std::string_view extra) {
+std::string ShownImage(const index::IndexDiskette& diskette) {
+  std::string shown = text::ShownFileName(diskette.image_path);
+  if (!diskette.member.empty()) shown += " (" + text::ShownFileName(diskette.member) + ")";
+  return shown;
+}
+
+std::string HitHeader(HitFormat format, std::string_view extra, bool with_contents) {
   if (format != HitFormat::kCsv) return "";
   std::string header = "catalogue,volume,name,long_name,size,date,time,type,path";
+  if (with_contents) {
+    for (const char* name : kContentNames) {
+      header += ',';
+      header += name;
+    }
+  }
   if (!extra.empty()) {
     header += ',';
     header.append(extra);
@@ -195,6 +256,10 @@ void AppendHit(HitFormat format, const Hit& hit, std::string& out, std::string_v
     case HitFormat::kJson:
       AppendJson(hit, out, extra_name, extra);
       break;
+    case HitFormat::kDat:
+    case HitFormat::kDfxml:
+    case HitFormat::kSums:
+      break;  // whole documents, written by sinks of their own
   }
 }
 

@@ -4,13 +4,21 @@
 
 namespace diskcat::find {
 
-PrintedHits::PrintedHits(HitFormat format, Output& output) : format_(format), output_(output) {
-  output_.text() += HitHeader(format_);
+PrintedHits::PrintedHits(HitFormat format, Output& output, bool with_contents)
+    : format_(format), output_(output), with_contents_(with_contents) {
+  output_.text() += HitHeader(format_, "", with_contents);
 }
 
 void PrintedHits::Take(const Hit& hit) {
   found_ = true;
-  AppendHit(format_, hit, output_.text());
+  if (hit.with_contents == with_contents_) {
+    AppendHit(format_, hit, output_.text());
+  } else {
+    // A catalogue's hit among an index's: its columns of contents are there, empty.
+    Hit with_columns = hit;
+    with_columns.with_contents = with_contents_;
+    AppendHit(format_, with_columns, output_.text());
+  }
   output_.MaybeFlush();
 }
 

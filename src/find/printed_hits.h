@@ -8,7 +8,8 @@ namespace diskcat::find {
 
 class PrintedHits : public HitSink {
  public:
-  PrintedHits(HitFormat format, Output& output);
+  // `with_contents`: the CSV header names the columns of an index's contents.
+  PrintedHits(HitFormat format, Output& output, bool with_contents = false);
   void StartDiskette(std::string_view) override {}
   void Take(const Hit& hit) override;
   bool Finish() override;
@@ -16,6 +17,7 @@ class PrintedHits : public HitSink {
  private:
   HitFormat format_;
   Output& output_;
+  bool with_contents_;
   bool found_ = false;
 };
 

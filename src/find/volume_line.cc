@@ -99,6 +99,10 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
       out += "}\n";
       break;
     }
+    case HitFormat::kDat:
+    case HitFormat::kDfxml:
+    case HitFormat::kSums:
+      break;  // the exports list entries, never diskettes (refused with --volumes)
   }
   return true;
 }

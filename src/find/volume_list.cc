@@ -15,6 +15,9 @@
 #include "catalogue/range_pool.h"
 #include "find/dos_wildcard.h"
 #include "find/hit.h"
+#include "find/index_search.h"
+#include "find/listing_tally.h"
+#include "index/collection_door.h"
 #include "find/range_tallies.h"
 #include "find/volume_line.h"
 #include "posix/signals.h"
@@ -40,9 +43,11 @@ class VolumeList {
 
   // Lists the diskettes of one catalogue. False when it could not be read to its end (reported).
   bool List(const std::string& file) {
-    const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-find", errors_);
-    if (!named) return false;
-    shown_ = named->shown;
+    const std::optional<index::CollectionFile> opened = index::OpenCollectionFile(file, "diskcat-find", errors_);
+    if (!opened) return false;
+    shown_ = opened->shown;
+    if (opened->is_index()) return ListIndex(*opened->index);
+    const std::optional<catalogue::NamedCatalogue>& named = opened->catalogue;
     diskette_.reset();
     try {
       if (named->regular()) {
@@ -126,6 +131,21 @@ class VolumeList {
         diskette_->tally.Take(line);
       }
     }
+  }
+
+  bool ListIndex(index::IndexReader& reader) {
+    try {
+      for (index::IndexDiskette diskette; reader.NextDiskette(diskette);) {
+        Diskette listed;
+        AssignCp437(diskette.volume_name, listed.volume);
+        listed.tally = TallyOfListing(diskette.listing);
+        Write(listed);
+      }
+    } catch (const index::IndexError& failure) {
+      std::fprintf(errors_, "diskcat-find: %s: %s\n", shown_.c_str(), failure.what());
+      return false;
+    }
+    return true;
   }
 
   void ReportUnreadable(std::uint64_t line) {

@@ -1,5 +1,7 @@
 #include "index/collection_door.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +13,13 @@ bool StartsAsSqlite(int fd) {
   char start[sizeof kHeader];
   const ssize_t got = ::pread(fd, start, sizeof start, 0);
   return got == static_cast<ssize_t>(sizeof start) && std::memcmp(start, kHeader, sizeof start) == 0;
+}
+
+std::optional<bool> HoldsIndex(const std::string& path) {
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat info;
+  if (!fd || ::fstat(fd.get(), &info) != 0) return std::nullopt;
+  return S_ISREG(info.st_mode) && StartsAsSqlite(fd.get());
 }
 
 std::optional<CollectionFile> OpenCollectionFile(const std::string& file, const char* program, std::FILE* errors) {

@@ -26,6 +26,10 @@ struct CollectionFile {
 // Whether the open file `fd` starts with SQLite's header (read where it lies, the offset kept).
 bool StartsAsSqlite(int fd);
 
+// Whether the file at `path` is an index, found without settling or changing anything; nothing
+// when it cannot be opened or read.
+std::optional<bool> HoldsIndex(const std::string& path);
+
 // Opens `file`. A refusal (of either kind) is said on `errors` as "PROGRAM: NAME: REASON", as is a
 // notice about an unfinished append; a refused file gives nothing.
 std::optional<CollectionFile> OpenCollectionFile(const std::string& file, const char* program, std::FILE* errors);

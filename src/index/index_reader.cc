@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "index/index_schema.h"
 
@@ -17,14 +18,20 @@ constexpr const char* kDiskettes =
     "d.image_id IS NOT NULL, d.label, d.serial, d.file_system, d.bytes_used, d.bytes_free, d.unreadable_count, "
     "d.unreadable_sectors FROM images i LEFT JOIN diskettes d ON d.image_id = i.id "
     "WHERE i.volume_name IS NOT NULL ORDER BY i.path, i.member";
-constexpr const char* kEntries =
-    "SELECT directory, short_name, long_name, attributes, is_directory, is_volume_label, deleted, recovered, size, "
-    "modified, crc32, md5, sha1, sha256, type, damaged_sectors, chain_faults FROM entries "
-    // An image's entries are written together, so their ids are one run: read as a range of the
-    // table, in order, rather than looked up one by one through the index of images. The '+'
-    // keeps the planner on the range.
-    "WHERE id >= (SELECT min(id) FROM entries WHERE image_id = ?1) "
+// An image's entries are written together, so their ids are one run: read as a range of the
+// table, in order, rather than looked up one by one through the index of images. The '+' keeps
+// the planner on the range.
+constexpr const char* kEntriesOfImage =
+    " FROM entries WHERE id >= (SELECT min(id) FROM entries WHERE image_id = ?1) "
     "AND id <= (SELECT max(id) FROM entries WHERE image_id = ?1) AND +image_id = ?1 ORDER BY id";
+constexpr const char* kListedColumns =
+    "SELECT directory, short_name, long_name, attributes, is_directory, is_volume_label, deleted, recovered, size, "
+    "modified, id";
+// SQLite computes every column a statement names for each row it steps to: a search by names
+// steps without the contents, and reads them by id for the entries it keeps.
+constexpr const char* kContentColumns = ", crc32, md5, sha1, sha256, type, damaged_sectors, chain_faults";
+constexpr const char* kContents =
+    "SELECT crc32, md5, sha1, sha256, type, damaged_sectors, chain_faults FROM entries WHERE id = ?";
 
 [[noreturn]] void Refuse(const std::string& why) { throw IndexError(why); }
 
@@ -78,7 +85,15 @@ std::uint64_t Count(const Statement& row, int column) {
 
 }  // namespace
 
+// Readers run side by side on several threads, each with a connection of its own: SQLite's count
+// of the memory it holds would make every allocation take one lock that all of them share.
+static void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 IndexReader::IndexReader(const std::string& path) {
+  ConfigureOnce();
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) Refuse(std::strerror(errno));
   if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
@@ -89,7 +104,9 @@ IndexReader::IndexReader(const std::string& path) {
     // One read transaction: every row from the same snapshot, whatever a scan commits meanwhile.
     db_->Execute("BEGIN");
     diskettes_ = std::make_unique<Statement>(db_->handle(), kDiskettes);
-    entries_ = std::make_unique<Statement>(db_->handle(), kEntries);
+    entries_ = std::make_unique<Statement>(db_->handle(), std::string(kListedColumns) + kContentColumns + kEntriesOfImage);
+    listed_ = std::make_unique<Statement>(db_->handle(), std::string(kListedColumns) + kEntriesOfImage);
+    contents_ = std::make_unique<Statement>(db_->handle(), kContents);
   } catch (const IndexError& error) {
     Rethrow(*db_, error);
   }
@@ -97,16 +114,52 @@ IndexReader::IndexReader(const std::string& path) {
 
 IndexReader::~IndexReader() {
   // The statements go before the connection they belong to.
+  contents_.reset();
+  listed_.reset();
   entries_.reset();
   diskettes_.reset();
   if (db_) sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void IndexReader::CallNameFilter(sqlite3_context* context, int, sqlite3_value** values) {
+  const auto* reader = static_cast<const IndexReader*>(sqlite3_user_data(context));
+  const auto text = [&](int at) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(values[at]));
+    return bytes == nullptr ? std::string_view() : std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(values[at])));
+  };
+  sqlite3_result_int(context, reader->name_filter_(text(0), text(1)) ? 1 : 0);
+}
+
+std::uint64_t IndexReader::DisketteCount() {
+  try {
+    return static_cast<std::uint64_t>(db_->Number("SELECT count(*) FROM images WHERE volume_name IS NOT NULL"));
+  } catch (const IndexError& error) {
+    Rethrow(*db_, error);
+  }
+}
+
+void IndexReader::LimitDiskettes(std::uint64_t first, std::uint64_t count) {
+  diskettes_ = std::make_unique<Statement>(db_->handle(), std::string(kDiskettes) + " LIMIT ?2 OFFSET ?1");
+  diskettes_->Bind(static_cast<std::int64_t>(first)).Bind(static_cast<std::int64_t>(count));
+}
+
+void IndexReader::FilterNames(NameFilter filter) {
+  name_filter_ = std::move(filter);
+  if (sqlite3_create_function_v2(db_->handle(), "diskcat_wanted_name", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                 &IndexReader::CallNameFilter, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    ThrowLast(db_->handle());
+  }
+  std::string sql = std::string(kListedColumns) + kEntriesOfImage;
+  sql.insert(sql.rfind(" ORDER BY"), " AND diskcat_wanted_name(short_name, coalesce(long_name, ''))");
+  listed_ = std::make_unique<Statement>(db_->handle(), sql);
 }
 
 bool IndexReader::NextDiskette(IndexDiskette& d) {
   const Statement& row = *diskettes_;
   try {
     entries_->Reset();
-    entries_open_ = false;
+    listed_->Reset();
+    entries_open_ = listed_open_ = false;
     if (!diskettes_->Step()) return false;
     d.image_id = row.Int(0);
     Assign(row, 1, d.image_path);
@@ -125,7 +178,8 @@ bool IndexReader::NextDiskette(IndexDiskette& d) {
     d.unreadable_count = Count(row, 14);
     Assign(row, 15, d.unreadable_sectors);
     entries_->Bind(d.image_id);
-    entries_open_ = true;
+    listed_->Bind(d.image_id);
+    entries_open_ = listed_open_ = true;
     return true;
   } catch (const IndexError& error) {
     Rethrow(*db_, error);
@@ -133,22 +187,41 @@ bool IndexReader::NextDiskette(IndexDiskette& d) {
 }
 
 bool IndexReader::NextEntry(IndexEntry& e) {
-  if (!NextListedEntry(e)) return false;
-  ReadContents(e);
+  if (!Step(*entries_, entries_open_)) return false;
+  ReadListed(*entries_, e);
+  ReadContentsFrom(*entries_, 11, e);
   return true;
 }
 
 bool IndexReader::NextListedEntry(IndexEntry& e) {
-  if (!entries_open_) return false;
-  const Statement& row = *entries_;
+  if (!Step(*listed_, listed_open_)) return false;
+  ReadListed(*listed_, e);
+  return true;
+}
+
+void IndexReader::ReadContents(IndexEntry& e) {
   try {
-    if (!entries_->Step()) {
-      entries_open_ = false;
-      return false;
-    }
+    contents_->Reset();
+    contents_->Bind(e.id);
+    if (contents_->Step()) ReadContentsFrom(*contents_, 0, e);
+    contents_->Reset();
   } catch (const IndexError& error) {
     Rethrow(*db_, error);
   }
+}
+
+bool IndexReader::Step(Statement& statement, bool& open) {
+  if (!open) return false;
+  try {
+    if (statement.Step()) return true;
+  } catch (const IndexError& error) {
+    Rethrow(*db_, error);
+  }
+  open = false;
+  return false;
+}
+
+void IndexReader::ReadListed(const Statement& row, IndexEntry& e) {
   Assign(row, 0, e.directory);
   Assign(row, 1, e.short_name);
   Assign(row, 2, e.long_name);
@@ -159,18 +232,17 @@ bool IndexReader::NextListedEntry(IndexEntry& e) {
   e.recovered = row.Int(7) != 0;
   e.size = Count(row, 8);
   Assign(row, 9, e.modified);
-  return true;
+  e.id = row.Int(10);
 }
 
-void IndexReader::ReadContents(IndexEntry& e) const {
-  const Statement& row = *entries_;
-  Assign(row, 10, e.crc32);
-  Assign(row, 11, e.md5);
-  Assign(row, 12, e.sha1);
-  Assign(row, 13, e.sha256);
-  Assign(row, 14, e.type);
-  Assign(row, 15, e.damaged_sectors);
-  Assign(row, 16, e.chain_faults);
+void IndexReader::ReadContentsFrom(const Statement& row, int first, IndexEntry& e) {
+  Assign(row, first, e.crc32);
+  Assign(row, first + 1, e.md5);
+  Assign(row, first + 2, e.sha1);
+  Assign(row, first + 3, e.sha256);
+  Assign(row, first + 4, e.type);
+  Assign(row, first + 5, e.damaged_sectors);
+  Assign(row, first + 6, e.chain_faults);
 }
 
 }  // namespace diskcat::index

@@ -13,6 +13,7 @@
 // half-way. Text is UTF-8, as the index holds it; a failure while stepping throws IndexError.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,8 @@ struct IndexDiskette {
 struct IndexEntry {
   static constexpr std::uint8_t kHidden = 0x02, kSystem = 0x04;
 
+  std::int64_t id = 0;
+
   std::string directory;   // "\" or "\GAMES\DOOM"
   std::string short_name;  // "HELLO.TXT"
   std::optional<std::string> long_name;
@@ -65,19 +68,40 @@ class IndexReader {
   IndexReader(const IndexReader&) = delete;
   IndexReader& operator=(const IndexReader&) = delete;
 
+  // Whether an entry may be wanted, by its short and long name ("" for none), asked inside SQLite
+  // as NextListedEntry steps: the entries it turns down cost no step of their own. Set before the
+  // first NextDiskette; it must not throw.
+  using NameFilter = std::function<bool(std::string_view short_name, std::string_view long_name)>;
+  void FilterNames(NameFilter filter);
+
+  // How many diskettes NextDiskette gives in all.
+  std::uint64_t DisketteCount();
+  // Only the diskettes from the `first` (0 for the first) on, `count` of them: parts of one index
+  // read side by side, each through a reader of its own (and in a snapshot of its own). Set before
+  // the first NextDiskette.
+  void LimitDiskettes(std::uint64_t first, std::uint64_t count);
+
   // The next diskette into `diskette` (its strings reused); false after the last.
   bool NextDiskette(IndexDiskette& diskette);
   // The next entry of the diskette NextDiskette gave last; false after its last.
   bool NextEntry(IndexEntry& entry);
   // The same without the hashes, type and damage (left as they were), for a search that looks at
-  // names first; ReadContents then adds them for the entry last given.
+  // names first: several times faster. ReadContents then adds them to an entry it keeps.
+  // Use one of the two for a diskette, not both.
   bool NextListedEntry(IndexEntry& entry);
-  void ReadContents(IndexEntry& entry) const;
+  void ReadContents(IndexEntry& entry);
 
  private:
+  bool Step(Statement& statement, bool& open);
+  static void ReadListed(const Statement& row, IndexEntry& entry);
+  static void ReadContentsFrom(const Statement& row, int first, IndexEntry& entry);
+
+  static void CallNameFilter(sqlite3_context* context, int count, sqlite3_value** values);
+
+  NameFilter name_filter_;
   std::unique_ptr<Database> db_;
-  std::unique_ptr<Statement> diskettes_, entries_;
-  bool entries_open_ = false;
+  std::unique_ptr<Statement> diskettes_, entries_, listed_, contents_;
+  bool entries_open_ = false, listed_open_ = false;
 };
 
 }  // namespace diskcat::index

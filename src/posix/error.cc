@@ -20,6 +20,8 @@ std::string Error::Message() const {
   return path_ + ": " + Reason();
 }
 
+Error Error::At(std::string path) const { return Error(code_, std::move(path), reason_); }
+
 Error ErrorOf(int code, std::string path) { return Error(code, std::move(path)); }
 
 Error ErrorWithReason(int code, std::string path, std::string reason) {

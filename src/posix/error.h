@@ -21,6 +21,10 @@ class Error {
   // "PATH: reason", or the reason alone when there is no path; empty for success.
   std::string Message() const;
 
+  // The same failure, reason included, named after `path`: for a caller that knows the name the
+  // user gave, where the call that failed named none (a write) or another (a temporary file).
+  Error At(std::string path) const;
+
  private:
   int code_ = 0;
   std::string path_;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <system_error>
 
 #include "posix/error.h"
 #include "posix/replace_file.h"
@@ -41,13 +40,13 @@ int main(int argc, char** argv) {
   const std::string page = diskcat::report::ReportPage(collection);
   if (command.output) {
     if (const diskcat::posix::Error err = diskcat::posix::ReplaceFile(*command.output, page); !err.ok()) {
-      return WriteFailed(diskcat::posix::ErrorOf(err.code(), diskcat::text::ShownFileName(*command.output)));
+      return WriteFailed(err.At(diskcat::text::ShownFileName(*command.output)));
     }
     return 0;
   }
-  if (const int err = diskcat::posix::WriteAll(1, page).code(); err != 0) {
-    if (err == EPIPE) diskcat::posix::EndBySignal(SIGPIPE);
-    return WriteFailed(diskcat::posix::ErrorOf(err, "the output"));
+  if (const diskcat::posix::Error err = diskcat::posix::WriteAll(1, page); !err.ok()) {
+    if (err.code() == EPIPE) diskcat::posix::EndBySignal(SIGPIPE);
+    return WriteFailed(err.At("the output"));
   }
   return 0;
 }

@@ -9,6 +9,7 @@ extern const char kPageHead[];
 extern const char kPageStyle[];
 extern const char kPageBodyStart[];   // up to the totals
 extern const char kPageBodyMiddle[];  // after the totals, up to the data
+extern const char kPictureScript[];  // diskcatDrawPictures, which kPageScript calls
 extern const char kPageScript[];
 
 }  // namespace diskcat::report

@@ -5,9 +5,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "catalogue/named_catalogue.h"
 #include "catalogue/catalogue_reader.h"
-#include "posix/unique_fd.h"
+#include "catalogue/listing_lines.h"
+#include "index/collection_door.h"
+#include "report/report_index.h"
 
 namespace diskcat::report {
 namespace {
@@ -22,7 +23,7 @@ class DisketteBuilder {
     if (line.kind != catalogue::LineKind::kEntry || line.entry.IsDotEntry()) return;
     const catalogue::EntryFields& fields = line.entry;
     ReportEntry entry{directory_, std::string(fields.name), std::string(fields.long_name), fields.is_directory,
-                      fields.size, fields.year, fields.month, fields.day, fields.hour, fields.minute};
+                      fields.size, fields.year, fields.month, fields.day, fields.hour, fields.minute, {}};
     if (!fields.extension.empty()) {
       entry.name += '.';
       entry.name.append(fields.extension);
@@ -51,7 +52,9 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
     catalogue::CatalogueReader reader = end ? catalogue::CatalogueReader(fd, *end) : catalogue::CatalogueReader(fd);
     for (catalogue::CatalogueLine line; reader.Next(line);) {
       if (line.kind == catalogue::LineKind::kVolume) {
-        collection.diskettes.push_back({index, std::string(catalogue::VolumeNameOf(line.text)), {}, {}, {}});
+        ReportDiskette& diskette = collection.diskettes.emplace_back();
+        diskette.catalogue = index;
+        diskette.volume = catalogue::VolumeNameOf(line.text);
         builder.emplace(collection.diskettes.back());
       } else if (line.kind == catalogue::LineKind::kUnreadable) {
         std::fprintf(errors, "%s:%llu: cannot read this line; skipped\n", shown.c_str(),
@@ -70,19 +73,31 @@ bool ReadCatalogue(int fd, std::optional<std::uint64_t> end, const std::string& 
 
 }  // namespace
 
+void TakeListing(std::string_view listing, ReportDiskette& diskette) {
+  DisketteBuilder builder(diskette);
+  catalogue::ForEachListingLine(listing, [&](const catalogue::CatalogueLine& line) {
+    if (line.kind != catalogue::LineKind::kVolume && line.kind != catalogue::LineKind::kUnreadable) builder.Take(line);
+  });
+}
+
 bool ReadCollection(const std::vector<std::string>& files, ReportCollection& collection, std::FILE* errors) {
   bool whole = true;
   for (const std::string& file : files) {
-    const std::optional<catalogue::NamedCatalogue> named = catalogue::OpenNamedCatalogue(file, "diskcat-report", errors);
-    if (!named) {
+    std::optional<index::CollectionFile> opened = index::OpenCollectionFile(file, "diskcat-report", errors);
+    if (!opened) {
       whole = false;
       continue;
     }
-    const std::string& shown = named->shown;
-    const auto index = static_cast<std::uint32_t>(collection.catalogues.size());
+    const std::string& shown = opened->shown;
+    const auto number = static_cast<std::uint32_t>(collection.catalogues.size());
     collection.catalogues.push_back(shown);
-    const std::optional<std::uint64_t> end = named->regular() ? std::optional<std::uint64_t>(named->end()) : std::nullopt;
-    whole &= ReadCatalogue(named->fd(), end, shown, index, collection, errors);
+    if (opened->is_index()) {
+      whole &= ReadIndex(*opened->index, shown, number, collection, errors);
+      continue;
+    }
+    const catalogue::NamedCatalogue& named = *opened->catalogue;
+    const std::optional<std::uint64_t> end = named.regular() ? std::optional<std::uint64_t>(named.end()) : std::nullopt;
+    whole &= ReadCatalogue(named.fd(), end, shown, number, collection, errors);
   }
   return whole;
 }

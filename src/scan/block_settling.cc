@@ -1,11 +1,11 @@
 #include "scan/block_settling.h"
 
+#include "scan/body_digest.h"
+
 namespace diskcat::scan {
 
 Settled SettleImage(ImageResult& image, Clash clash, CatalogueIndex& index, std::size_t origin) {
-  BodyDigest digest;
-  digest.Add(image.body);
-  Settled settled{image.name, {}, digest.Value(), {}};
+  Settled settled{image.name, {}, BodyDigestOf(image.body), {}};
   const std::string& body_digest = settled.body_digest;
   settled.found_in = index.FindDuplicate(image.name, body_digest);
   if (settled.found_in) {

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "catalogue/catalogue_reader.h"
+#include "scan/body_digest.h"
 #include "scan/scan_fatal.h"
 
 namespace diskcat::scan {
@@ -20,10 +21,11 @@ void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::stri
                                  : catalogue::CatalogueReader(fd, catalogue::ReadDetail::kVolumeLinesOnly);
     catalogue::CatalogueLine line;
     std::optional<std::string> block_name;
-    BodyDigest digest;
+    // The block's lines gathered as an image's listing holds them, to be digested at once.
+    std::string body;
     auto end_block = [&] {
-      if (block_name) index.AddBlock(*block_name, digest.Value(), origin);
-      digest = BodyDigest();
+      if (block_name) index.AddBlock(*block_name, BodyDigestOf(body), origin);
+      body.clear();
     };
     while (reader.Next(line)) {
       if (line.kind == catalogue::LineKind::kVolume) {
@@ -35,8 +37,8 @@ void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::stri
       // diskcat counts a diskette as present when any whole line equals its bracketed name.
       if (IsBracketed(line.text)) index.AddName(catalogue::VolumeNameOf(line.text));
       if (line.kind == catalogue::LineKind::kEmpty || line.text.empty()) continue;
-      digest.Add(line.text);
-      digest.Add("\r\n");
+      body.append(line.text);
+      body.append("\r\n");
     }
     end_block();
   } catch (const catalogue::CatalogueError& error) {

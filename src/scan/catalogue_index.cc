@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "scan/body_digest.h"
+
 namespace diskcat::scan {
 namespace {
 
@@ -35,30 +37,14 @@ std::optional<RenameForm> RenameFormOf(std::string_view stored) {
 
 }  // namespace
 
-void BodyDigest::Add(std::string_view bytes) {
-  // Two FNV-1a streams of different primes and seeds: a collision needs both to collide.
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    state_[0] = (state_[0] ^ byte) * 0x100000001b3ull;
-    state_[1] = (state_[1] ^ byte) * 0x1000193ull * 0x100000001b3ull + 0x9e3779b97f4a7c15ull;
-  }
-}
-
-std::string BodyDigest::Value() const {
-  std::string value(16, '\0');
-  for (int i = 0; i < 16; ++i) value[i] = static_cast<char>(state_[i / 8] >> (8 * (i % 8)));
-  return value;
-}
-
 // The digest of a block's digest with a name (and, for a rename, the class of its suffix): the
 // name's length goes first, so that no two pairs feed the same bytes.
 CatalogueIndex::Key CatalogueIndex::KeyOf(const std::string& body_digest, std::string_view name, char kind) {
-  BodyDigest digest;
-  digest.Add(body_digest);
-  const char head[2] = {kind, static_cast<char>(std::min<std::size_t>(name.size(), 255))};
-  digest.Add(std::string_view(head, 2));
-  digest.Add(name);
-  const std::string value = digest.Value();
+  std::string keyed = body_digest;
+  keyed += kind;
+  keyed += static_cast<char>(std::min<std::size_t>(name.size(), 255));
+  keyed.append(name);
+  const std::string value = BodyDigestOf(keyed);
   Key key;
   for (int i = 0; i < 8; ++i) {
     key.low |= std::uint64_t{static_cast<std::uint8_t>(value[i])} << (8 * i);

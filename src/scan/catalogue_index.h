@@ -5,7 +5,6 @@
 // however many blocks share a listing or a name, so that a scan of many blank diskettes or of
 // many diskettes with one label takes no longer than one of as many different ones.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,16 +13,6 @@
 #include <unordered_set>
 
 namespace diskcat::scan {
-
-// A 128-bit digest of a block's lines, fed piece by piece.
-class BodyDigest {
- public:
-  void Add(std::string_view bytes);
-  std::string Value() const;
-
- private:
-  std::array<std::uint64_t, 2> state_{0xcbf29ce484222325ull, 0x84222325cbf29ce4ull};
-};
 
 class CatalogueIndex {
  public:

@@ -15,6 +15,7 @@
 #include "drive/medium.h"
 #include "listing/listing_format.h"
 #include "listing/tree_listing.h"
+#include "scan/body_digest.h"
 #include "scan/catalogue_index.h"
 #include "scan/sector_digest.h"
 #include "scan/unlabelled_name.h"
@@ -125,7 +126,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     }
     medium = !work.streams.empty() ? drive::flux::OpenKryoFluxMembers(std::move(work.streams))
              : result.member       ? drive::OpenImageBytes(std::move(work.bytes))
-                                   : drive::OpenDrive(result.path);
+                                   : drive::OpenImageFile(std::move(work.fd), std::move(work.head), result.path);
     const std::vector<std::uint8_t> boot_sector = medium->Read(0, std::min(kSectorBytes, medium->Size()));
     if (!fat::LooksLikeBootSector(boot_sector)) {
       const bool failed_dump = HasTheSizeOfADiskette(medium->Size());
@@ -134,9 +135,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
       return result;
     }
     raw = RawListing(*medium, rules);
-    BodyDigest boot;
-    boot.Add(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
-    result.boot_digest = boot.Value();
+    result.boot_digest = BodyDigestOf(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
     if (result.member) result.sector_digest = MemberSectorDigest(*medium);
   } catch (const drive::DriveError& error) {
     result.reason = error.what();

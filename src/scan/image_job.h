@@ -13,6 +13,7 @@
 #include "drive/fat/directory_entry.h"
 #include "index/diskette_record.h"
 #include "index/index_writer.h"
+#include "posix/unique_fd.h"
 
 #include "scan/scan_options.h"
 #include "scan/scan_outcome.h"
@@ -24,6 +25,10 @@ struct ImageWork {
   std::string path;                   // the file, or the archive that holds the member
   std::optional<std::string> member;  // the member's name inside the archive
   std::vector<std::uint8_t> bytes;    // a member's bytes; empty for a file, read from `path`
+  // A file as the walk opened it, and the start it read of it to tell an archive: the lister
+  // reads on from there. When not open, the lister opens `path` itself.
+  posix::UniqueFd fd;
+  std::vector<std::uint8_t> head;
   // The members of a KryoFlux capture (one stream file per track), read as one image.
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> streams;
   std::optional<Outcome> passed_over;  // set when there is nothing to read, with `reason`

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -20,6 +21,8 @@ namespace {
 
 // Member bytes held at once beyond the one being handed in.
 constexpr std::uint64_t kBytesInFlight = 24ull << 20;
+// The most images handed between threads at once.
+constexpr std::size_t kBatch = 16;
 
 ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcome outcome, std::string reason) {
   ImageWork work;
@@ -82,7 +85,11 @@ bool ImagePipeline::ProduceUnchanged(const index::ImageFile& file) {
 }
 
 ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, unsigned jobs, ArchiveBudget archives)
-    : sources_(std::move(sources)), rules_(rules), archives_(archives), window_(std::max<std::size_t>(8, 4 * std::size_t{jobs})) {
+    : sources_(std::move(sources)),
+      rules_(rules),
+      archives_(archives),
+      jobs_(std::max(1u, jobs)),
+      window_(std::max<std::size_t>(4 * kBatch, 4 * std::size_t{jobs})) {
   expected_total_ = sources_.size();
   for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
   producer_ = std::thread([this] { Produce(); });
@@ -100,18 +107,35 @@ ImagePipeline::~ImagePipeline() {
 }
 
 void ImagePipeline::Push(ImageWork work) {
-  std::unique_lock lock(mutex_);
-  const std::uint64_t bytes = work.HeldBytes();
-  room_.wait(lock, [&] {
-    return stopping_ || (produced_ - handed_out_ < window_ && (bytes_in_flight_ == 0 || bytes_in_flight_ + bytes <= kBytesInFlight));
-  });
-  if (stopping_) return;
-  work.sequence = produced_++;
-  if (bytes > 0) {
-    bytes_in_flight_ += bytes;
-    bytes_of_[work.sequence] = bytes;
+  const bool counted = work.HeldBytes() > 0 || work.listing_memory > 0;
+  pending_.push_back(std::move(work));
+  if (counted || pending_.size() >= kBatch) Flush();
+}
+
+void ImagePipeline::Flush() {
+  if (pending_.empty()) return;
+  std::uint64_t bytes = 0;
+  for (const ImageWork& work : pending_) bytes += work.HeldBytes();
+  {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] {
+      return stopping_ || (produced_ - handed_out_ + pending_.size() <= window_ &&
+                           (bytes_in_flight_ == 0 || bytes_in_flight_ + bytes <= kBytesInFlight));
+    });
+    if (stopping_) {
+      pending_.clear();
+      return;
+    }
+    for (ImageWork& work : pending_) {
+      work.sequence = produced_++;
+      if (const std::uint64_t held = work.HeldBytes(); held > 0) {
+        bytes_in_flight_ += held;
+        bytes_of_[work.sequence] = held;
+      }
+      queue_.push_back(std::move(work));
+    }
   }
-  queue_.push_back(std::move(work));
+  pending_.clear();
   work_ready_.notify_one();
 }
 
@@ -194,21 +218,25 @@ void ImagePipeline::Produce() {
     bool read_as_image = true;
     if (got > 0 && MayBeArchive(start)) {
       read_as_image = false;
+      // An archive may take long to read: the listers have what came before meanwhile.
+      Flush();
       if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file);
       else read_as_image = true;
     }
-    // The image is opened by its lister, through the drive's own opener.
+    // The lister reads on from what was read here, through the drive's own opener.
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
       work.file = file;
-      struct stat info;
-      if (fd && ::fstat(fd.get(), &info) == 0) {
-        work.listing_memory = ListingMemory(head_, static_cast<std::uint64_t>(info.st_size), false);
+      if (fd) work.listing_memory = ListingMemory(head_, file.size, false);
+      if (got >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
+        work.fd = std::move(fd);
+        work.head = std::move(head_);
       }
       Push(std::move(work));
     }
   }
+  Flush();
   std::lock_guard lock(mutex_);
   producing_ = false;
   work_ready_.notify_all();
@@ -216,36 +244,50 @@ void ImagePipeline::Produce() {
 }
 
 void ImagePipeline::Work() {
+  std::vector<ImageWork> batch;
+  std::vector<ImageResult> results;
   for (;;) {
-    ImageWork work;
+    batch.clear();
+    results.clear();
     {
       std::unique_lock lock(mutex_);
       work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty() || !producing_; });
       if (stopping_ || queue_.empty()) return;
-      work = std::move(queue_.front());
-      queue_.pop_front();
+      // A batch as the producer handed it: a lister woken for a few images would cost more in
+      // waking than they take to list.
+      const std::size_t take = std::min(queue_.size(), kBatch);
+      for (std::size_t i = 0; i < take; ++i) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
     }
-    const std::uint64_t sequence = work.sequence, memory = work.listing_memory;
-    TakeListingMemory(memory);
-    ImageResult result = ListImage(std::move(work), rules_);
-    result.sequence = sequence;
+    for (ImageWork& work : batch) {
+      const std::uint64_t sequence = work.sequence, memory = work.listing_memory;
+      TakeListingMemory(memory);
+      results.push_back(ListImage(std::move(work), rules_));
+      results.back().sequence = sequence;
+      GiveBackListingMemory(memory);
+    }
     {
       std::lock_guard lock(mutex_);
-      listing_memory_ -= memory;
-      listing_room_.notify_all();
-      done_.emplace(sequence, std::move(result));
-      if (const auto held = bytes_of_.find(sequence); held != bytes_of_.end()) {
-        bytes_in_flight_ -= held->second;
-        bytes_of_.erase(held);
-        room_.notify_all();
+      for (ImageResult& result : results) {
+        if (const auto held = bytes_of_.find(result.sequence); held != bytes_of_.end()) {
+          bytes_in_flight_ -= held->second;
+          bytes_of_.erase(held);
+          room_.notify_all();
+        }
+        const std::uint64_t sequence = result.sequence;
+        done_.emplace(sequence, std::move(result));
       }
     }
     result_ready_.notify_all();
   }
 }
 
-// Waits until the image fits in the budget beside those being listed, or is the only one.
+// Waits until the image fits in the budget beside those being listed, or is the only one. A raw
+// image takes nothing, and no lock.
 void ImagePipeline::TakeListingMemory(std::uint64_t bytes) {
+  if (bytes == 0) return;
   std::unique_lock lock(mutex_);
   listing_room_.wait(lock, [&] {
     return stopping_ || listing_memory_ == 0 || listing_memory_ + bytes <= kListingMemoryBudget;
@@ -253,22 +295,39 @@ void ImagePipeline::TakeListingMemory(std::uint64_t bytes) {
   listing_memory_ += bytes;
 }
 
+void ImagePipeline::GiveBackListingMemory(std::uint64_t bytes) {
+  if (bytes == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    listing_memory_ -= bytes;
+  }
+  listing_room_.notify_all();
+}
+
 ImagePipeline::Wait ImagePipeline::Next(ImageResult& out, std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    if (const auto next = done_.find(handed_out_); next != done_.end()) {
-      out = std::move(next->second);
-      done_.erase(next);
-      ++handed_out_;
-      room_.notify_all();
-      return Wait::kResult;
-    }
-    if (!producing_ && handed_out_ == produced_) return Wait::kDone;
-    if (result_ready_.wait_until(lock, deadline) == std::cv_status::timeout) {
-      if (done_.contains(handed_out_)) continue;
-      return Wait::kTimeout;
+  if (ready_.empty()) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      // Every result ready in order is taken at once; the next calls need no lock.
+      for (auto next = done_.find(handed_out_); next != done_.end(); next = done_.find(handed_out_)) {
+        ready_.push_back(std::move(next->second));
+        done_.erase(next);
+        ++handed_out_;
+      }
+      if (!ready_.empty()) {
+        room_.notify_all();
+        break;
+      }
+      if (!producing_ && handed_out_ == produced_) return Wait::kDone;
+      if (result_ready_.wait_until(lock, deadline) == std::cv_status::timeout) {
+        if (done_.contains(handed_out_)) continue;
+        return Wait::kTimeout;
+      }
     }
   }
+  out = std::move(ready_.front());
+  ready_.pop_front();
+  return Wait::kResult;
 }
 
 }  // namespace diskcat::scan

@@ -1,7 +1,8 @@
 #pragma once
 // The images of a scan read and listed in parallel, handed out in the order of their paths
 // whatever the number of jobs. One thread walks the sources (and the members of archives) in
-// order; `jobs` threads list the images; a bounded window of images in flight keeps the memory
+// order; `jobs` threads list the images, handed over in batches so that a lock is taken once for
+// many images rather than for each; a bounded window of images in flight keeps the memory
 // small however many images there are, and a budget of what the images being listed may take
 // bounds it whatever the number of jobs.
 
@@ -41,14 +42,21 @@ class ImagePipeline {
   // With an index: pushes the image (or every member of the archive) at `file`'s path as the
   // index holds it, when nothing about the file has changed since. False when it must be read.
   bool ProduceUnchanged(const index::ImageFile& file);
+  // Queues `work` for the listers; it is handed over with those queued before it once a batch is
+  // full, or at once when it holds bytes or takes listing memory (which the budgets count).
   void Push(ImageWork work);
+  void Flush();
   void Work();
   void TakeListingMemory(std::uint64_t bytes);
+  void GiveBackListingMemory(std::uint64_t bytes);
 
   std::vector<Source> sources_;
   ListingRules rules_;
   ArchiveBudget archives_;
+  std::size_t jobs_;
   std::size_t window_;
+  std::vector<ImageWork> pending_;  // the producer's batch not yet handed over
+  std::deque<ImageResult> ready_;   // results in order taken by Next, not yet handed out
 
   std::mutex mutex_;
   std::condition_variable work_ready_, result_ready_, room_, listing_room_;

@@ -34,7 +34,7 @@ RunFile::RunFile(const std::string& path) : path_(path) {
   if (!fd_ && errno == ENOENT) {
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!fd_) Fail(path, errno);
-    if (const int err = posix::SyncDirectoryOf(path).code(); err != 0) Fail(path, err);
+    if (const posix::Error error = posix::SyncDirectoryOf(path); !error.ok()) throw ScanFatal(error.At(path));
   }
   if (!fd_) Fail(path, errno);
   if (::fstat(fd_.get(), &status_) != 0) Fail(path, errno);

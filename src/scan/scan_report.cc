@@ -87,8 +87,8 @@ ScanReport::ScanReport(const std::string& path) : path_(path) {
     return;
   }
   file_.emplace();
-  if (const int err = file_->Begin(target.path, posix::ModeForReplacing(target.path)).code(); err != 0) {
-    Fail(path, err);
+  if (const posix::Error error = file_->Begin(target.path, posix::ModeForReplacing(target.path)); !error.ok()) {
+    throw ScanFatal(error.At(path));
   }
 }
 
@@ -96,16 +96,17 @@ void ScanReport::Add(const std::string& line) {
   pending_ += line;
   pending_ += '\n';
   if (pending_.size() < kFlushBytes && file_) return;
-  const int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_).code();
-  if (err != 0) Fail(path_, err);
+  if (const posix::Error error = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_); !error.ok()) {
+    throw ScanFatal(error.At(path_));
+  }
   pending_.clear();
 }
 
 void ScanReport::Finish() {
-  int err = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_).code();
+  posix::Error error = posix::WriteAll(file_ ? file_->fd() : stream_.get(), pending_);
   pending_.clear();
-  if (err == 0 && file_) err = file_->Commit().code();
-  if (err != 0) Fail(path_, err);
+  if (error.ok() && file_) error = file_->Commit();
+  if (!error.ok()) throw ScanFatal(error.At(path_));
 }
 
 }  // namespace diskcat::scan

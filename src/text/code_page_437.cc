@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "text/utf8.h"
+
 namespace diskcat::text {
 namespace {
 
@@ -93,6 +95,22 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   std::string utf8;
   AppendCp437ToUtf8(cp437, utf8);
   return utf8;
+}
+
+std::string Utf8ToCp437(std::string_view utf8, char missing) {
+  std::string cp437;
+  while (!utf8.empty()) {
+    const std::optional<Utf8Character> character = DecodeUtf8(utf8);
+    if (!character || character->length == 1) {
+      cp437.push_back(utf8.front());
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const std::optional<std::uint8_t> code = Cp437FromUnicode(character->code_point);
+    cp437.push_back(code ? static_cast<char>(*code) : missing);
+    utf8.remove_prefix(character->length);
+  }
+  return cp437;
 }
 
 }  // namespace diskcat::text

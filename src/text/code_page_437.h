@@ -23,4 +23,8 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point);
 void AppendCp437ToUtf8(std::string_view cp437, std::string& out);
 std::string Cp437ToUtf8(std::string_view cp437);
 
+// UTF-8 back to code page 437: a character the code page lacks becomes `missing`; bytes that are
+// not UTF-8 are taken as they are.
+std::string Utf8ToCp437(std::string_view utf8, char missing);
+
 }  // namespace diskcat::text

@@ -106,6 +106,20 @@ TEST(CommandLine, AFlagIsSetByItsOptionAndRefusesAValue) {
   EXPECT_TRUE(dry_run);
 }
 
+TEST(CommandLine, AnOptionalValueIsTakenOnlyAfterAnEqualsSign) {
+  std::vector<std::string> taken;
+  const std::vector<Option> options = {{"duplicates", 0, true, [&](const char* value) -> std::string {
+                                          taken.push_back(value == nullptr ? "(none)" : value);
+                                          return {};
+                                        }, Value::kOptional}};
+  std::string program = "program", bare = "--duplicates", with = "--duplicates=content", next = "content";
+  char* argv[] = {program.data(), bare.data(), next.data(), with.data(), nullptr};
+  const CommandLine line = ParseCommandLine(4, argv, options, LoneDash::kOperand);
+  ASSERT_EQ(Action::kRun, line.action) << line.error;
+  EXPECT_EQ((std::vector<std::string>{"content"}), line.operands);
+  EXPECT_EQ((std::vector<std::string>{"(none)", "content"}), taken);
+}
+
 TEST(CommandLine, EachParseStartsAfresh) {
   Program program;
   ASSERT_EQ(Action::kUsageError, program.Parse({"-qh"}).action);

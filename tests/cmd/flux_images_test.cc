@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -115,7 +116,8 @@ TEST_P(FluxImagesOfSize, EveryContainerListsExactlyAsTheRawImage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FluxImagesOfSize, ::testing::Values(160u, 180u, 320u, 360u, 720u, 1200u, 1440u));
+INSTANTIATE_TEST_SUITE_P(Sizes, FluxImagesOfSize, ::testing::Values(160u, 180u, 320u, 360u, 720u, 1200u, 1440u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) { return "Of" + std::to_string(info.param) + "KB"; });
 
 // A sector whose data fails in one revolution reads from another; one failing in every
 // revolution is a data error, one never written is not found: each only for the command that
@@ -174,7 +176,22 @@ TEST_P(FaultySectors, FailOnlyTheCommandThatReadsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultySectors, ::testing::ValuesIn(kFaultCases));
+// A case's title as a test name: "the subdirectory missing" is TheSubdirectoryMissing.
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
+  std::string name;
+  bool word_start = true;
+  for (const char* c = info.param.title; *c != '\0'; ++c) {
+    if (*c == ' ') {
+      word_start = true;
+      continue;
+    }
+    name += word_start ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+    word_start = false;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultySectors, ::testing::ValuesIn(kFaultCases), CaseName);
 
 TEST(FluxImagesTest, AFluxCaptureIsNeverLabelled) {
   TempDir dir;

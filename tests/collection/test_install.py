@@ -7,7 +7,8 @@ import unittest
 
 import collection as c
 
-PROGRAMS = ("diskcat", "diskcat-cmd", "diskcat-find", "diskcat-merge", "diskcat-report", "diskcat-scan")
+PROGRAMS = ("diskcat", "diskcat-cmd", "diskcat-find", "diskcat-merge", "diskcat-report", "diskcat-scan",
+            "diskcat-identify", "diskcat-diff")
 
 
 class Install(unittest.TestCase):
@@ -22,7 +23,7 @@ class Install(unittest.TestCase):
                 done = subprocess.run(["groff", "-man", "-Tutf8", "-ww", page], capture_output=True)
                 self.assertEqual(b"", done.stderr)
                 self.assertIn(program.upper().encode(), done.stdout)
-                for option in ("--help", "--version") if program in ("diskcat-find", "diskcat-merge", "diskcat-report", "diskcat-scan") else ():
+                for option in ("--help", "--version") if program not in ("diskcat", "diskcat-cmd") else ():
                     shown = subprocess.run([os.path.join(prefix, "bin", program), option], capture_output=True)
                     self.assertEqual(0, shown.returncode)
 

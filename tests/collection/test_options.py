@@ -1,4 +1,4 @@
-"""The command lines of all four programs follow one rule: -h is --help, any other argument that
+"""The command lines of all the programs follow one rule: -h is --help, any other argument that
 starts with '-' and is no option is a usage error (status 2, nothing changed), '--' ends the
 options. Text read from a command line (patterns, the interpreter's command line) must be UTF-8."""
 
@@ -14,7 +14,9 @@ DISKCAT = os.path.abspath(os.environ.get("DISKCAT") or os.path.join(c._BUILD, "d
 PROGRAMS = {"diskcat": DISKCAT, "diskcat-cmd": c.DISKCAT_CMD, "diskcat-find": c.DISKCAT_FIND,
             "diskcat-merge": c.DISKCAT_MERGE,
             "diskcat-scan": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-scan"),
-            "diskcat-report": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-report")}
+            "diskcat-report": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-report"),
+            "diskcat-identify": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-identify"),
+            "diskcat-diff": os.path.join(os.path.dirname(c.DISKCAT_FIND), "diskcat-diff")}
 
 
 def snapshot(directory):
@@ -65,6 +67,13 @@ class OptionRules(unittest.TestCase):
             ("diskcat-report", ["-h"], 0, "usage: diskcat-report"),
             ("diskcat-report", ["-qh", "MASTER.CAT"], 2, "unknown option '-q'"),
             ("diskcat-report", ["--bogus", "MASTER.CAT"], 2, "unknown option '--bogus'"),
+            ("diskcat-identify", ["-h"], 0, "usage: diskcat-identify"),
+            ("diskcat-identify", ["MASTER.CAT", "--bogus", "x.dat"], 2, "unknown option '--bogus'"),
+            ("diskcat-identify", ["MASTER.CAT"], 2, "an INDEX and at least one DAT are needed"),
+            ("diskcat-diff", ["-h"], 0, "usage: diskcat-diff"),
+            ("diskcat-diff", ["--bogus", "MASTER.CAT", "MASTER.CAT"], 2, "unknown option '--bogus'"),
+            ("diskcat-diff", ["MASTER.CAT", "MASTER.CAT"], 0, "0 added, 0 gone, 0 changed, 1 unchanged"),
+            ("diskcat-diff", ["MASTER.CAT", "dirz.udt"], 1, "- [OLD]"),
         ]
         for program, args, status, text in cases:
             with self.subTest(program=program, args=args):
@@ -176,6 +185,7 @@ class ClosedPipe(unittest.TestCase):
             ("diskcat-merge", ["--dry-run", "MASTER.CAT", "RUN.CAT"]),
             ("diskcat-scan", ["-o", "SCANNED.CAT", self.image]),
             ("diskcat-report", ["MASTER.CAT"]),
+            ("diskcat-diff", ["MASTER.CAT", "RUN.CAT"]),
         ]
         for program, args in cases:
             for ignored in (False, True):

@@ -58,7 +58,7 @@ class CatalogueNotWritten(unittest.TestCase):
         run.term.wait_for_row(15, PRESS_ANY_KEY)
         self.assertEqual(screens.WARNING, screens.style_of(run.term, 10, 1, len(NOT_WRITTEN)))
 
-    def test_a_read_only_catalogue_is_named_and_the_diskette_offered_again_is_catalogued(self):
+    def test_a_read_only_catalogue_is_named_and_the_retry_works(self):
         for position in ("first", "later"):
             with self.subTest(position):
                 run = DiskcatRun(self)
@@ -90,7 +90,7 @@ class CatalogueNotWritten(unittest.TestCase):
                 self.assertEqual(0, run.term.wait_for_exit()["status"])
 
 
-    def test_a_key_typed_ahead_during_the_listing_does_not_dismiss_the_failure_unseen(self):
+    def test_a_key_typed_ahead_leaves_the_failure_on_screen(self):
         run = DiskcatRun(self)
         run.insert(run.image("first.img", label="FIRST"))
         argv, env = as_unprivileged(run)
@@ -147,7 +147,7 @@ class ReadFailureCause(unittest.TestCase):
         del env["DISKCAT_DRIVE_A"]
         self.assertEqual(DRIVE_HINT, self.cause_of_first_read(run, env))
 
-    def test_a_master_catalogue_line_too_long_is_named_and_not_blamed_on_the_diskette(self):
+    def test_a_too_long_master_line_is_named_not_the_diskette(self):
         run = DiskcatRun(self, master=b"x" * 40000 + b"\r\n")
         run.insert(run.image("mydisk.img", label="MYDISK"))
         self.assertEqual("MASTER.CAT: Out of string space", self.cause_of_first_read(run))

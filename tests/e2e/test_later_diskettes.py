@@ -46,7 +46,7 @@ class LaterDiskettes(unittest.TestCase):
         self.assertEqual(listing, run.read("dirz.udt"))
         self.assertEqual(listing, run.read("diry.txt"))
 
-    def test_renaming_at_the_already_processed_dialog_appends_under_the_new_name(self):
+    def test_renaming_when_already_processed_appends_the_new_name(self):
         run = DiskcatRun(self)
         image, listing = run.catalogue_first("MYDISK")
         run.term.type("c")

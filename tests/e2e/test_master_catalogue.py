@@ -69,7 +69,7 @@ class MasterCatalogue(unittest.TestCase):
                 screens.wait_next_prompt(run.term, "[MYDISK]")
                 self.assertEqual(b"" if hit else run.expected_listing(image), run.read("dirz.udt"))
 
-    def test_a_long_master_catalogue_name_moves_the_warning_to_the_next_row(self):
+    def test_a_long_master_name_moves_the_warning_to_the_next_row(self):
         cases = [
             # (master catalogue file, row and column of the warning): room from column 15 is 66
             ("abcdefghijklmnopqrstuvw.cat", 15, 15),   # 39 + 27 characters fit

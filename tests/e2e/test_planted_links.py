@@ -12,7 +12,7 @@ SECRET = b"root:secret-hash:19000:0:99999:7:::\n"
 
 
 class PlantedLinks(unittest.TestCase):
-    def test_a_link_in_place_of_a_working_file_is_refused_and_the_victim_left_alone(self):
+    def test_a_link_as_a_working_file_is_refused_and_its_target_kept(self):
         cases = [
             # (the working file replaced by a link, what the screen says)
             ("dirx.txt", "Access denied"),  # diskcat-cmd's redirection of the listing

@@ -23,7 +23,7 @@ class StartRefusals(unittest.TestCase):
         self.assertEqual([], run.working_files())
         return run, run.read("stderr.txt").decode()
 
-    def test_a_master_catalogue_that_cannot_be_used_is_named_as_typed_on_stderr(self):
+    def test_an_unusable_master_catalogue_is_named_as_typed_on_stderr(self):
         cases = [
             # (name, arguments, start of the message); master.cat exists and is empty
             ("missing file", ["NoSuch.cat"], "diskcat: cannot open master catalogue NoSuch.cat: "),

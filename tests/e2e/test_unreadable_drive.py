@@ -82,7 +82,7 @@ class UnreadableDrive(unittest.TestCase):
                 screens.wait_next_prompt(run.term, "[MYDISK]")
                 self.assertEqual(catalogue + run.expected_listing(image), run.read("dirz.udt"))
 
-    def test_later_diskette_unreadable_returns_to_the_next_prompt_without_a_name(self):
+    def test_unreadable_later_diskette_returns_unnamed_to_the_prompt(self):
         run = DiskcatRun(self)
         listing = self.fail_a_read(run, PLACES[1])
         self.assertEqual(listing, run.read("dirz.udt"))

@@ -92,7 +92,7 @@ class UnwritableLabel(unittest.TestCase):
                        for above, below in zip(rows, rows[1:]))
         run.term.wait_until(lambda: shown(run.term.rows()), "the label's failure")
 
-    def test_an_unlabelled_diskette_is_catalogued_under_the_label_typed(self):
+    def test_an_unlabelled_diskette_is_catalogued_as_the_label_typed(self):
         run = DiskcatRun(self)
         image = run.image("protected.img", label=None)
         before = read_bytes(image)
@@ -128,7 +128,7 @@ class UnwritableLabel(unittest.TestCase):
         self.assertEqual(listing_under(run, raw, b"IMAGEDISK"), run.read("dirz.udt"))
         self.assertEqual(before, read_bytes(image))
 
-    def test_a_rename_of_a_diskette_already_processed_goes_on_with_the_new_name(self):
+    def test_renaming_an_already_processed_diskette_uses_the_new_name(self):
         run = DiskcatRun(self)
         first_image = run.image("first.img", label="FIRST")
         image = run.image("second.img", label="FIRST", files={"OTHER.TXT": b"other\r\n"})
@@ -151,7 +151,7 @@ class UnwritableLabel(unittest.TestCase):
         self.assertEqual(first + listing_under(run, image, b"SECOND"), run.read("dirz.udt"))
         self.assertEqual(before, read_bytes(image))
 
-    def test_a_key_typed_with_the_label_does_not_dismiss_the_failure_unseen(self):
+    def test_a_key_typed_with_the_label_leaves_the_failure_shown(self):
         run = DiskcatRun(self)
         image = run.image("protected.img", label=None)
         start_with(run, *protect(self, run, image))

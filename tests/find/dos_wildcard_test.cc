@@ -10,31 +10,49 @@ namespace diskcat {
 namespace {
 
 struct Case {
+  const char* name;  // of the test case
   const char* pattern;
-  const char* name;
+  const char* file_name;
   bool matches;
+};
+
+const Case kCases[] = {
+    {"StarMatchesAnyName", "*", "ANYTHING.TXT", true},
+    {"StarMatchesTheEmptyName", "*", "", true},
+    {"StarDotStarMatchesANameWithoutDot", "*.*", "README", true},
+    {"StarDotStarMatchesNameDotExtension", "*.*", "A.B", true},
+    {"TrailingDotMatchesANameWithoutExtension", "README.", "README", true},
+    {"TrailingDotRefusesAnExtension", "README.", "README.TXT", false},
+    {"LettersMatchInEitherCase", "readme", "ReadMe", true},
+    {"QuestionMarkTakesOneCharacter", "R?ADME", "README", true},
+    {"QuestionMarkInsideNeedsACharacter", "R?ADME", "RADME", false},
+    {"ExtensionFollowsTheLastDot", "*.TXT", "A.TXT.BAK", false},
+    {"StarCrossesInnerDots", "*.TXT", "A.B.TXT", true},
+    {"StarsMatchInOrder", "A*B*C", "AXXBXXC", true},
+    {"StarsRefuseAnotherOrder", "A*B*C", "AXXCXXB", false},
+    {"StarTriesLaterStarts", "*AB", "AAB", true},
+    // The dot a name without one is taken to end in fills a last `?`, as in DOS.
+    {"LastQuestionMarkTakesTheImpliedDot", "???", "AB", true},
+    {"QuestionMarksRefuseALongerName", "??", "ABC", false},
+    {"QuestionMarkRefusesAWrittenTrailingDot", "A?", "AB.", false},
+    {"ExtensionMatchesWhole", "CHESS.EX", "CHESS.EXE", false},
+    {"LongNameMatchesWithBlanksInAnyCase", "*PLANS.TXT", "Holiday plans.txt", true},
+    // Only a to z have a case; code page 437 bytes are compared as they are.
+    {"CodePageLettersHaveNoCase", "\x81*", "\x9A" "X", false},
+    {"CodePageBytesMatchThemselves", "\x81*", "\x81X", true},
+    {"RepeatedStarsActAsOne", "**A**", "BAB", true},
+    {"ManyStarsThatFailStillEnd", "a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
 };
 
 class DosWildcardMatches : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DosWildcardMatches, AsDosMatchesNames) {
   const Case& c = GetParam();
-  EXPECT_EQ(c.matches, DosWildcard(c.pattern).Matches(c.name)) << c.pattern << " against " << c.name;
+  EXPECT_EQ(c.matches, DosWildcard(c.pattern).Matches(c.file_name)) << c.pattern << " against " << c.file_name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DosWildcardMatches,
-    ::testing::Values(Case{"*", "ANYTHING.TXT", true}, Case{"*", "", true}, Case{"*.*", "README", true},
-                      Case{"*.*", "A.B", true}, Case{"README.", "README", true}, Case{"README.", "README.TXT", false},
-                      Case{"readme", "ReadMe", true}, Case{"R?ADME", "README", true}, Case{"R?ADME", "RADME", false},
-                      Case{"*.TXT", "A.TXT.BAK", false}, Case{"*.TXT", "A.B.TXT", true}, Case{"A*B*C", "AXXBXXC", true},
-                      Case{"A*B*C", "AXXCXXB", false}, Case{"*AB", "AAB", true},
-                      // The dot a name without one is taken to end in fills a last `?`, as in DOS.
-                      Case{"???", "AB", true}, Case{"??", "ABC", false}, Case{"A?", "AB.", false},
-                      Case{"CHESS.EX", "CHESS.EXE", false}, Case{"*PLANS.TXT", "Holiday plans.txt", true},
-                      // Only a to z have a case; code page 437 bytes are compared as they are.
-                      Case{"\x81*", "\x9A" "X", false}, Case{"\x81*", "\x81X", true},
-                      Case{"**A**", "BAB", true}, Case{"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, DosWildcardMatches, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(DosWildcard, ShortNamesMatchAsNameDotExtensionOrNameAlone) {
   const struct {

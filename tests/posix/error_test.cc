@@ -50,5 +50,15 @@ TEST(ErrorTest, AGivenReasonReplacesTheSystemTextButKeepsTheCode) {
   EXPECT_EQ(damaged.Message(), "dirz.udt: its rollback record is damaged");
 }
 
+TEST(ErrorTest, NamedAtAnotherPathItKeepsItsCodeAndReason) {
+  const Error written = ErrorOf(ENOSPC).At("scan.json");
+  EXPECT_EQ(written.code(), ENOSPC);
+  EXPECT_EQ(written.Message(), std::string("scan.json: ") + std::strerror(ENOSPC));
+  const Error damaged = ErrorWithReason(EIO, ".MASTER.CAT.tmp", "cut short").At("MASTER.CAT");
+  EXPECT_EQ(damaged.code(), EIO);
+  EXPECT_EQ(damaged.Message(), "MASTER.CAT: cut short");
+  EXPECT_TRUE(Error().At("MASTER.CAT").ok());
+}
+
 }  // namespace
 }  // namespace diskcat::posix

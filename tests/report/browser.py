@@ -18,7 +18,7 @@ def start():
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for argument in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile):
+                     "--disable-component-update", "--disable-sync", "--window-size=1280,1000", "--user-data-dir=" + profile):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # the sandbox refuses to run as root

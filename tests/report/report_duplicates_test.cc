@@ -12,11 +12,14 @@ namespace diskcat {
 namespace {
 
 ReportEntry File(std::string name, std::uint64_t size, int minute = 0) {
-  return ReportEntry{0, std::move(name), "", false, size, 1995, 3, 31, 17, minute};
+  return ReportEntry{0, std::move(name), "", false, size, 1995, 3, 31, 17, minute, {}};
 }
 
 ReportDiskette Diskette(std::string volume, std::vector<ReportEntry> entries) {
-  ReportDiskette diskette{0, std::move(volume), {""}, std::move(entries), {}};
+  ReportDiskette diskette;
+  diskette.volume = std::move(volume);
+  diskette.directories = {""};
+  diskette.entries = std::move(entries);
   return diskette;
 }
 

@@ -44,7 +44,8 @@ class Page(unittest.TestCase):
         self.assertIn('<span class="catalogue">&lt;b&gt;&amp;&#39;x.cat</span>', text)
         self.assertIn("\\u003c/script\\u003e\\u003c!--", text)
         # Nothing outside the file: no address of any kind, and a policy that forbids fetching.
-        self.assertEqual([], re.findall(r"(?:https?|ftp)://|\burl\(|@import", text))
+        # The SVG namespace's name is an identifier the pictures are made with, never fetched.
+        self.assertEqual([], re.findall(r"(?:https?|ftp)://|\burl\(|@import", text.replace("http://www.w3.org/2000/svg", "")))
         self.assertEqual(['href="data:,"'], re.findall(r'(?:src|href)="[^"]*"', text))
         self.assertIn("default-src 'none'", text)
 

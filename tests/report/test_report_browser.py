@@ -22,6 +22,8 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 DISKCAT_REPORT = os.path.abspath(os.environ.get("DISKCAT_REPORT") or os.path.join(HERE, "..", "..", "build",
                                                                                  "diskcat-report"))
 WAIT = 30  # seconds at most for a condition; the test goes on as soon as it holds
+# Where the tests' screenshots go: their temporary directory, or one kept to look at them.
+SHOTS = os.environ.get("DISKCAT_SCREENSHOTS")
 
 # A long name no page may take for markup: it closes the data's script element, opens a comment,
 # and carries an image whose error handler would run script.
@@ -36,8 +38,9 @@ def collection_catalogues(work):
         ("SRC/LIB/UTIL.C", b"u" * 300, "1994-02-03 04:07"),
         ("SRC/LIB/Deep/Very long name.c", b"d" * 5, "1994-02-03 04:09"),
         ("DOCS/LIB/NOTES.TXT", b"n" * 7, "1994-02-03 04:10"),
+        ("SRC/LIB/Deep/Four/Five/FIFTH.TXT", b"f" * 1234567, "1996-07-08 09:10"),
         ("BUDGET.WK1", b"b" * 18944, "1995-03-31 17:40"),
-    ], dirs=("SRC", "SRC/LIB", "SRC/LIB/Deep", "DOCS", "DOCS/LIB"))
+    ], dirs=("SRC", "SRC/LIB", "SRC/LIB/Deep", "SRC/LIB/Deep/Four", "SRC/LIB/Deep/Four/Five", "DOCS", "DOCS/LIB"))
     games = c.make_diskette(os.path.join(work, "games.img"), "GAMES", [
         ("BUDGET.WK1", b"x" * 18944, "1995-03-31 17:40"),
         ("CHESS.EXE", b"c" * 8832, "1994-05-17 12:00"),
@@ -82,6 +85,17 @@ class Report(unittest.TestCase):
             "return Array.from(document.querySelectorAll('#hits tr')).map("
             "row => Array.from(row.cells).slice(0, 2).map(cell => cell.textContent))")]
 
+    def rows(self, element, selector=".row"):
+        """Each row's cells, as text; one row's when selector names one element."""
+        rows = self.driver.execute_script(
+            "return Array.from(arguments[0].querySelectorAll(arguments[1])).map("
+            "row => Array.from(row.children).filter(c => c.tagName !== 'SPAN' || !c.classList.contains('bar'))"
+            ".map(c => c.textContent))", element, selector)
+        return rows[0] if selector == "summary" else rows
+
+    def shot(self, name):
+        self.driver.save_screenshot(os.path.join(SHOTS or self.work, name + ".png"))
+
     def wait_for_hits(self, expected):
         try:
             WebDriverWait(self.driver, WAIT).until(lambda d: self.hits() == expected)
@@ -92,7 +106,7 @@ class Report(unittest.TestCase):
         self.open()
         self.assertEqual([], [entry for entry in self.driver.get_log("browser") if entry["level"] != "INFO"])
         self.assertEqual(0, self.driver.execute_script("return performance.getEntriesByType('resource').length"))
-        self.assertEqual("4 diskettes, 9 files in 6 directories, 47,245 bytes",
+        self.assertEqual("4 diskettes, 10 files in 8 directories, 1,281,812 bytes",
                          self.driver.find_element(By.ID, "totals").text)
 
     def test_a_search_from_the_address_shows_exactly_its_hits(self):
@@ -144,14 +158,17 @@ class Report(unittest.TestCase):
                    for folder in sources.find_elements(By.CSS_SELECTOR, ":scope > ul > li > details.dir")}
         self.assertEqual({"SRC", "DOCS"}, set(folders))
         folders["SRC"].find_element(By.TAG_NAME, "summary").click()
-        lib = folders["SRC"].find_element(By.CSS_SELECTOR, "ul > li > details.dir")
+        # Each directory's list is built when it is opened, after the click's toggle event.
+        lib = WebDriverWait(self.driver, WAIT).until(
+            lambda d: folders["SRC"].find_elements(By.CSS_SELECTOR, "ul > li > details.dir"))[0]
         lib.find_element(By.TAG_NAME, "summary").click()
         WebDriverWait(self.driver, WAIT).until(lambda d: "UTIL.C" in lib.text)
         self.assertIn("300", lib.text)
         self.assertNotIn("Very long name.c", lib.text)  # inside DEEP, still closed
         deep = lib.find_element(By.CSS_SELECTOR, "ul > li > details.dir")
         deep.find_element(By.TAG_NAME, "summary").click()
-        WebDriverWait(self.driver, WAIT).until(lambda d: "VERYLO~1.C  Very long name.c  5  1994-02-03 04:09" in deep.text)
+        WebDriverWait(self.driver, WAIT).until(
+            lambda d: ["VERYLO~1.C", "5", "1994-02-03 04:09", "Very long name.c"] in self.rows(deep))
         # A root listing lists no subdirectory's files, and says so.
         games = self.driver.find_element(By.ID, "diskette-1")
         games.find_element(By.TAG_NAME, "summary").click()
@@ -164,9 +181,9 @@ class Report(unittest.TestCase):
     def test_used_and_free_space_and_duplicates_are_shown(self):
         self.open()
         blank = self.driver.find_element(By.ID, "diskette-2")
-        self.assertIn("0 files, 0 directories, 0 bytes, free space not listed", blank.text)
+        self.assertEqual(["BOX.CAT: [BLANK]", "0 files", "0 bytes", "not listed", "not known"], self.rows(blank, "summary"))
         games = self.driver.find_element(By.ID, "diskette-1")
-        self.assertIn("27,776 bytes, ", games.text)
+        self.assertEqual("27,776 bytes", games.find_element(By.CSS_SELECTOR, ".bytes").text)
         used = games.find_element(By.CSS_SELECTOR, ".bar > span").get_attribute("style")
         self.assertRegex(used, r"width: [0-9.]+%")
         duplicates = self.driver.find_elements(By.CSS_SELECTOR, "#duplicate-list details.duplicate")
@@ -175,6 +192,119 @@ class Report(unittest.TestCase):
         WebDriverWait(self.driver, WAIT).until(lambda d: len(duplicates[0].find_elements(By.CSS_SELECTOR, "li")) == 2)
         self.assertEqual(["BOX.CAT: [SOURCES] BUDGET.WK1", "BOX.CAT: [GAMES] BUDGET.WK1"],
                          [li.text for li in duplicates[0].find_elements(By.CSS_SELECTOR, "li")])
+
+    def test_a_hit_links_to_its_place_in_its_tree_and_the_address_keeps_it(self):
+        self.open("#search=fifth.txt")
+        self.wait_for_hits([("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP\\FOUR\\FIVE\\FIFTH.TXT")])
+        self.driver.find_element(By.CSS_SELECTOR, "#hits td.path a").click()
+        place = WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))[0]
+        self.assertRegex(self.driver.current_url, r"#search=fifth\.txt&at=0-\d+$")
+        kept = self.driver.current_url
+        self.assert_shown_in_place(place)
+        self.shot("place")
+        # The same address, loaded afresh, opens the same place; the search is kept too.
+        self.driver.get("about:blank")
+        self.driver.get(kept)
+        place = WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))[0]
+        self.assert_shown_in_place(place)
+        self.assertEqual("fifth.txt", self.driver.find_element(By.ID, "search").get_attribute("value"))
+
+    def assert_shown_in_place(self, place):
+        self.assertEqual(["FIFTH.TXT", "1,234,567", "1996-07-08 09:10", ""], self.rows(place)[0])
+        # Every directory down to it is open, and it is in the window.
+        opened = self.driver.execute_script(
+            "var names = [], at = arguments[0].parentElement.closest('details');"
+            "for (; at; at = at.parentElement.closest('details'))"
+            "  names.push([at.open, at.querySelector(':scope > summary .name, :scope > summary .volume').textContent]);"
+            "return names.reverse()", place)
+        self.assertEqual([[True, "BOX.CAT: [SOURCES]"], [True, "SRC"], [True, "LIB"], [True, "DEEP"], [True, "FOUR"],
+                          [True, "FIVE"]], opened)
+        top, bottom = self.driver.execute_script(
+            "var r = arguments[0].getBoundingClientRect(); return [r.top, r.bottom - innerHeight]", place)
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(bottom, 0)
+
+    def test_tree_columns_line_up_five_levels_deep(self):
+        self.open("#at=0-0")
+        sources = self.driver.find_element(By.ID, "diskette-0")
+        # Open every directory, the deepest last, as a reader would.
+        for _ in range(6):
+            self.driver.execute_script(
+                "arguments[0].querySelectorAll('details.dir:not([open])').forEach(f => f.querySelector('summary').click())",
+                sources)
+        WebDriverWait(self.driver, WAIT).until(lambda d: "FIFTH.TXT" in sources.text)
+        self.shot("tree")
+        cells = self.driver.execute_script(
+            "return Array.from(arguments[0].querySelectorAll('.row')).map(row => {"
+            "  var c = row.children; return [c[0].textContent, c[1].getBoundingClientRect().right,"
+            "    c[2].getBoundingClientRect().left, c[0].scrollWidth <= c[0].clientWidth]; })", sources)
+        self.assertGreaterEqual(len(cells), 12)
+        self.assertEqual(1, len({right for _, right, _, _ in cells}), cells)  # sizes end on one line
+        self.assertEqual(1, len({left for _, _, left, _ in cells}), cells)   # dates start on one
+        self.assertEqual([], [name for name, _, _, whole in cells if not whole])  # no name is cut short
+        depth = self.driver.execute_script(
+            "var names = Array.from(arguments[0].querySelectorAll('.row .name'));"
+            "var x = n => n.getBoundingClientRect().left + parseFloat(getComputedStyle(n).paddingLeft);"
+            "var of = t => x(names.find(n => n.textContent === t));"
+            "return [of('SRC'), of('LIB'), of('DEEP'), of('FOUR'), of('FIVE'), of('FIFTH.TXT')]", sources)
+        self.assertEqual(sorted(depth), depth)
+        self.assertEqual(len(depth), len(set(depth)), depth)  # each level further in
+
+    def test_diskettes_sort_and_filter_and_their_bars_line_up(self):
+        self.open()
+        def order():
+            return self.driver.execute_script(
+                "return Array.from(document.querySelectorAll('#diskette-list .diskette .volume')).map(v => v.textContent)")
+        odd = "<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]"
+        self.assertEqual(["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", "BOX.CAT: [BLANK]", odd], order())
+        heading = {b.text: b for b in self.driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button")}
+        cases = [("Files", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", odd, "BOX.CAT: [BLANK]"]),
+                 ("Files", ["BOX.CAT: [BLANK]", odd, "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]"]),
+                 ("Diskette", [odd, "BOX.CAT: [BLANK]", "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]"]),
+                 ("Bytes used", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", odd, "BOX.CAT: [BLANK]"]),
+                 ("Free", [odd, "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]", "BOX.CAT: [BLANK]"])]  # not listed last
+        for label, expected in cases:
+            with self.subTest(label):
+                heading[label].click()
+                WebDriverWait(self.driver, WAIT).until(lambda d: order() == expected)
+                heading = {b.text: b for b in self.driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button")}
+        self.shot("diskettes")
+        bars = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#diskette-list .bar')).map("
+            "b => { var r = b.getBoundingClientRect(); return [r.left, r.width]; })")
+        self.assertEqual(1, len({tuple(bar) for bar in bars}), bars)
+        box = self.driver.find_element(By.ID, "diskette-filter")
+        for text, expected in [("ga", ["BOX.CAT: [GAMES]"]), ("*S", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]"]),
+                               ("<b>", [odd]), ("nothing", [])]:
+            with self.subTest(text):
+                box.clear()
+                box.send_keys(text)
+                WebDriverWait(self.driver, WAIT).until(lambda d: sorted(order()) == sorted(expected))
+        self.assertEqual("No diskette matches.", self.driver.find_element(By.ID, "diskette-pager").text)
+
+    def test_words_agree_with_their_numbers(self):
+        self.open("#search=evil.txt")
+        self.wait_for_hits([("<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]", "EVIL.TXT")])
+        self.assertEqual("1 entry found", self.driver.find_element(By.ID, "hit-count").text)
+        odd = self.driver.find_element(By.ID, "diskette-3")
+        self.assertEqual("1 file", odd.find_element(By.CSS_SELECTOR, ".files").text)
+        self.assertEqual("2 files", self.driver.find_element(By.CSS_SELECTOR, "#diskette-1 .files").text)
+        self.assertEqual("0 files", self.driver.find_element(By.CSS_SELECTOR, "#diskette-2 .files").text)
+
+    def test_the_pictures_are_drawn_by_the_page(self):
+        self.open()
+        self.shot("pictures")
+        titles = self.driver.execute_script(
+            "var of = id => Array.from(document.querySelectorAll('#' + id + ' svg rect title')).map(t => t.textContent);"
+            "return [of('picture-years'), of('picture-kinds'), of('picture-fullness'), of('picture-damage')]")
+        years, kinds, fullness, damage = titles
+        self.assertEqual(["6 files of 1994", "2 files of 1995", "1 file of 1996"] + ["0 files of %d" % y for y in range(1997, 2001)]
+                         + ["1 file of 2001"], years)
+        self.assertEqual(["3 files: C", "3 files: TXT", "2 files: WK1", "1 file: (no extension)", "1 file: EXE"], kinds)
+        self.assertEqual(10, len(fullness))
+        self.assertIn("1 diskette 80\u201390% full", fullness)  # SOURCES: 1,281,812 of 1,457,664 bytes
+        self.assertEqual(["4 diskettes: not known (catalogue)"], damage)
+        self.assertEqual([], self.driver.find_elements(By.CSS_SELECTOR, "svg image, svg use, svg foreignObject"))
 
     def test_hostile_names_are_text_never_markup(self):
         self.open("#search=*script*")
@@ -190,6 +320,69 @@ class Report(unittest.TestCase):
         catalogues = self.driver.find_elements(By.CSS_SELECTOR, "#catalogues .catalogue")
         self.assertEqual(["BOX.CAT", shown_catalogue], [c.get_attribute("textContent") for c in catalogues])
         self.assertEqual([], [entry for entry in self.driver.get_log("browser") if entry["level"] != "INFO"])
+
+
+class IndexReport(unittest.TestCase):
+    """The page of a collection index made by diskcat-scan: what only an index knows is shown."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="diskcat-report-index-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, True)
+        images = os.path.join(cls.work, "images")
+        os.mkdir(images)
+        cls.hello = b"hello, world\n"
+        good = c.make_diskette(os.path.join(images, "good.img"), "GOOD", [("HELLO.TXT", cls.hello, "1993-04-05 06:07")])
+        shutil.copy(good, os.path.join(images, "spare.img"))
+        # Cut short inside BIG.DAT, which lies after SMALL.TXT at the start of the data area.
+        hurt = c.read(c.make_diskette(os.path.join(cls.work, "hurt.img"), "HURT",
+                                      [("SMALL.TXT", b"s" * 100, "1993-04-05 06:07"), ("BIG.DAT", b"b" * 20000, "1993-04-05 06:08")]))
+        c.write(os.path.join(images, "hurt.img"), hurt[:40 * 512])
+        cls.index = os.path.join(cls.work, "box.db")
+        done = subprocess.run([os.environ["DISKCAT_SCAN"], "--index=" + cls.index, "-o", os.path.join(cls.work, "run.cat"), images],
+                              capture_output=True)
+        assert done.returncode == 0, done.stderr
+        cls.page = os.path.join(cls.work, "report.html")
+        done = subprocess.run([DISKCAT_REPORT, "-o", cls.page, cls.index], capture_output=True)
+        assert done.returncode == 0 and done.stderr == b"", done.stderr
+        cls.driver = browser.start()
+        cls.addClassCleanup(browser.stop, cls.driver)
+
+    def test_images_copies_serials_file_systems_types_hashes_and_damage_are_shown(self):
+        import hashlib
+        driver = self.driver
+        driver.get(browser.file_url(self.page))
+        WebDriverWait(driver, WAIT).until(lambda d: d.execute_script("return !!(window.diskcatTimings && window.diskcatTimings.ready)"))
+        rows = {row.find_element(By.CSS_SELECTOR, ".volume").text: row for row in driver.find_elements(By.CSS_SELECTOR, "details.diskette")}
+        self.assertEqual({"[GOOD]", "[HURT]"}, set(rows))  # the spare is a copy, not a diskette
+        self.assertEqual("none", rows["[GOOD]"].find_element(By.CSS_SELECTOR, ".damage").text)
+        self.assertEqual("1 file", rows["[HURT]"].find_element(By.CSS_SELECTOR, ".damage").text)
+        good = rows["[GOOD]"]
+        good.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(driver, WAIT).until(lambda d: good.find_elements(By.CSS_SELECTOR, "dl.about"))
+        about = dict(zip([t.text for t in good.find_elements(By.CSS_SELECTOR, "dt")], [v.text for v in good.find_elements(By.CSS_SELECTOR, "dd")]))
+        self.assertEqual(os.path.join(self.work, "images", "good.img"), about["Image"])
+        self.assertEqual(os.path.join(self.work, "images", "spare.img"), about["Copy"])
+        self.assertRegex(about["Serial number"], r"^[0-9A-F]{4}-[0-9A-F]{4}$")
+        self.assertEqual("FAT12", about["File system"])
+        hello = good.find_element(By.CSS_SELECTOR, "details.file")
+        self.assertIn("ASCII text", hello.find_element(By.CSS_SELECTOR, ".type").text)
+        hello.find_element(By.TAG_NAME, "summary").click()
+        hashes = hello.find_element(By.CSS_SELECTOR, ".hashes")
+        WebDriverWait(driver, WAIT).until(lambda d: hashes.is_displayed())
+        self.assertIn("MD5 " + hashlib.md5(self.hello).hexdigest(), hashes.text)
+        self.assertIn("SHA-256 " + hashlib.sha256(self.hello).hexdigest(), hashes.text)
+        hurt = rows["[HURT]"]
+        hurt.find_element(By.TAG_NAME, "summary").click()
+        WebDriverWait(driver, WAIT).until(lambda d: hurt.find_elements(By.CSS_SELECTOR, "details.file"))
+        marked = [row.find_element(By.CSS_SELECTOR, ".name").text for row in hurt.find_elements(By.CSS_SELECTOR, ".row.damaged")]
+        self.assertEqual(["BIG.DAT"], marked)
+        driver.save_screenshot(os.path.join(SHOTS or self.work, "index.png"))
+        self.assertEqual("Most common file types", driver.find_element(By.CSS_SELECTOR, "#picture-kinds figcaption").text)
+        damage = [t.get_attribute("textContent") for t in driver.find_elements(By.CSS_SELECTOR, "#picture-damage rect title")]
+        self.assertEqual(["1 diskette: undamaged", "1 diskette: damaged"], damage)
+        driver.find_element(By.ID, "damaged-only").click()
+        WebDriverWait(driver, WAIT).until(lambda d: [v.text for v in d.find_elements(By.CSS_SELECTOR, "#diskette-list .volume")] == ["[HURT]"])
 
 
 if __name__ == "__main__":

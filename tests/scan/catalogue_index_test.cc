@@ -1,14 +1,14 @@
 #include "scan/catalogue_index.h"
 
+#include "scan/body_digest.h"
+
 #include <gtest/gtest.h>
 
 namespace diskcat::scan {
 namespace {
 
 std::string Digest(std::string_view body) {
-  BodyDigest digest;
-  digest.Add(body);
-  return digest.Value();
+  return BodyDigestOf(body);
 }
 
 TEST(CatalogueIndexTest, ARenameIsTheFirstFreeNameOfAtMostElevenCharacters) {

@@ -207,7 +207,7 @@ const RefusalCase kCases[] = {
        EarlierRun();
      },
      "cannot write in the current directory", {}, true},
-    {"ABackupRefusedInAStickyDirectoryOfAnotherUser", {"master.cat"},
+    {"ABackupRefusedInAnotherUsersStickyFolder", {"master.cat"},
      [](const std::string& d) {
        ASSERT_EQ(::chmod(d.c_str(), 01777), 0);
        MasterOnly(d);
@@ -223,7 +223,7 @@ const RefusalCase kCases[] = {
      },
      "cannot write diry.txt: Permission denied", {}, true},
     // An empty catalogue is written in place, not moved to a backup.
-    {"AnEmptyCatalogueOfAnotherUserInAStickyDirectory", {"master.cat"},
+    {"AnotherUsersEmptyCatalogueInAStickyFolder", {"master.cat"},
      [](const std::string& d) {
        ASSERT_EQ(::chmod(d.c_str(), 01777), 0);
        MasterOnly(d);

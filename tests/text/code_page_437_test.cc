@@ -167,5 +167,15 @@ TEST(Cp437ToUtf8, EveryByteIsItsGlyph) {
   EXPECT_EQ("A:" + std::string(Cp437Glyph(0)) + std::string(Cp437Glyph(255)), out);
 }
 
+TEST(Utf8ToCp437, GlyphsBackToTheirCodesAndWhatTheCodePageLacksMarked) {
+  const struct {
+    std::string utf8, cp437;
+  } cases[] = {{"GR\u00dc\u00dfE.TXT", "GR\x9A\xE1" "E.TXT"},  // the glyphs Cp437ToUtf8 gives, back
+               {"\u20ac5", "?5"},                           // no euro sign in the code page
+               {"A\xFF", "A\xFF"},                          // no UTF-8: the byte as it is
+               {"", ""}};
+  for (const auto& one : cases) EXPECT_EQ(one.cp437, Utf8ToCp437(one.utf8, '?')) << one.utf8;
+}
+
 }  // namespace
 }  // namespace diskcat
