@@ -1,5 +1,6 @@
 #include "index/file_types.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -15,22 +16,19 @@ namespace {
 constexpr auto kBatchTime = std::chrono::seconds(20);
 // A helper lives for many batches: its processor time is bounded per batch, by kBatchTime.
 constexpr unsigned kHelperCpuSeconds = 24 * 3600;
-// libmagic takes longer over a file's start than reading and hashing the whole file: two helpers
-// type a diskette's files while its job reads on.
-constexpr std::size_t kHelpers = 2;
 
 class ConfinedMagic : public FileTyper {
  public:
-  ConfinedMagic() {
+  explicit ConfinedMagic(std::size_t helpers) {
     posix::SandboxRequest sandbox;
     sandbox.role = &kFileTypesRole;
     sandbox.limits.cpu_seconds = kHelperCpuSeconds;
-    for (std::size_t i = 0; i < kHelpers; ++i) helpers_.push_back(std::make_unique<TypeHelper>(sandbox));
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, helpers); ++i) helpers_.push_back(std::make_unique<TypeHelper>(sandbox));
   }
 
   void Submit(std::span<const std::uint8_t> sample) override {
     if (submitted_ == 0) deadline_ = std::chrono::steady_clock::now() + kBatchTime;
-    helpers_[submitted_++ % kHelpers]->Send(sample, deadline_);
+    helpers_[submitted_++ % helpers_.size()]->Send(sample, deadline_);
   }
 
   std::vector<std::optional<std::string>> Collect() override {
@@ -38,8 +36,8 @@ class ConfinedMagic : public FileTyper {
     for (const std::unique_ptr<TypeHelper>& helper : helpers_) told.push_back(helper->TakeTypes(deadline_));
     std::vector<std::optional<std::string>> types(submitted_);
     for (std::size_t i = 0; i < submitted_; ++i) {
-      std::vector<std::optional<std::string>>& of_helper = told[i % kHelpers];
-      if (i / kHelpers < of_helper.size()) types[i] = std::move(of_helper[i / kHelpers]);
+      std::vector<std::optional<std::string>>& of_helper = told[i % helpers_.size()];
+      if (i / helpers_.size() < of_helper.size()) types[i] = std::move(of_helper[i / helpers_.size()]);
     }
     submitted_ = 0;
     return types;
@@ -77,6 +75,6 @@ int RunFileTypes(std::span<char* const>) {
 
 const posix::SandboxRole kFileTypesRole("file-types", RunFileTypes);
 
-std::unique_ptr<FileTyper> MakeConfinedMagic() { return std::make_unique<ConfinedMagic>(); }
+std::unique_ptr<FileTyper> MakeConfinedMagic(std::size_t helpers) { return std::make_unique<ConfinedMagic>(helpers); }
 
 }  // namespace diskcat::index

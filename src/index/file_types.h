@@ -27,12 +27,12 @@ class FileTyper {
   virtual std::vector<std::optional<std::string>> Collect() = 0;
 };
 
-// libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, in a few helpers that take
-// the samples in turn and work at once, each with its database loaded once, taking batch after
-// batch (one an image) through its pipes. A helper that crashes or stalls is killed and its
-// samples of the batch that it had not told go without types; the next batch starts a new one.
-// One typer a thread.
-std::unique_ptr<FileTyper> MakeConfinedMagic();
+// libmagic in the sandbox (posix/sandbox.h): the role kFileTypesRole, in `helpers` processes (at
+// least one) that take the samples in turn and work at once, each with its database loaded once, taking batch after
+// batch (one an image) through its pipes. A helper that crashes or stalls is killed and the samples
+// it had not told go without types; the next sample given to it starts a new one. A batch waits
+// for its helpers 20 seconds at most. One typer a thread.
+std::unique_ptr<FileTyper> MakeConfinedMagic(std::size_t helpers);
 
 // The role; every program that makes a typer calls posix::RunRoleIfRequested first in main.
 extern const posix::SandboxRole kFileTypesRole;

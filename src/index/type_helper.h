@@ -27,7 +27,7 @@ class TypeHelper {
 
   // Hands `sample` over, starting the helper when none runs; returns once the pipe holds it or, when
   // the helper is slow, once little enough waits to be sent. False when the helper failed: it is
-  // stopped, and its types of this batch so far stay.
+  // stopped, the types it told stay, those it did not are none, and the next Send starts a new one.
   bool Send(std::span<const std::uint8_t> sample, Deadline deadline);
   // Waits for the type of every sample sent, then gives them all, in order, starting a new batch.
   // A sample the helper did not tell by `deadline`, or failed on, has none; the helper is stopped.

@@ -70,8 +70,8 @@ ImageResult FromIndex(ImageResult result, const index::StoredImage& stored) {
 // What the index gets of a diskette: read whole, every file's bytes included. A read that fails
 // part-way leaves the index without the diskette's rows, never with half of them.
 std::shared_ptr<const index::DisketteRecord> RecordFor(drive::Medium& medium, const fat::VolumeInventory& inventory,
-                                                        std::string container) {
-  thread_local std::unique_ptr<index::FileTyper> typer = index::MakeConfinedMagic();
+                                                        std::string container, unsigned type_helpers) {
+  thread_local std::unique_ptr<index::FileTyper> typer = index::MakeConfinedMagic(type_helpers);
   thread_local index::TypeCache types;
   try {
     auto record = std::make_shared<index::DisketteRecord>(index::ReadDisketteRecord(medium, inventory, *typer, types));
@@ -147,7 +147,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     const SeenDamage seen = DamageOf(inventory, rules.whole_tree, rules.shown);
     result.damage = seen.named;
     listing_cut = seen.listing_cut;
-    if (rules.stored != nullptr) result.record = RecordFor(*medium, inventory, std::move(container));
+    if (rules.stored != nullptr) result.record = RecordFor(*medium, inventory, std::move(container), rules.type_helpers);
   } catch (const drive::DriveError& error) {
     result.damage.push_back(std::string("the file system cannot be read whole: ") + error.what());
   }

@@ -74,6 +74,8 @@ struct ListingRules {
   Unlabelled unlabelled = Unlabelled::kFileName;
   // With an index: what it held when the scan began; every image read is read whole for it.
   const std::map<index::ImageKey, index::StoredImage>* stored = nullptr;
+  // With an index: the libmagic helpers of each job, typing its files while it reads on.
+  unsigned type_helpers = 1;
 };
 
 ImageResult ListImage(ImageWork work, const ListingRules& rules);

@@ -157,6 +157,9 @@ class Scan {
       rules.shown = ShownEntries(options_);
       rules.unlabelled = options_.unlabelled;
       if (writer_) rules.stored = &writer_->stored();
+      // libmagic takes longer over a file's start than the job over the whole file: a second helper
+      // a job where processors would stand idle; where the jobs take them all it only contends.
+      rules.type_helpers = 2 * jobs <= ProcessorsAvailable() ? 2 : 1;
       ImagePipeline pipeline(std::move(sources), rules, jobs, options_.archives);
       Drain(pipeline, run, report);
     }

@@ -228,7 +228,8 @@ class Types(unittest.TestCase):
         files = dos_files()
         image = c.make_diskette(box.path("images", "a.img"), "TYPES", [(name, data, None) for name, data in files])
         index = box.path("i.db")
-        status, _, err = scan("--index=" + index, "-o", box.path("r.cat"), image)
+        # One job: its files go to two helpers in turn.
+        status, _, err = scan("--jobs=1", "--index=" + index, "-o", box.path("r.cat"), image)
         self.assertEqual((status, err), (0, ""))
         ours = entries(index, image)
         expected = libmagic_types([data[:4096] for _, data in files])

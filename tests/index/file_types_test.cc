@@ -26,7 +26,7 @@ TEST(FileTypesTest, BatchAfterBatchEachSampleGetsItsTypeInOrder) {
   for (const std::vector<std::uint8_t>& kind : kinds) expected_kinds.push_back(TypeHere(kind));
   ASSERT_TRUE(expected_kinds[0].has_value());
 
-  const std::unique_ptr<FileTyper> typer = MakeConfinedMagic();
+  const std::unique_ptr<FileTyper> typer = MakeConfinedMagic(2);
   // More samples than a pipe holds, in a different order each batch.
   for (std::size_t batch = 0; batch < 2; ++batch) {
     std::vector<std::optional<std::string>> expected;
@@ -40,7 +40,7 @@ TEST(FileTypesTest, BatchAfterBatchEachSampleGetsItsTypeInOrder) {
 }
 
 TEST(FileTypesTest, ABatchOfNoSamplesHasNoTypes) {
-  const std::unique_ptr<FileTyper> typer = MakeConfinedMagic();
+  const std::unique_ptr<FileTyper> typer = MakeConfinedMagic(1);
   EXPECT_TRUE(typer->Collect().empty());
   typer->Submit(Bytes("hello\n"));
   EXPECT_EQ(typer->Collect().size(), 1u);
