@@ -171,6 +171,9 @@ std::string ParseDat(int fd, DatEvents& events) {
     xmlParseChunk(state.context, block.data(), static_cast<int>(got), ended ? 1 : 0);
   }
   if (state.refusal.empty() && !state.context->wellFormed) state.refusal = "malformed XML";
+  // libxml2 makes a document of its own to hold a declared entity even for a SAX parse, and
+  // leaves it to the caller.
+  if (state.context->myDoc != nullptr) xmlFreeDoc(state.context->myDoc);
   xmlFreeParserCtxt(state.context);
   return state.refusal;
 }
