@@ -8,7 +8,6 @@ import hashlib
 import io
 import json
 import os
-import shutil
 import subprocess
 import unittest
 import xml.etree.ElementTree as ET
@@ -202,8 +201,6 @@ class Exports(unittest.TestCase):
         self.assertEqual(checked.stdout.count(": OK"), 4)
 
     def test_dfxml_gives_the_files_and_hashes_fiwalk_gives(self):
-        if shutil.which("fiwalk") is None:
-            self.skipTest("fiwalk is not installed")
         image = self.box.path("images", "b-work.img")
         status, out, err = c.find("--format=dfxml", "--volume=WORK", "*", self.box.index)
         self.assertEqual(status, 0, err)
