@@ -80,11 +80,11 @@ bool IsCfi(std::span<const std::uint8_t> head, std::uint64_t) {
   return walk.sound && walk.track_bytes != 0;
 }
 
-DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeCfi(file); }
+DecodedContent DecodeCfiEntry(std::vector<std::uint8_t> file) { return DecodeCfi(file); }
 
 }  // namespace
 
-const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeEntry};
+const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeCfiEntry};
 
 DecodedImage DecodeCfi(const std::vector<std::uint8_t>& file) {
   std::vector<std::uint8_t> raw;
