@@ -136,7 +136,8 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     }
     raw = RawListing(*medium, rules);
     result.boot_digest = BodyDigestOf(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
-    if (result.member) result.sector_digest = MemberSectorDigest(*medium);
+    // With an index the sectors are hashed once, for the index and the copy check alike.
+    if (result.member && rules.stored == nullptr) result.sector_digest = MemberSectorDigest(*medium);
   } catch (const drive::DriveError& error) {
     result.reason = error.what();
     return result;
@@ -150,6 +151,13 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     if (rules.stored != nullptr) result.record = RecordFor(*medium, inventory, std::move(container), rules.type_helpers);
   } catch (const drive::DriveError& error) {
     result.damage.push_back(std::string("the file system cannot be read whole: ") + error.what());
+  }
+  if (rules.stored != nullptr) {
+    if (result.record) {
+      result.sector_digest = SectorDigestOfRecord(*result.record);
+    } else if (result.member) {
+      result.sector_digest = MemberSectorDigest(*medium);
+    }
   }
   if (listing_cut) {
     result.reason = *listing_cut;

@@ -6,6 +6,7 @@ run makes the run file and the index agree."""
 import ctypes
 import ctypes.util
 import fcntl
+import gzip
 import io
 import os
 import shutil
@@ -20,7 +21,7 @@ import zlib
 import hashlib
 
 import collection as c
-from test_scan import DISKCAT_SCAN, ENV, Box, blocks, first_sector_of, image_disk_of, scan
+from test_scan import DISKCAT_SCAN, ENV, Box, blocks, first_sector_of, image_disk_of, report, scan
 
 SCHEMA_VERSION = 1
 
@@ -166,6 +167,53 @@ class AgainstFiwalk(unittest.TestCase):
         found = rows(index, "SELECT container, sectors_sha256 FROM images ORDER BY path")
         self.assertEqual(sorted(kind for kind, _ in found), ["ImageDisk", "gzip", "raw"])
         self.assertEqual({digest for _, digest in found}, {hashlib.sha256(c.read(raw)).hexdigest()})
+
+
+
+class Copies(unittest.TestCase):
+    """The one hash of an image's sectors that the index keeps also tells its copies, as a scan
+    without an index tells them."""
+
+    def test_the_index_hash_is_sha256sum_of_the_image_and_copies_are_found_as_without_an_index(self):
+        box = Box(self)
+        first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d" * 3000, "1994-12-10 10:00")])
+        shutil.copyfile(first, box.path("inner.img"))
+        zipped = box.path("first.zip")
+        c._run(["zip", "-q", zipped, "inner.img"], cwd=box.work)
+        shutil.copyfile(first, box.path("images", "b-copy.img"))
+        with open(first, "rb") as source, gzip.open(box.path("images", "c-copy.img.gz"), "wb") as packed:
+            packed.write(source.read())
+        # A cut image still holds every sector it has: its copy is a copy. An ImageDisk file with a
+        # bad sector has no sector hash: its copy is only the same listing.
+        raw = c.read(c.make_diskette(box.path("raw.img"), "HURT", [("BIG.DAT", b"b" * 20000, None)]))
+        big = first_sector_of(raw, b"BIG     DAT")
+        for name in ("d-cut.img", "e-cut-copy.img"):
+            c.write(box.path("images", name), raw[:(big + 5) * 512])
+        sore = c.read(c.make_diskette(box.path("sore.img"), "SORE", [("BIG.DAT", b"s" * 20000, None)]))
+        for name in ("f-bad.imd", "g-bad-copy.imd"):
+            c.write(box.path("images", name), image_disk_of(sore, {big + 3: 5}))
+        outputs = {}
+        for indexed in (False, True):
+            options = ["--index=" + box.path("i.db")] if indexed else []
+            run, rep = box.path("run%d.cat" % indexed), box.path("r%d.json" % indexed)
+            status, out, err = scan(*options, "--report=" + rep, "-o", run, zipped, box.images)
+            self.assertEqual(status, 0, err)
+            outputs[indexed] = (out, err, c.read(run), report(rep))
+        self.assertEqual(outputs[True], outputs[False])
+        reasons = {os.path.basename(r["path"]): r.get("reason") for r in outputs[True][3]}
+        self.assertEqual(reasons["b-copy.img"], "a copy of %s: inner.img" % zipped)
+        self.assertEqual(reasons["c-copy.img.gz"], "a copy of %s: inner.img" % zipped)
+        self.assertEqual(reasons["e-cut-copy.img"], "a copy of " + box.path("images", "d-cut.img"))
+        self.assertEqual(reasons["g-bad-copy.imd"], "the same listing as " + box.path("images", "f-bad.imd"))
+        hashes = {(os.path.basename(path), member): digest
+                  for path, member, digest in rows(box.path("i.db"), "SELECT path, member, sectors_sha256 FROM images")}
+        sha256sum = lambda path: subprocess.run(["sha256sum", path], capture_output=True, check=True).stdout.split()[0].decode()
+        games = sha256sum(first)
+        self.assertEqual(hashes[("first.zip", "inner.img")], games)
+        self.assertEqual(hashes[("a.img", "")], games)
+        self.assertEqual(hashes[("b-copy.img", "")], games)
+        self.assertEqual(hashes[("c-copy.img.gz", "")], games)
+        self.assertEqual(hashes[("d-cut.img", "")], sha256sum(box.path("images", "d-cut.img")))
 
 
 def fat12_layout(raw):
