@@ -140,6 +140,61 @@ TEST(VolumeInventoryTest, EachChainFaultIsNamedOnTheFileItHits) {
   }
 }
 
+// A FAT32 root is a chain of clusters like a subdirectory's, on a 40 MB mkfs.fat volume of one
+// sector a cluster with TWO.DAT (2 clusters) and SUB in it.
+struct RootDamage {
+  const char* title;
+  std::function<void(const std::string& image, std::uint32_t root, std::uint32_t two)> damage;
+  unsigned root_faults;
+  unsigned two_faults;
+  std::vector<std::string> directory_faults;
+};
+
+const RootDamage kRootDamages[] = {
+    {"a file's chain runs into the root's cluster",
+     [](const std::string& i, std::uint32_t root, std::uint32_t two) { SetFatEntry(i, two, root); },
+     fat::kChainCrossLinked, fat::kChainCrossLinked, {}},
+    {"a file starts in the root's cluster",
+     [](const std::string& i, std::uint32_t root, std::uint32_t) {
+       SetFirstCluster(i, FindRecordFrom(i, DirectoryStart(i, ""), "TWO     DAT"), root);
+     },
+     fat::kChainCrossLinked, fat::kChainCrossLinked | fat::kChainShorter, {}},
+    {"the root's chain comes back on itself",
+     [](const std::string& i, std::uint32_t root, std::uint32_t) { SetFatEntry(i, root, root); }, fat::kChainLoops, 0,
+     {"loop"}},
+    {"no damage", [](const std::string&, std::uint32_t, std::uint32_t) {}, 0, 0, {}},
+};
+
+TEST(VolumeInventoryTest, AFat32RootsChainCountsAmongTheChainsAFileCanCross) {
+  for (const RootDamage& d : kRootDamages) {
+    SCOPED_TRACE(d.title);
+    TempDir dir;
+    const std::string image = MakeWithMkfs(dir, "c.img", 40000, {"-F", "32", "-s", "1", "-n", "ROOT"});
+    AddFile(dir, image, "TWO.DAT", std::string(1000, 't'));
+    AddDirectory(image, "SUB");
+    AddFile(dir, image, "SUB/IN.TXT", "in");
+    const std::uint32_t root = LayoutOf(image).root_cluster;
+    ASSERT_GE(FatEntry(image, root) & 0x0FFFFFFF, 0x0FFFFFF8u) << "the root takes one cluster";
+    d.damage(image, root, FirstOf(image, "TWO     DAT"));
+    const fat::VolumeInventory inventory = InventoryOf(image);
+    EXPECT_EQ(fat::ChainFaultNames(inventory.root_chain.faults), fat::ChainFaultNames(d.root_faults));
+    EXPECT_EQ(inventory.root_chain.clusters, std::vector<std::uint32_t>{root});
+    const fat::InventoryEntry* two = Named(inventory, "\\", "TWO     DAT");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(fat::ChainFaultNames(two->chain.faults), fat::ChainFaultNames(d.two_faults));
+    std::vector<std::string> directory_faults;
+    for (const fat::DirectoryFault& fault : inventory.directory_faults) {
+      EXPECT_EQ(fault.directory, "\\");
+      directory_faults.push_back(fault.fault);
+    }
+    EXPECT_EQ(directory_faults, d.directory_faults);
+    // The subdirectory's chain is its own: no fault of the root's reaches it.
+    const fat::InventoryEntry* sub = Named(inventory, "\\", "SUB        ");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->chain.faults, 0u);
+  }
+}
+
 TEST(VolumeInventoryTest, ADirectoryWhoseChainLoopsIsNamedAndItsRecordsReadOnce) {
   TempDir dir;
   const std::string image = MakeWithMformat(dir, "a.img", 1440, {"-v", "LOOPED"});

@@ -338,6 +338,28 @@ class Damage(unittest.TestCase):
         self.assertEqual(blocks(c.read(box.path("r.cat"))), blocks(c.catalogue_of(image)),
                          "dir would print the root whole: it is catalogued")
 
+    def test_a_chain_that_runs_into_the_fat32_root_is_a_cross_link_of_both(self):
+        box = Box(self)
+        image = box.path("images", "thirtytwo.img")
+        c._run(["mkfs.fat", "-C", "-F", "32", "-s", "1", "-n", "THIRTYTWO", image, "40000"])
+        c.write(box.path("two"), b"t" * 1000)
+        c._run(["mcopy", "-i", image, box.path("two"), "::TWO.DAT"], env=ENV)
+        raw = bytearray(c.read(image))
+        sector, per_cluster, reserved = int.from_bytes(raw[11:13], "little"), raw[13], int.from_bytes(raw[14:16], "little")
+        fat, root = reserved * sector, int.from_bytes(raw[44:48], "little")
+        data = fat + raw[16] * int.from_bytes(raw[36:40], "little") * sector
+        records = data + (root - 2) * per_cluster * sector
+        at = next(at for at in range(records, records + per_cluster * sector, 32) if raw[at:at + 11] == b"TWO     DAT")
+        two = int.from_bytes(raw[at + 26:at + 28], "little") | int.from_bytes(raw[at + 20:at + 22], "little") << 16
+        raw[fat + 4 * two:fat + 4 * two + 4] = root.to_bytes(4, "little")  # its second cluster is the root's
+        c.write(image, bytes(raw))
+        index = box.path("i.db")
+        status, out, err = scan("--index=" + index, "-o", box.path("r.cat"), image)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.splitlines(), ["diskcat-scan: %s: damage: A:\\: cross-link" % image,
+                                            "diskcat-scan: %s: damage: A:\\TWO.DAT: cross-link" % image])
+        self.assertEqual(entries(index, image)[("\\", "TWO.DAT")]["chain_faults"], "cross-link")
+
     def test_a_directory_that_loops_is_never_catalogued_as_a_whole_tree(self):
         box = Box(self)
         files = [("MANY/F%02d.TXT" % n, b"x", None) for n in range(40)]
