@@ -90,6 +90,47 @@ TEST(VolumeInventoryTest, EveryEntryHiddenSystemLabelAndDeletedWithItsBytes) {
   }
 }
 
+std::uint32_t FirstOf(const std::string& image, const std::string& name11) {
+  return FirstClusterOf(image, FindRecordFrom(image, DirectoryStart(image, ""), name11));
+}
+
+// mtools on FAT32 takes the next free cluster the FS information sector names; unknown, it looks
+// from the start of the FAT, as it does on FAT12 and FAT16.
+void ForgetNextFreeCluster(const std::string& image) {
+  if (!LayoutOf(image).fat32) return;
+  SetU32(image, std::uint64_t{GetU16(image, 48)} * LayoutOf(image).bytes_per_sector + 492, 0xFFFFFFFF);
+}
+
+TEST(VolumeInventoryTest, ADeletedFileWrittenAroundAnotherIsRecoveredFromItsFreeClustersOnly) {
+  for (const ImageCase& c : kImages) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string image = c.make(dir);
+    const ImageLayout layout = LayoutOf(image);
+    const std::size_t cluster = std::size_t{layout.bytes_per_sector} * layout.sectors_per_cluster;
+    AddFile(dir, image, "A.DAT", std::string(cluster, 'a'));
+    AddFile(dir, image, "GAP.DAT", std::string(cluster, 'g'));
+    AddFile(dir, image, "C.DAT", std::string(cluster, 'c'));
+    DeleteFile(image, "GAP.DAT");
+    ForgetNextFreeCluster(image);
+    // Three clusters, the last one part full: the first where GAP.DAT was, two after C.DAT.
+    const std::string around = std::string(cluster, '1') + std::string(cluster, '2') + std::string(100, '3');
+    AddFile(dir, image, "AROUND.DAT", around);
+    const std::uint32_t first = FirstOf(image, "AROUND  DAT");
+    const std::vector<std::uint32_t> held = {first, FatEntry(image, first), FatEntry(image, FatEntry(image, first))};
+    ASSERT_EQ(held[1], FirstOf(image, "C       DAT") + 1) << "written around C.DAT";
+    DeleteFile(image, "AROUND.DAT");
+    const fat::VolumeInventory inventory = InventoryOf(image);
+    const fat::InventoryEntry* gone = Named(inventory, "\\", "\xE5" "ROUND  DAT");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(gone->deleted);
+    EXPECT_EQ(gone->chain.faults, 0u) << fat::ChainFaultNames(gone->chain.faults);
+    EXPECT_EQ(gone->chain.clusters, held);
+    std::vector<std::uint64_t> unreadable;
+    EXPECT_EQ(BytesOf(image, inventory, *gone, unreadable), around);
+  }
+}
+
 // One damage done to a 1.44M image with HELLO.TXT (1 cluster), BIG.DAT (196 clusters) and
 // LETTERS\MUM.TXT; what the inventory then says of the file it hit.
 struct Damage {
@@ -98,10 +139,6 @@ struct Damage {
   const char* name11;
   unsigned faults;
 };
-
-std::uint32_t FirstOf(const std::string& image, const std::string& name11) {
-  return FirstClusterOf(image, FindRecordFrom(image, DirectoryStart(image, ""), name11));
-}
 
 const Damage kDamages[] = {
     {"a chain that comes back on itself",

@@ -98,12 +98,16 @@ class AgainstFiwalk(unittest.TestCase):
              ("SUB/DEEP/LEAF.BIN", os.urandom(5000)), ("HIDDEN.SYS", b"hidden" * 100)]
     DELETED = [("GONE.TXT", b"gone but recoverable " * 90), ("SUB/WENT.BIN", os.urandom(3000))]
 
-    def make(self, box, title, command):
+    def blank(self, box, title, command):
         image = box.path("images", title.replace(" ", "-") + ".img")
         if command[0] == "mformat":
             c._run(command + [image, "::"], env=ENV)
         else:
             c._run([part.replace("{image}", image) for part in command])
+        return image
+
+    def make(self, box, title, command):
+        image = self.blank(box, title, command)
         c._run(["mmd", "-i", image, "::SUB", "::SUB/DEEP"], env=ENV)
         staging = box.path("staging")
         os.makedirs(staging, exist_ok=True)
@@ -155,6 +159,46 @@ class AgainstFiwalk(unittest.TestCase):
                 self.assertEqual(len(label), 1)
                 diskette = rows(index, "SELECT d.label, d.file_system, d.unreadable_count FROM diskettes d")
                 self.assertEqual(diskette, [(label[0]["short_name"], title.split()[0], 0)])
+
+    def test_a_deleted_file_written_around_another_has_fiwalks_md5_and_sha1(self):
+        box = Box(self)
+        staging = box.path("staging")
+        os.makedirs(staging, exist_ok=True)
+
+        def add(image, name, data):
+            c.write(os.path.join(staging, name), data)
+            c._run(["mcopy", "-i", image, os.path.join(staging, name), "::" + name], env=ENV)
+
+        for title, command in self.IMAGES:
+            with self.subTest(title):
+                image = self.blank(box, title, command)
+                raw = c.read(image)
+                cluster = int.from_bytes(raw[11:13], "little") * raw[13]
+                add(image, "A.DAT", b"a" * cluster)
+                add(image, "GAP.DAT", b"g" * cluster)
+                add(image, "C.DAT", b"c" * cluster)
+                c._run(["mdel", "-i", image, "::GAP.DAT"], env=ENV)
+                if title.startswith("FAT32"):  # mtools then looks for free clusters from the start, not after C.DAT
+                    raw = bytearray(c.read(image))
+                    info = int.from_bytes(raw[48:50], "little") * int.from_bytes(raw[11:13], "little")
+                    raw[info + 492:info + 496] = b"\xff" * 4
+                    c.write(image, bytes(raw))
+                around = b"1" * cluster + b"2" * cluster + b"3" * 100
+                add(image, "AROUND.DAT", around)
+                runs = subprocess.run(["mshowfat", "-i", image, "::AROUND.DAT"], capture_output=True, check=True,
+                                      env=ENV).stdout.decode()
+                self.assertEqual(runs.count("<"), 2, "written around C.DAT: " + runs)
+                c._run(["mdel", "-i", image, "::AROUND.DAT"], env=ENV)
+                index = box.path(title + ".db")
+                status, out, err = scan("--index=" + index, "-o", box.path(title + ".cat"), image)
+                self.assertEqual((status, err), (0, ""))
+                theirs = [(md5, sha1) for name, allocated, md5, sha1 in fiwalk_files(image) if not allocated]
+                ours = [row for row in entries(index, image).values() if row["deleted"] and row["size"] == len(around)]
+                self.assertEqual(len(ours), 1)
+                self.assertEqual(ours[0]["recovered"], 1)
+                self.assertEqual(ours[0]["chain_faults"], "")
+                self.assertEqual(theirs, [(ours[0]["md5"], ours[0]["sha1"])])
+                self.assertEqual(theirs, [(hashlib.md5(around).hexdigest(), hashlib.sha1(around).hexdigest())])
 
     def test_the_same_diskette_has_the_same_sector_hash_in_any_container(self):
         box = Box(self)
