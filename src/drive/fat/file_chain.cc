@@ -68,7 +68,7 @@ FileChain RecoverDeleted(FatTable& table, const VolumeLayout& layout, std::uint3
     return chain;
   }
   // A file written around another's clusters left them in use when it was deleted: they are
-  // passed over, as UNDELETE and sleuthkit pass over them.
+  // passed over, and the file's own free ones after them taken, as sleuthkit recovers it.
   for (std::uint64_t cluster = first; chain.clusters.size() < needed; ++cluster) {
     if (!IsDataCluster(layout, static_cast<std::uint32_t>(cluster))) {
       chain.faults |= kChainShorter;
