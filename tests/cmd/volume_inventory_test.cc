@@ -102,7 +102,7 @@ void ForgetNextFreeCluster(const std::string& image) {
 }
 
 TEST(VolumeInventoryTest, ADeletedFileWrittenAroundAnotherIsRecoveredFromItsFreeClustersOnly) {
-  for (const ImageCase& c : kImages) {
+  for (const InventoryImage& c : kInventoryImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);
