@@ -10,6 +10,7 @@
 
 #include "posix/atomic_replace.h"
 #include "posix/durability.h"
+#include "posix/error.h"
 #include "posix/path_parts.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
@@ -76,7 +77,7 @@ std::string Problem(std::string_view path, const std::string& reason) {
 }
 
 std::string Failure(std::string_view path, int err) {
-  return std::string(path) + ": cannot undo an unfinished append: " + std::strerror(err);
+  return std::string(path) + ": cannot undo an unfinished append: " + posix::ErrorOf(err).Reason();
 }
 
 }  // namespace
@@ -154,12 +155,12 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
   struct stat info;
   if (!fd || ::fstat(fd.get(), &info) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    pending.unreadable = std::strerror(errno);
+    pending.unreadable = posix::ErrorOf(errno).Reason();
     return pending;
   }
   std::string bytes(kRecordSize + 1, '\0');
   const ssize_t got = S_ISREG(info.st_mode) ? posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0) : -1;
-  if (got < 0) pending.unreadable = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
+  if (got < 0) pending.unreadable = S_ISREG(info.st_mode) ? posix::ErrorOf(errno).Reason() : "not a regular file";
   const std::optional<AppendRollback> record =
       got < 0 ? std::nullopt : DecodeRollback(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
   if (!record && pending.unreadable.empty()) pending.unreadable = "it is damaged or not a rollback record";

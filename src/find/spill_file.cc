@@ -6,20 +6,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
-
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "posix/write_all.h"
 
 namespace diskcat::find {
 namespace {
 
-[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category(), "a temporary file"); }
-
 std::string TemporaryDirectory() {
   const char* directory = std::getenv("TMPDIR");
   return directory != nullptr && *directory != '\0' ? directory : "/tmp";
 }
+
+// The file has no name: the error names where it lies.
+[[noreturn]] void Fail(int err) { throw posix::Failure(posix::ErrorOf(err, "a temporary file in " + TemporaryDirectory())); }
 
 posix::UniqueFd UnnamedFile() {
   const std::string directory = TemporaryDirectory();

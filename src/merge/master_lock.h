@@ -33,8 +33,9 @@ class MasterLock {
   enum class Lock { kExclusive, kNone };  // kNone: only reads (a dry run)
 
   // Opens MASTER through the catalogue door (an unfinished append to it settled first) and locks
-  // it. Throws MasterBusy when another merge holds the lock, std::system_error(ENOENT) for a
-  // missing MASTER (unless allowed), MasterUnreadable when it cannot be read as a catalogue file.
+  // it. Throws MasterBusy when another merge holds the lock, posix::Failure (ENOENT at MASTER) for
+  // a missing MASTER (unless allowed) and for the calls that fail, naming MASTER or its directory,
+  // MasterUnreadable when it cannot be read as a catalogue file.
   MasterLock(const std::string& master, Missing missing, Lock lock);
   MasterLock(const MasterLock&) = delete;
   MasterLock& operator=(const MasterLock&) = delete;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
