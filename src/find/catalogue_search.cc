@@ -229,9 +229,9 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
     }
   }
   Output output(out_fd);
-  const std::unique_ptr<HitSink> sink = SinkFor(options, output, kinds.any_index);
   bool trouble = false;
   try {
+    const std::unique_ptr<HitSink> sink = SinkFor(options, output, kinds.any_index);  // may make temporary files
     CatalogueSearch search(options, *sink, errors);
     IndexSearch index_search(options, filter, *sink, kinds.any_index);
     for (const std::string& file : options.catalogues) {
