@@ -48,6 +48,8 @@ std::string Refuse(const std::string& text) { return "diskcat: " + text; }
 std::string Refuse(const std::string& what, const posix::Error& error, const std::string& hint = "") {
   return Refuse(what + ": " + error.Reason() + hint);
 }
+// One that the file's name and the reason say whole: "diskcat: PATH: REASON".
+std::string Refuse(const posix::Error& error) { return Refuse(error.Message()); }
 
 std::string CurrentDirectory() {
   char* here = ::getcwd(nullptr, 0);
@@ -264,16 +266,17 @@ Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
   const std::string path = dos::ResolveDosPath(tail).path;
   // Both are looked at before either is changed, so that a refusal leaves both as they were.
   for (const std::string& each : {output, path}) {
-    if (auto problem = catalogue::UnfinishedAppendRefusal(each, catalogue::CatalogueAccess::kSettle)) {
-      return Refuse(*problem);
+    if (const posix::Error problem = catalogue::UnfinishedAppendRefusal(each, catalogue::CatalogueAccess::kSettle);
+        !problem.ok()) {
+      return Refuse(problem);
     }
   }
-  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(output)) return Refuse(*problem);
+  if (const posix::Error problem = catalogue::SettleCatalogue(output); !problem.ok()) return Refuse(problem);
   const catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(path, catalogue::CatalogueAccess::kSettle, catalogue::CatalogueKind::kRegularFile);
   struct stat info;
-  if (!opened.fd) return Refuse(opened.error.Message());
+  if (!opened.fd) return Refuse(opened.error);
   if (opened.notice.empty()) return std::nullopt;
-  if (::fstat(opened.fd.get(), &info) != 0) return Refuse(posix::ErrorOf(errno, path).Message());
+  if (::fstat(opened.fd.get(), &info) != 0) return Refuse(posix::ErrorOf(errno, path));
   master = {true, info.st_dev, info.st_ino, opened.end, Refuse(path + ": " + opened.notice)};
   return std::nullopt;
 }
