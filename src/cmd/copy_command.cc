@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
 #include "catalogue/catalogue_door.h"
 #include "cmd/dos_messages.h"
 #include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
 #include "dos/dos_path.h"
+#include "posix/failure.h"
 #include "posix/signals.h"
 
 namespace diskcat::cmd {
@@ -76,8 +76,8 @@ posix::Error SettleCatalogues(const std::vector<std::string>& sources, const std
 int AppendOntoDestination(const std::string& dest, const std::vector<std::string>& sources) {
   try {
     posix::HoldSignals(posix::SignalSet(posix::kEndingSignals));
-  } catch (const std::system_error& failure) {
-    return failure.code().value();
+  } catch (const posix::Failure& failure) {
+    return failure.error().code();
   }
   return catalogue::AppendInPlace(dest, sources);
 }
