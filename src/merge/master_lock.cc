@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "posix/failure.h"
 
@@ -41,7 +42,7 @@ bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock loc
   if (!opened.fd) {
     if (opened.error.code() == ENOENT && missing == Missing::kAllow) return false;
     if (opened.error.code() == ENOENT) Fail(ENOENT, master);
-    throw MasterUnreadable(opened.error.Message());
+    throw posix::Failure(std::move(opened.error));
   }
   struct stat info, named;
   if (lock == Lock::kExclusive) LockOrRefuse(opened.fd.get(), master);

@@ -47,8 +47,6 @@ std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
                                         options.dry_run ? MasterLock::Lock::kNone : MasterLock::Lock::kExclusive);
   } catch (const MasterBusy&) {
     throw Refusal{"another merge of " + options.master + " is running"};
-  } catch (const MasterUnreadable& failure) {
-    throw Refusal{failure.what()};
   } catch (const posix::Failure& failure) {
     if (failure.error().code() == ENOENT && failure.error().path() == options.master) {
       throw Refusal{options.master + ": no such master catalogue (--create starts a new one)"};
@@ -79,8 +77,8 @@ NewListings ReadRuns(const MergeOptions& options, const std::optional<struct sta
       if (!notice.empty()) std::fprintf(errors, "diskcat-merge: %s\n", notice.c_str());
     } catch (const catalogue::CatalogueError& failure) {
       throw Refusal{run + ":" + std::to_string(failure.line()) + ": " + failure.what()};
-    } catch (const RunUnreadable& failure) {
-      throw Refusal{failure.what()};
+    } catch (const posix::Failure& failure) {
+      throw RefusalOf(failure.error());
     }
   }
   for (const std::string& removal : options.removals) {
