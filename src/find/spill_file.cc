@@ -19,7 +19,8 @@ std::string TemporaryDirectory() {
 }
 
 // The file has no name: the error names where it lies.
-[[noreturn]] void Fail(int err) { throw posix::Failure(posix::ErrorOf(err, "a temporary file in " + TemporaryDirectory())); }
+[[noreturn]] void Fail(const posix::Error& error) { throw posix::Failure(error.At("a temporary file in " + TemporaryDirectory())); }
+[[noreturn]] void Fail(int err) { Fail(posix::ErrorOf(err)); }
 
 posix::UniqueFd UnnamedFile() {
   const std::string directory = TemporaryDirectory();
@@ -44,7 +45,7 @@ void SpillFile::Append(std::string_view bytes) {
 
 void SpillFile::Flush() {
   if (pending_.empty()) return;
-  if (const int err = posix::WriteAllAt(fd_.get(), pending_, written_).code()) Fail(err);
+  if (const posix::Error err = posix::WriteAllAt(fd_.get(), pending_, written_); !err.ok()) Fail(err);
   written_ += pending_.size();
   pending_.clear();
 }
