@@ -90,7 +90,7 @@ CREATE INDEX entries_md5 ON entries (md5);
 void ChecksBeforeOpening(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) throw IndexError(std::strerror(errno));
+    if (errno != ENOENT) throw IndexError(posix::ErrorOf(errno, path));
     return;
   }
   if (!S_ISREG(info.st_mode)) throw IndexError("not a regular file");
