@@ -67,9 +67,14 @@ enum class DriveMode { kRead, kReadWrite };
 // it for writing as well; one that may not be written throws DriveError(kWriteProtect, kWriting).
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode = DriveMode::kRead);
 // The file at `path` opened as OpenDrive opens it for reading, from `fd` already open on it and
-// `head`, the start of it already read (as much of the first kFormatProbeBytes as it holds): the
-// file is neither opened nor read again for them.
+// `head`, the start of it already read (at least as much of the first kFormatStartBytes as it
+// holds): the file is neither opened nor read again for them, and read further only as far as
+// telling its format needs.
 std::unique_ptr<Medium> OpenImageFile(posix::UniqueFd fd, std::vector<std::uint8_t> head, const std::string& path);
+// Reads on from `head`, the first bytes of the image file `fd` of `size` bytes, as far as telling
+// its format needs (FormatStartNeeded), so that an image is read in one piece from its start
+// only as far as a probe asks. Throws DriveError.
+void ReadHeadForFormat(int fd, std::uint64_t size, std::vector<std::uint8_t>& head);
 // An image held in memory (a member of an archive), its kind told by its content as OpenDrive
 // tells a file's. Read-only.
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes);

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "drive/drive_error.h"
 #include "drive/image_format.h"
+#include "drive/medium.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
 #include "scan/archive_magic.h"
@@ -22,7 +24,7 @@ namespace {
 // Member bytes held at once beyond the one being handed in.
 constexpr std::uint64_t kBytesInFlight = 24ull << 20;
 // The most images handed between threads at once.
-constexpr std::size_t kBatch = 16;
+constexpr std::size_t kBatch = 64;
 
 ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcome outcome, std::string reason) {
   ImageWork work;
@@ -53,6 +55,16 @@ bool Replayable(const index::StoredImage& stored, const index::ImageFile& now) {
 // A reason of the archive reader, which may have none, after what failed.
 std::string Because(std::string what, const std::string& reason) {
   return reason.empty() ? what : what + ": " + reason;
+}
+
+// A file's start read on as far as telling its format needs, and what listing it may take. A
+// read that fails here is left to the lister, which reads the file again and says why.
+void ReadOnForFormat(ImageWork& work) {
+  try {
+    drive::ReadHeadForFormat(work.fd.get(), work.file.size, work.head);
+  } catch (const drive::DriveError&) {
+  }
+  work.listing_memory = ListingMemory(work.head, work.file.size, false);
 }
 
 }  // namespace
@@ -211,7 +223,9 @@ void ImagePipeline::Produce() {
     posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     const index::ImageFile file = FileFacts(source.path, fd.get());
     if (ProduceUnchanged(file)) continue;
-    head_.resize(drive::kFormatProbeBytes);
+    // The start only: enough to tell an archive, and most formats; a lister reads on as far as
+    // its probes ask, on its own thread.
+    head_.resize(std::max(drive::kFormatStartBytes, kArchiveMagicBytes));
     const ssize_t got = fd ? posix::ReadFull(fd.get(), head_.data(), head_.size()) : -1;
     head_.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     const std::span<const std::uint8_t> start = std::span<const std::uint8_t>(head_).first(std::min(head_.size(), kArchiveMagicBytes));
@@ -228,7 +242,6 @@ void ImagePipeline::Produce() {
       ImageWork work;
       work.path = source.path;
       work.file = file;
-      if (fd) work.listing_memory = ListingMemory(head_, file.size, false);
       if (got >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
         work.fd = std::move(fd);
         work.head = std::move(head_);
@@ -262,6 +275,7 @@ void ImagePipeline::Work() {
       }
     }
     for (ImageWork& work : batch) {
+      if (work.fd && !work.member) ReadOnForFormat(work);
       const std::uint64_t sequence = work.sequence, memory = work.listing_memory;
       TakeListingMemory(memory);
       results.push_back(ListImage(std::move(work), rules_));
