@@ -31,8 +31,10 @@ class Medium {
   // the root directory of a diskette then take one call.
   explicit Medium(std::uint64_t read_ahead = 0) : read_ahead_(read_ahead) {}
   // A medium whose first bytes were read already (to tell its format): reads inside them are
-  // served from memory, and nothing is read again for them.
-  Medium(std::uint64_t read_ahead, std::vector<std::uint8_t> start) : read_ahead_(read_ahead), window_(std::move(start)) {}
+  // served from memory, and nothing is read again for them. A read that goes on from them, up to
+  // kStartBytes, makes them longer by what it lacks: a diskette's FATs and root directory lie
+  // just past the start that told its format, and are then read once, and no more of it.
+  Medium(std::uint64_t read_ahead, std::vector<std::uint8_t> start) : read_ahead_(read_ahead), start_(std::move(start)) {}
   // Fills `out` (already sized) from `offset`; the range has been checked against Size().
   virtual void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
   // Writes a range checked against Size(). This default refuses: the medium is read-only.
@@ -40,8 +42,14 @@ class Medium {
 
  private:
   bool WindowHolds(std::uint64_t offset, std::uint64_t length) const;
+  // Serves a read from the start, made longer when the read goes on from it; false when the
+  // read lies elsewhere.
+  bool ReadFromStart(std::uint64_t offset, std::uint64_t length, std::uint8_t* out);
+
+  static constexpr std::uint64_t kStartBytes = 64 * 1024;
 
   std::uint64_t read_ahead_;
+  std::vector<std::uint8_t> start_;
   std::uint64_t window_start_ = 0;
   std::vector<std::uint8_t> window_;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "drive/drive_error.h"
 #include "drive/image_format.h"
@@ -24,7 +25,9 @@ namespace {
 // Member bytes held at once beyond the one being handed in.
 constexpr std::uint64_t kBytesInFlight = 24ull << 20;
 // The most images handed between threads at once.
-constexpr std::size_t kBatch = 64;
+constexpr std::size_t kBatch = 16;
+// The most images in flight at once, each holding its file open.
+constexpr std::size_t kMostInFlight = 256;
 
 ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcome outcome, std::string reason) {
   ImageWork work;
@@ -57,9 +60,10 @@ std::string Because(std::string what, const std::string& reason) {
   return reason.empty() ? what : what + ": " + reason;
 }
 
-// A file's start read on as far as telling its format needs, and what listing it may take. A
-// read that fails here is left to the lister, which reads the file again and says why.
+// A file's facts, its start read on as far as telling its format needs, and what listing it may
+// take. A read that fails here is left to the lister, which reads the file again and says why.
 void ReadOnForFormat(ImageWork& work) {
+  if (work.file.path.empty()) work.file = FileFacts(work.path, work.fd.get());  // not taken by the walk
   try {
     drive::ReadHeadForFormat(work.fd.get(), work.file.size, work.head);
   } catch (const drive::DriveError&) {
@@ -101,7 +105,7 @@ ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, un
       rules_(rules),
       archives_(archives),
       jobs_(std::max(1u, jobs)),
-      window_(std::max<std::size_t>(4 * kBatch, 4 * std::size_t{jobs})) {
+      window_(std::min<std::size_t>(kMostInFlight, std::max<std::size_t>(4 * kBatch, 2 * kBatch * std::size_t{jobs}))) {
   expected_total_ = sources_.size();
   for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
   producer_ = std::thread([this] { Produce(); });
@@ -221,8 +225,14 @@ void ImagePipeline::Produce() {
       continue;
     }
     posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    const index::ImageFile file = FileFacts(source.path, fd.get());
-    if (ProduceUnchanged(file)) continue;
+    // The walk is the one part of a scan that runs on one thread: it looks at a file's facts
+    // only where it needs them (an index, an archive); an image's lister takes them itself.
+    std::optional<index::ImageFile> facts;
+    const auto file = [&]() -> const index::ImageFile& {
+      if (!facts) facts = FileFacts(source.path, fd.get());
+      return *facts;
+    };
+    if (rules_.stored != nullptr && ProduceUnchanged(file())) continue;
     // The start only: enough to tell an archive, and most formats; a lister reads on as far as
     // its probes ask, on its own thread.
     head_.resize(std::max(drive::kFormatStartBytes, kArchiveMagicBytes));
@@ -234,17 +244,19 @@ void ImagePipeline::Produce() {
       read_as_image = false;
       // An archive may take long to read: the listers have what came before meanwhile.
       Flush();
-      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file);
+      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file());
       else read_as_image = true;
     }
     // The lister reads on from what was read here, through the drive's own opener.
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
-      work.file = file;
       if (got >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
+        if (facts) work.file = *facts;
         work.fd = std::move(fd);
         work.head = std::move(head_);
+      } else {
+        work.file = file();
       }
       Push(std::move(work));
     }
