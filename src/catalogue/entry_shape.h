@@ -114,8 +114,14 @@ inline std::size_t PlainEntryLength(std::string_view ahead) {
   if (length + 1 >= ahead.size() || length > text::kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
     return 0;
   }
+  // HasEntryShape's test of what follows the fixed columns, without a branch on whether a long
+  // name follows (one line in four or so): the byte after them is buffered either way.
+  const bool tail_shaped = (length == kEntryLineWidth) | ((length > kEntryLineWidth + 1) & (ahead[kEntryLineWidth] == ' '));
   bool is_directory = false;
-  return HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
+  return tail_shaped && ahead[8] == ' ' && entry_shape::SizeFieldShaped(ahead.data() + kEntrySizeColumn, &is_directory) &&
+                 entry_shape::DateAndTimeShaped(ahead.data() + 27)
+             ? length
+             : 0;
 }
 
 // The size in the size field at `field` (kEntrySizeColumn of an entry line that HasEntryShape

@@ -63,7 +63,7 @@ std::string VolumeListHeader(HitFormat format) {
 bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp437, const catalogue::DisketteTally& tally,
                       std::string& out) {
   if (style.volume_pattern != nullptr && !style.volume_pattern->Matches(volume_cp437)) return false;
-  const Number files(tally.files), directories(tally.directories), bytes(tally.bytes());
+  const Number files(tally.files), directories(tally.directories);
   switch (style.format) {
     case HitFormat::kAligned: {
       // The columns are laid out on the stack and appended at once: one line per diskette.
@@ -84,6 +84,7 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
       break;
     }
     case HitFormat::kCsv: {
+      const Number bytes(tally.bytes());
       std::string volume;
       text::AppendCp437ToUtf8(volume_cp437, volume);
       text::AppendCsvField(style.catalogue, out);
@@ -99,6 +100,7 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
       break;
     }
     case HitFormat::kJson: {
+      const Number bytes(tally.bytes());
       std::string volume;
       text::AppendCp437ToUtf8(volume_cp437, volume);
       out += "{\"catalogue\":";
