@@ -216,10 +216,7 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
 
 void ImagePipeline::Produce() {
   for (const Source& source : sources_) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
-    }
+    if (stopping_) break;
     if (source.passed_over) {
       Push(PassedOver(source.path, std::nullopt, *source.passed_over, source.reason));
       continue;
