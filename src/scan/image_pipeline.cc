@@ -244,11 +244,12 @@ void ImagePipeline::Produce() {
       if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file());
       else read_as_image = true;
     }
-    // The lister reads on from what was read here, through the drive's own opener.
+    // The lister reads on from what was read here, through the drive's own opener, which reads
+    // at offsets: where the file's own offset stands does not matter to it.
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
-      if (got >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
+      if (got >= 0) {
         if (facts) work.file = *facts;
         work.fd = std::move(fd);
         work.head = std::move(head_);
