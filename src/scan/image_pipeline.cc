@@ -107,8 +107,9 @@ ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, un
       jobs_(std::max(1u, jobs)),
       window_(std::min<std::size_t>(kMostInFlight, std::max<std::size_t>(4 * kBatch, 2 * kBatch * std::size_t{jobs}))) {
   expected_total_ = sources_.size();
-  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  // The walk first: it is the part on one thread, and it starts while the listers are made.
   producer_ = std::thread([this] { Produce(); });
+  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 ImagePipeline::~ImagePipeline() {
