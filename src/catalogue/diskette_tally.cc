@@ -29,25 +29,6 @@ std::optional<std::uint64_t> FreeBytesOf(std::string_view line) {
   return bytes && line == " bytes free" ? bytes : std::nullopt;
 }
 
-void DisketteTally::TakeShapedEntry(std::string_view line) {
-  const char* field = line.data() + kEntrySizeColumn;
-  // The shape leaves "<DIR>" or digits, commas and leading blanks in the field: a directory is
-  // told by its '<', the size read without a branch per column (this runs for every entry).
-  if (field[4] == '<') {
-    const std::string_view name = line.substr(0, 8), extension = line.substr(9, 3);
-    if (extension == "   " && (name == ".       " || name == "..      ")) return;
-    ++directories;
-    return;
-  }
-  std::uint64_t size = 0;
-  for (int column = 0; column < 14; ++column) {
-    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(field[column] - '0'));
-    size = digit < 10 ? size * 10 + digit : size;
-  }
-  ++files;
-  bytes_of_entries += size;
-}
-
 void DisketteTally::Take(const CatalogueLine& line) {
   switch (line.kind) {
     case LineKind::kEntry:

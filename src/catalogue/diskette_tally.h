@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/entry_shape.h"
 
 namespace diskcat::catalogue {
 
@@ -22,7 +23,19 @@ struct DisketteTally {
   // Counts one line of the diskette (a line after its volume line).
   void Take(const CatalogueLine& line);
   // The same for an entry line whose shape HasEntryShape has checked, without parsing it whole.
-  void TakeShapedEntry(std::string_view line);
+  // Inline: a tally of a catalogue takes nearly every line through it.
+  void TakeShapedEntry(std::string_view line) {
+    const char* field = line.data() + kEntrySizeColumn;
+    // The shape leaves "<DIR>" or digits, commas and leading blanks in the field.
+    if (field[4] == '<') [[unlikely]] {
+      const std::string_view name = line.substr(0, 8), extension = line.substr(9, 3);
+      if (extension == "   " && (name == ".       " || name == "..      ")) return;
+      ++directories;
+      return;
+    }
+    ++files;
+    bytes_of_entries += ShapedEntrySize(field);
+  }
 };
 
 // The BYTES of a "    N file(s)    BYTES bytes" line, the FREE of a "   FREE bytes free" line.

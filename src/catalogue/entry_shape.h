@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "text/line_scanner.h"
+#include "text/text_limit.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -88,6 +92,65 @@ inline bool HasEntryShape(const char* line, std::size_t size, bool* is_directory
   if (size < kEntryLineWidth || line[8] != ' ') return false;
   if (size > kEntryLineWidth && (size == kEntryLineWidth + 1 || line[kEntryLineWidth] != ' ')) return false;
   return entry_shape::SizeFieldShaped(line + 12, is_directory) && entry_shape::DateAndTimeShaped(line + 27);
+}
+
+// The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
+// Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
+// too little is buffered to tell at once; the line reader then takes it by the general rules.
+// Inline: the searches of catalogues call it for nearly every line.
+inline std::size_t PlainEntryLength(std::string_view ahead) {
+  if (ahead.size() < text::kLineControlWindow) return 0;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
+  // No control byte in the entry's fixed columns, and the blank or the CR after them; the first
+  // control byte after them must be the CR of CR LF.
+  const std::uint64_t controls = text::ControlCandidateBits(bytes);
+  if ((controls & ((std::uint64_t{1} << kEntryLineWidth) - 1)) != 0) return 0;
+  std::size_t length;
+  if (controls != 0) [[likely]] {
+    length = static_cast<std::size_t>(__builtin_ctzll(controls));
+  } else {
+    length = text::kLineControlWindow + text::FindLineControl(bytes + text::kLineControlWindow, ahead.size() - text::kLineControlWindow);
+  }
+  if (length + 1 >= ahead.size() || length > text::kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
+    return 0;
+  }
+  // HasEntryShape's test of what follows the fixed columns, without a branch on whether a long
+  // name follows (one line in four or so): the byte after them is buffered either way.
+  const bool tail_shaped = (length == kEntryLineWidth) | ((length > kEntryLineWidth + 1) & (ahead[kEntryLineWidth] == ' '));
+  bool is_directory = false;
+  return tail_shaped && ahead[8] == ' ' && entry_shape::SizeFieldShaped(ahead.data() + kEntrySizeColumn, &is_directory) &&
+                 entry_shape::DateAndTimeShaped(ahead.data() + 27)
+             ? length
+             : 0;
+}
+
+// The size in the size field at `field` (kEntrySizeColumn of an entry line that HasEntryShape
+// took, not a directory's): its digits stand in fixed columns, a comma between each three, so
+// they are weighed where they stand instead of one after another.
+inline std::uint64_t ShapedEntrySize(const char* field) {
+#if defined(__SSE2__)
+  // The 16 bytes from the column before the field: blanks and commas, below '0', count as 0, and
+  // the columns outside the field weigh nothing. Each group of three digits (two for the first)
+  // is summed in two pairs of 16-bit lanes.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field - 1));
+  const __m128i digits = _mm_subs_epu8(bytes, _mm_set1_epi8('0'));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), _mm_setr_epi16(0, 10, 1, 0, 100, 10, 1, 0));
+  const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), _mm_setr_epi16(100, 10, 1, 0, 100, 10, 1, 0));
+  // Each pair summed: the four groups, then two numbers of six digits.
+  const __m128i groups = _mm_madd_epi16(_mm_packs_epi32(low, high), _mm_set1_epi16(1));
+  const __m128i halves = _mm_madd_epi16(_mm_packs_epi32(groups, groups), _mm_setr_epi16(1000, 1, 1000, 1, 0, 0, 0, 0));
+  const auto upper = static_cast<std::uint64_t>(_mm_cvtsi128_si32(halves));
+  const auto lower = static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(halves, 4)));
+  return upper * 1000000 + lower;
+#else
+  std::uint64_t size = 0;
+  for (int column = 0; column < 14; ++column) {
+    const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(field[column] - '0'));
+    size = digit < 10 ? size * 10 + digit : size;
+  }
+  return size;
+#endif
 }
 
 }  // namespace diskcat::catalogue

@@ -1,5 +1,7 @@
 #include "catalogue/listing_numbers.h"
 
+#include <cstring>
+
 namespace diskcat::catalogue {
 namespace {
 
@@ -38,7 +40,16 @@ bool TakeWord(std::string_view& text, std::string_view word) {
 }
 
 void SkipBlanks(std::string_view& text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  // Eight at a time: a summary line starts with some twenty blanks.
+  std::size_t at = 0;
+  std::uint64_t blanks;
+  std::memcpy(&blanks, "        ", 8);
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if (word != blanks) break;
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  text.remove_prefix(at);
 }
 
 }  // namespace diskcat::catalogue

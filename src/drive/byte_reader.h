@@ -12,6 +12,8 @@ class ByteReader {
  public:
   explicit ByteReader(std::span<const std::uint8_t> bytes, std::size_t at = 0) : bytes_(bytes), at_(at) {}
   bool AtEnd() const { return at_ == bytes_.size(); }
+  // How many bytes have been taken.
+  std::size_t position() const { return at_; }
   // The next `count` bytes, taken; empty (and nothing taken) when fewer are left.
   std::optional<std::span<const std::uint8_t>> Take(std::size_t count);
   // Everything left, taken.

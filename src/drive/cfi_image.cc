@@ -51,25 +51,37 @@ struct Walk {
 // Walks the tracks of `file` (a whole file, or the start a probe is shown), appending what they stand
 // for to `raw` when there is one. The walk ends at the end of `file`: where the file is cut, or
 // past what a probe was shown of it. The part of the last track before that end may stand for no
-// more than a whole track.
-Walk WalkTracks(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* raw) {
+// more than a whole track. When the walk found the tracks sound only because `file` ended where
+// it did, `more` (when there is one) gets how many first bytes would tell more: a walk over a
+// longer start could still find them unsound. A walk that found them unsound has its answer
+// whatever follows: the blocks before the end read alike, and a cut block only ever counts less.
+Walk WalkTracks(std::span<const std::uint8_t> file, std::vector<std::uint8_t>* raw, std::size_t* more = nullptr) {
   ByteReader in(file);
   Walk walk;
   std::uint64_t track_bytes = 0;
+  const auto need = [&](std::size_t bytes) {
+    if (more != nullptr) *more = bytes;
+  };
   while (!in.AtEnd()) {
+    const std::size_t start = in.position();
     const std::optional<unsigned> length = in.TakeU16();
-    if (!length) break;
+    if (!length) {
+      need(start + 2);
+      break;
+    }
     if (*length == 0) return walk;
     const std::optional<std::span<const std::uint8_t>> track = in.Take(*length);
     const std::optional<std::uint64_t> bytes = WalkBlocks(track ? *track : in.TakeRest(), track.has_value(), raw);
     if (!bytes) return walk;
     if (!track) {
       if (*bytes > track_bytes && track_bytes != 0) return walk;
+      need(start + 2 + *length + 2);  // the whole track, and the length of the one after it
       break;
     }
     if (*bytes == 0 || *bytes % kSectorBytes != 0 || (track_bytes != 0 && *bytes != track_bytes)) return walk;
     track_bytes = *bytes;
   }
+  if (in.AtEnd() && (more == nullptr || *more == 0)) need(file.size() + 2);
   walk.sound = true;
   walk.track_bytes = track_bytes;
   return walk;
@@ -80,11 +92,17 @@ bool IsCfi(std::span<const std::uint8_t> head, std::uint64_t) {
   return walk.sound && walk.track_bytes != 0;
 }
 
+std::size_t CfiMoreNeeded(std::span<const std::uint8_t> head) {
+  std::size_t more = 0;
+  (void)WalkTracks(head, nullptr, &more);
+  return more;
+}
+
 DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeCfi(file); }
 
 }  // namespace
 
-const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeEntry};
+const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeEntry, nullptr, nullptr, CfiMoreNeeded};
 
 DecodedImage DecodeCfi(const std::vector<std::uint8_t>& file) {
   std::vector<std::uint8_t> raw;

@@ -20,6 +20,10 @@ namespace diskcat::drive {
 
 // The bytes a probe is shown from the start of an image (all of it when it is shorter).
 inline constexpr std::size_t kFormatProbeBytes = 64 * 1024;
+// The bytes a probe by magic bytes looks at, at most: an image is first read this far, and
+// further only for a probe that asks (more_needed), so that a diskette's listing reads little
+// more than the sectors it lists.
+inline constexpr std::size_t kFormatStartBytes = 4096;
 
 // What a decode makes of a whole image: its sectors, or, for a format that wraps another one
 // (gzip), the bytes of the image inside, whose format is told again.
@@ -38,6 +42,11 @@ struct ImageFormat {
   // format inside another (a flux capture inside gzip).
   std::unique_ptr<Medium> (*open_file)(posix::UniqueFd fd, std::uint64_t size, const std::string& path) = nullptr;
   std::unique_ptr<Medium> (*open_bytes)(std::vector<std::uint8_t> bytes) = nullptr;
+  // For a probe that may look past kFormatStartBytes (CFI's walk over tracks): 0 when its answer
+  // on `head`, the image's start shown so far, stands whatever follows; else how many first
+  // bytes it must be shown to tell. Null for a probe that looks at kFormatStartBytes at most,
+  // which is shown no more than those.
+  std::size_t (*more_needed)(std::span<const std::uint8_t> head) = nullptr;
 };
 
 }  // namespace diskcat::drive

@@ -32,14 +32,32 @@ constexpr std::array kFormats = {
     &kRawImage,
 };
 
+// What `format`'s probe is shown of `head`: a probe by magic bytes no more than their reach,
+// so that it answers alike on the start first read and on all kFormatProbeBytes.
+std::span<const std::uint8_t> ShownTo(const ImageFormat& format, std::span<const std::uint8_t> head) {
+  return format.more_needed != nullptr ? head : head.first(std::min(head.size(), kFormatStartBytes));
+}
+
 }  // namespace
 
 const ImageFormat& FormatOf(std::span<const std::uint8_t> head, std::uint64_t total) {
   head = head.first(std::min<std::uint64_t>(head.size(), total));
   for (const ImageFormat* format : kFormats) {
-    if (format->probe(head, total)) return *format;
+    if (format->probe(ShownTo(*format, head), total)) return *format;
   }
   return kRawImage;
+}
+
+std::size_t FormatStartNeeded(std::span<const std::uint8_t> head, std::uint64_t total) {
+  const std::size_t whole = static_cast<std::size_t>(std::min<std::uint64_t>(total, kFormatProbeBytes));
+  head = head.first(std::min(head.size(), whole));
+  if (head.size() == whole) return 0;
+  for (const ImageFormat* format : kFormats) {
+    const std::size_t needed = format->more_needed != nullptr ? format->more_needed(head) : std::min(whole, kFormatStartBytes);
+    if (needed > head.size()) return std::min(needed, whole);
+    if (format->probe(ShownTo(*format, head), total)) return 0;
+  }
+  return 0;
 }
 
 }  // namespace diskcat::drive

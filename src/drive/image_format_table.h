@@ -12,4 +12,9 @@ namespace diskcat::drive {
 // `head` is the image's start (up to kFormatProbeBytes of it), `total` its whole size.
 const ImageFormat& FormatOf(std::span<const std::uint8_t> head, std::uint64_t total);
 
+// 0 when FormatOf tells the format of an image of `total` bytes from `head`, its start read so
+// far, as it would from the first kFormatProbeBytes; else how many first bytes (more than
+// head.size()) it needs to be shown first.
+std::size_t FormatStartNeeded(std::span<const std::uint8_t> head, std::uint64_t total);
+
 }  // namespace diskcat::drive

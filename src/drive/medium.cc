@@ -16,7 +16,7 @@ std::vector<std::uint8_t> Medium::Read(std::uint64_t offset, std::uint64_t lengt
   const std::uint64_t size = Size();
   if (offset > size || length > size - offset) throw DriveError(DriveFault::kSectorNotFound);
   std::vector<std::uint8_t> out(length);
-  if (length == 0) return out;
+  if (length == 0 || ReadFromStart(offset, length, out.data())) return out;
   if (length < read_ahead_ && !WindowHolds(offset, length)) {
     window_.clear();
     std::vector<std::uint8_t> window(std::min(read_ahead_, size - offset));
@@ -32,6 +32,19 @@ std::vector<std::uint8_t> Medium::Read(std::uint64_t offset, std::uint64_t lengt
   return out;
 }
 
+bool Medium::ReadFromStart(std::uint64_t offset, std::uint64_t length, std::uint8_t* out) {
+  if (start_.empty() || offset > start_.size() || offset + length > std::max<std::uint64_t>(start_.size(), kStartBytes)) {
+    return false;
+  }
+  if (offset + length > start_.size()) {
+    std::vector<std::uint8_t> rest(offset + length - start_.size());
+    ReadChecked(start_.size(), rest);
+    start_.insert(start_.end(), rest.begin(), rest.end());
+  }
+  std::memcpy(out, start_.data() + offset, length);
+  return true;
+}
+
 void Medium::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   const std::uint64_t size = Size();
   if (offset > size || bytes.size() > size - offset) {
@@ -40,6 +53,7 @@ void Medium::Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   // What was read ahead may now be stale.
   window_.clear();
+  start_.clear();
   WriteChecked(offset, bytes);
 }
 

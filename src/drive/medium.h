@@ -31,8 +31,10 @@ class Medium {
   // the root directory of a diskette then take one call.
   explicit Medium(std::uint64_t read_ahead = 0) : read_ahead_(read_ahead) {}
   // A medium whose first bytes were read already (to tell its format): reads inside them are
-  // served from memory, and nothing is read again for them.
-  Medium(std::uint64_t read_ahead, std::vector<std::uint8_t> start) : read_ahead_(read_ahead), window_(std::move(start)) {}
+  // served from memory, and nothing is read again for them. A read that goes on from them, up to
+  // kStartBytes, makes them longer by what it lacks: a diskette's FATs and root directory lie
+  // just past the start that told its format, and are then read once, and no more of it.
+  Medium(std::uint64_t read_ahead, std::vector<std::uint8_t> start) : read_ahead_(read_ahead), start_(std::move(start)) {}
   // Fills `out` (already sized) from `offset`; the range has been checked against Size().
   virtual void ReadChecked(std::uint64_t offset, std::vector<std::uint8_t>& out) = 0;
   // Writes a range checked against Size(). This default refuses: the medium is read-only.
@@ -40,8 +42,14 @@ class Medium {
 
  private:
   bool WindowHolds(std::uint64_t offset, std::uint64_t length) const;
+  // Serves a read from the start, made longer when the read goes on from it; false when the
+  // read lies elsewhere.
+  bool ReadFromStart(std::uint64_t offset, std::uint64_t length, std::uint8_t* out);
+
+  static constexpr std::uint64_t kStartBytes = 64 * 1024;
 
   std::uint64_t read_ahead_;
+  std::vector<std::uint8_t> start_;
   std::uint64_t window_start_ = 0;
   std::vector<std::uint8_t> window_;
 };
@@ -67,9 +75,14 @@ enum class DriveMode { kRead, kReadWrite };
 // it for writing as well; one that may not be written throws DriveError(kWriteProtect, kWriting).
 std::unique_ptr<Medium> OpenDrive(const std::string& path, DriveMode mode = DriveMode::kRead);
 // The file at `path` opened as OpenDrive opens it for reading, from `fd` already open on it and
-// `head`, the start of it already read (as much of the first kFormatProbeBytes as it holds): the
-// file is neither opened nor read again for them.
+// `head`, the start of it already read (at least as much of the first kFormatStartBytes as it
+// holds): the file is neither opened nor read again for them, and read further only as far as
+// telling its format needs.
 std::unique_ptr<Medium> OpenImageFile(posix::UniqueFd fd, std::vector<std::uint8_t> head, const std::string& path);
+// Reads on from `head`, the first bytes of the image file `fd` of `size` bytes, as far as telling
+// its format needs (FormatStartNeeded), so that an image is read in one piece from its start
+// only as far as a probe asks. Throws DriveError.
+void ReadHeadForFormat(int fd, std::uint64_t size, std::vector<std::uint8_t>& head);
 // An image held in memory (a member of an archive), its kind told by its content as OpenDrive
 // tells a file's. Read-only.
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes);

@@ -213,8 +213,9 @@ std::vector<std::uint8_t> ReadWhole(int fd, std::uint64_t size, std::vector<std:
 }
 
 std::vector<std::uint8_t> ReadHead(int fd, std::uint64_t size) {
-  std::vector<std::uint8_t> head(std::min<std::uint64_t>(size, kFormatProbeBytes));
+  std::vector<std::uint8_t> head(std::min<std::uint64_t>(size, kFormatStartBytes));
   ReadFully(fd, 0, head.data(), head.size());
+  ReadHeadForFormat(fd, size, head);
   return head;
 }
 
@@ -253,6 +254,19 @@ void ClearNonBlocking(int fd) {
 
 }  // namespace
 
+void ReadHeadForFormat(int fd, std::uint64_t size, std::vector<std::uint8_t>& head) {
+  constexpr std::size_t kSector = 512;
+  const std::size_t whole = static_cast<std::size_t>(std::min<std::uint64_t>(size, kFormatProbeBytes));
+  for (std::size_t needed; (needed = FormatStartNeeded(head, size)) != 0;) {
+    // In whole sectors, and at least twice what was read, so that a probe that keeps asking
+    // (a CFI image, track after track) takes few reads.
+    const std::size_t have = head.size();
+    const std::size_t wanted = std::min(whole, (std::max(needed, 2 * have) + kSector - 1) / kSector * kSector);
+    head.resize(wanted);
+    ReadFully(fd, have, head.data() + have, wanted - have);
+  }
+}
+
 std::unique_ptr<Medium> OpenImageBytes(std::vector<std::uint8_t> bytes) {
   const ImageFormat& format = FormatOf(bytes, bytes.size());
   if (format.open_bytes != nullptr) return format.open_bytes(std::move(bytes));
@@ -265,7 +279,11 @@ std::unique_ptr<Medium> OpenImageFile(posix::UniqueFd fd, std::vector<std::uint8
   ClearNonBlocking(fd.get());
   const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
   // A file that changed size since its start was read is read again, as OpenDrive reads it.
-  if (head.size() != std::min<std::uint64_t>(size, kFormatProbeBytes)) head = ReadHead(fd.get(), size);
+  if (head.size() < std::min<std::uint64_t>(size, kFormatStartBytes) || head.size() > size) {
+    head = ReadHead(fd.get(), size);
+  } else {
+    ReadHeadForFormat(fd.get(), size, head);
+  }
   return OpenRegularFile(std::move(fd), info, std::move(head), path, DriveMode::kRead);
 }
 

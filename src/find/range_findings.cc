@@ -57,37 +57,12 @@ class Recorder {
   std::string volume_;
 };
 
-}  // namespace
-
-std::size_t PlainEntryLength(std::string_view ahead) {
-  if (ahead.size() < text::kLineControlWindow) return 0;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ahead.data());
-  // No control byte in the entry's fixed columns, and the blank or the CR after them; the first
-  // control byte after them must be the CR of CR LF.
-  const std::uint64_t controls = text::ControlCandidateBits(bytes);
-  if ((controls & ((std::uint64_t{1} << catalogue::kEntryLineWidth) - 1)) != 0) return 0;
-  std::size_t length;
-  if (controls != 0) {
-    length = static_cast<std::size_t>(__builtin_ctzll(controls));
-  } else {
-    length = text::kLineControlWindow + text::FindLineControl(bytes + text::kLineControlWindow, ahead.size() - text::kLineControlWindow);
-  }
-  if (length + 1 >= ahead.size() || length > text::kLongestText || ahead[length] != '\r' || ahead[length + 1] != '\n') {
-    return 0;
-  }
-  bool is_directory = false;
-  return catalogue::HasEntryShape(ahead.data(), length, &is_directory) ? length : 0;
-}
-
-namespace {
-
-
 // Entry lines taken straight from the stream's buffer while they come one after another, as
 // nearly all lines of a catalogue do. Each is checked whole; only its names are matched.
 void TakeEntries(catalogue::LineStream& stream, const DosWildcard& pattern, Recorder& recorder) {
   for (;;) {
     const std::string_view ahead = stream.Buffered();
-    const std::size_t length = PlainEntryLength(ahead);
+    const std::size_t length = catalogue::PlainEntryLength(ahead);
     if (length == 0) return;
     stream.TakePlainLine(length);
     const std::string_view text = ahead.substr(0, length);

@@ -42,11 +42,6 @@ struct RangeFindings {
 // Whether an entry is a hit: its NAME.EXT or its long name matches; "." and ".." never are.
 bool EntryMatches(const DosWildcard& pattern, const catalogue::EntryFields& entry);
 
-// The length of the plain entry line at the start of `ahead`: its bytes hold no CR, LF, NUL or
-// Ctrl-Z, CR LF ends it, and it has an entry's shape. 0 when the line is anything else, or when
-// too little is buffered to tell at once; the line reader then takes it by the general rules.
-std::size_t PlainEntryLength(std::string_view ahead);
-
 // Searches bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).
 RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const DosWildcard& pattern);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "catalogue/catalogue_reader.h"
+#include "catalogue/entry_shape.h"
 #include "catalogue/line_stream.h"
 #include "posix/failure.h"
 #include "find/range_findings.h"
@@ -31,7 +32,7 @@ class Tallier {
   explicit Tallier(const VolumeLineStyle& style) : style_(style) {}
 
   void Line(const catalogue::CatalogueLine& line) { Part().Take(line); }
-  void ShapedEntry(std::string_view line) { Part().tally.TakeShapedEntry(line); }
+  catalogue::DisketteTally& tally() { return Part().tally; }
   void Summary(catalogue::LineKind kind, std::uint64_t number) {
     TallyPart& part = Part();
     if (kind == catalogue::LineKind::kSummary) {
@@ -82,12 +83,13 @@ std::optional<std::uint64_t> SummaryNumberOf(std::string_view text, catalogue::L
 
 // Entry lines taken straight from the stream's buffer while they come one after another.
 void TakeEntries(catalogue::LineStream& stream, Tallier& tallier) {
+  catalogue::DisketteTally& tally = tallier.tally();
   for (;;) {
     const std::string_view ahead = stream.Buffered();
-    const std::size_t length = PlainEntryLength(ahead);
+    const std::size_t length = catalogue::PlainEntryLength(ahead);
     if (length == 0) return;
     stream.TakePlainLine(length);
-    tallier.ShapedEntry(ahead.substr(0, length));
+    tally.TakeShapedEntry(ahead.substr(0, length));
   }
 }
 
@@ -96,6 +98,9 @@ void TakeEntries(catalogue::LineStream& stream, Tallier& tallier) {
 RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const VolumeLineStyle& style) {
   using Kind = RangeTallies::Kind;
   Tallier tallier(style);
+  // About what a catalogue of listings writes per byte read: the line of each diskette is not
+  // copied again as the room grows.
+  tallier.tallies().written.reserve(static_cast<std::size_t>((end - start) / 8));
   catalogue::LineStream stream(fd, start, end);
   catalogue::CatalogueLine line;
   bool content_seen = false;  // a line other than an empty one

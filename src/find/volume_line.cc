@@ -1,6 +1,7 @@
 #include "find/volume_line.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "find/hit_format.h"
 #include "text/code_page_437.h"
@@ -33,10 +34,23 @@ class Number {
   std::string_view text_;
 };
 
-void Pad(std::string& out, std::string_view value, std::size_t width) {
-  if (value.size() < width) out.append(width - value.size(), ' ');
-  out += value;
-}
+// Values right-aligned in columns of at least their widths, side by side.
+class PaddedColumns {
+ public:
+  void Pad(std::string_view value, std::size_t width) {
+    if (value.size() < width) {
+      std::memset(text_ + used_, ' ', width - value.size());
+      used_ += width - value.size();
+    }
+    std::memcpy(text_ + used_, value.data(), value.size());
+    used_ += value.size();
+  }
+  std::string_view text() const { return std::string_view(text_, used_); }
+
+ private:
+  char text_[128];  // four numbers of at most 26 characters, and two blanks
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -49,14 +63,17 @@ std::string VolumeListHeader(HitFormat format) {
 bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp437, const catalogue::DisketteTally& tally,
                       std::string& out) {
   if (style.volume_pattern != nullptr && !style.volume_pattern->Matches(volume_cp437)) return false;
-  const Number files(tally.files), directories(tally.directories), bytes(tally.bytes());
+  const Number files(tally.files), directories(tally.directories);
   switch (style.format) {
-    case HitFormat::kAligned:
-      Pad(out, files.text(), 7);
-      Pad(out, directories.text(), 7);
-      Pad(out, Number(tally.bytes(), true).text(), 19);
-      Pad(out, tally.free_bytes ? Number(*tally.free_bytes, true).text() : "-", 19);
-      out += "  ";
+    case HitFormat::kAligned: {
+      // The columns are laid out on the stack and appended at once: one line per diskette.
+      PaddedColumns columns;
+      columns.Pad(files.text(), 7);
+      columns.Pad(directories.text(), 7);
+      columns.Pad(Number(tally.bytes(), true).text(), 19);
+      columns.Pad(tally.free_bytes ? Number(*tally.free_bytes, true).text() : "-", 19);
+      columns.Pad("  ", 0);
+      out += columns.text();
       if (style.with_catalogue) {
         out.append(style.catalogue);
         out += ": ";
@@ -65,7 +82,9 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
       text::AppendCp437ToUtf8(volume_cp437, out);
       out += "]\n";
       break;
+    }
     case HitFormat::kCsv: {
+      const Number bytes(tally.bytes());
       std::string volume;
       text::AppendCp437ToUtf8(volume_cp437, volume);
       text::AppendCsvField(style.catalogue, out);
@@ -81,6 +100,7 @@ bool AppendVolumeLine(const VolumeLineStyle& style, std::string_view volume_cp43
       break;
     }
     case HitFormat::kJson: {
+      const Number bytes(tally.bytes());
       std::string volume;
       text::AppendCp437ToUtf8(volume_cp437, volume);
       out += "{\"catalogue\":";

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "drive/drive_error.h"
 #include "drive/image_format.h"
+#include "drive/medium.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
 #include "scan/archive_magic.h"
@@ -23,6 +26,8 @@ namespace {
 constexpr std::uint64_t kBytesInFlight = 24ull << 20;
 // The most images handed between threads at once.
 constexpr std::size_t kBatch = 16;
+// The most images in flight at once, each holding its file open.
+constexpr std::size_t kMostInFlight = 256;
 
 ImageWork PassedOver(std::string path, std::optional<std::string> member, Outcome outcome, std::string reason) {
   ImageWork work;
@@ -53,6 +58,17 @@ bool Replayable(const index::StoredImage& stored, const index::ImageFile& now) {
 // A reason of the archive reader, which may have none, after what failed.
 std::string Because(std::string what, const std::string& reason) {
   return reason.empty() ? what : what + ": " + reason;
+}
+
+// A file's facts, its start read on as far as telling its format needs, and what listing it may
+// take. A read that fails here is left to the lister, which reads the file again and says why.
+void ReadOnForFormat(ImageWork& work) {
+  if (work.file.path.empty()) work.file = FileFacts(work.path, work.fd.get());  // not taken by the walk
+  try {
+    drive::ReadHeadForFormat(work.fd.get(), work.file.size, work.head);
+  } catch (const drive::DriveError&) {
+  }
+  work.listing_memory = ListingMemory(work.head, work.file.size, false);
 }
 
 }  // namespace
@@ -89,10 +105,11 @@ ImagePipeline::ImagePipeline(std::vector<Source> sources, ListingRules rules, un
       rules_(rules),
       archives_(archives),
       jobs_(std::max(1u, jobs)),
-      window_(std::max<std::size_t>(4 * kBatch, 4 * std::size_t{jobs})) {
+      window_(std::min<std::size_t>(kMostInFlight, std::max<std::size_t>(4 * kBatch, 2 * kBatch * std::size_t{jobs}))) {
   expected_total_ = sources_.size();
-  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  // The walk first: it is the part on one thread, and it starts while the listers are made.
   producer_ = std::thread([this] { Produce(); });
+  for (unsigned i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
 }
 
 ImagePipeline::~ImagePipeline() {
@@ -200,18 +217,23 @@ void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_i
 
 void ImagePipeline::Produce() {
   for (const Source& source : sources_) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
-    }
+    if (stopping_) break;
     if (source.passed_over) {
       Push(PassedOver(source.path, std::nullopt, *source.passed_over, source.reason));
       continue;
     }
     posix::UniqueFd fd(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    const index::ImageFile file = FileFacts(source.path, fd.get());
-    if (ProduceUnchanged(file)) continue;
-    head_.resize(drive::kFormatProbeBytes);
+    // The walk is the one part of a scan that runs on one thread: it looks at a file's facts
+    // only where it needs them (an index, an archive); an image's lister takes them itself.
+    std::optional<index::ImageFile> facts;
+    const auto file = [&]() -> const index::ImageFile& {
+      if (!facts) facts = FileFacts(source.path, fd.get());
+      return *facts;
+    };
+    if (rules_.stored != nullptr && ProduceUnchanged(file())) continue;
+    // The start only: enough to tell an archive, and most formats; a lister reads on as far as
+    // its probes ask, on its own thread.
+    head_.resize(std::max(drive::kFormatStartBytes, kArchiveMagicBytes));
     const ssize_t got = fd ? posix::ReadFull(fd.get(), head_.data(), head_.size()) : -1;
     head_.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     const std::span<const std::uint8_t> start = std::span<const std::uint8_t>(head_).first(std::min(head_.size(), kArchiveMagicBytes));
@@ -220,18 +242,20 @@ void ImagePipeline::Produce() {
       read_as_image = false;
       // An archive may take long to read: the listers have what came before meanwhile.
       Flush();
-      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file);
+      if (::lseek(fd.get(), 0, SEEK_SET) == 0) ProduceArchive(source, fd.get(), read_as_image, file());
       else read_as_image = true;
     }
-    // The lister reads on from what was read here, through the drive's own opener.
+    // The lister reads on from what was read here, through the drive's own opener, which reads
+    // at offsets: where the file's own offset stands does not matter to it.
     if (read_as_image) {
       ImageWork work;
       work.path = source.path;
-      work.file = file;
-      if (fd) work.listing_memory = ListingMemory(head_, file.size, false);
-      if (got >= 0 && ::lseek(fd.get(), 0, SEEK_SET) == 0) {
+      if (got >= 0) {
+        if (facts) work.file = *facts;
         work.fd = std::move(fd);
         work.head = std::move(head_);
+      } else {
+        work.file = file();
       }
       Push(std::move(work));
     }
@@ -262,6 +286,7 @@ void ImagePipeline::Work() {
       }
     }
     for (ImageWork& work : batch) {
+      if (work.fd && !work.member) ReadOnForFormat(work);
       const std::uint64_t sequence = work.sequence, memory = work.listing_memory;
       TakeListingMemory(memory);
       results.push_back(ListImage(std::move(work), rules_));

@@ -67,7 +67,10 @@ class ImagePipeline {
   std::map<std::uint64_t, std::uint64_t> bytes_of_;
   std::uint64_t listing_memory_ = 0;  // of the images being listed now
   std::vector<std::uint8_t> head_;    // the start of the file the producer looks at
-  bool producing_ = true, stopping_ = false;
+  bool producing_ = true;
+  // Set under the lock, as the waits on it need; the walk also reads it without the lock, once
+  // for each file, so that it does not contend with the listers for the lock that often.
+  std::atomic<bool> stopping_{false};
   std::atomic<std::uint64_t> expected_total_{0};
 
   std::vector<std::thread> workers_;

@@ -11,7 +11,7 @@ namespace diskcat::scan {
 // takes, so a scan always goes on.
 inline constexpr std::uint64_t kListingMemoryBudget = 1ull << 30;
 
-// `head` is the image's start (up to drive::kFormatProbeBytes of it) and `size` its whole size;
+// `head` is the image's start (as far as drive::FormatStartNeeded asks) and `size` its whole size;
 // `held` when its bytes are in memory already (an archive's member). A raw image is read in
 // place and takes nothing; any other kind is read whole, unless held, and decoded into an image
 // of up to drive::kMaxImageBytes.

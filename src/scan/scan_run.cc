@@ -39,9 +39,10 @@
 namespace diskcat::scan {
 namespace {
 
-// Blocks go to the run file in batches: a kill loses at most the last second's images, which
-// the next run adds.
-constexpr std::size_t kBatchBytes = 256 * 1024;
+// Blocks go to the run file in batches, each synced once: a kill loses at most the last
+// second's images, which the next run adds. The bytes bound only what a batch holds in memory;
+// a batch each few hundred images would spend more on syncs than on reading them.
+constexpr std::size_t kBatchBytes = 8 << 20;
 constexpr auto kBatchAge = std::chrono::seconds(1);
 
 std::atomic<int> interrupted{0};

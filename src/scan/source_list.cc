@@ -50,16 +50,22 @@ class Walk {
     if (!open_.insert({info.st_dev, info.st_ino}).second) {
       return PassOver(folder, Outcome::kNotAnImage, "a folder met again inside itself, not walked twice");
     }
-    std::vector<std::string> names;
+    std::vector<Name> names;
     if (!ReadNames(folder, names)) {
       PassOverFailed(posix::ErrorOf(errno, folder), "cannot read the folder");
     }
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.name < b.name; });
     // KryoFlux stream files are one capture: the set is read through its first file.
     std::set<std::string> stream_sets;
-    for (const std::string& name : names) {
-      if (const auto stream = drive::flux::ParseStreamName(name); stream && !stream_sets.insert(stream->prefix).second) continue;
-      Entry(Joined(folder, name), root, depth);
+    for (const Name& name : names) {
+      if (const auto stream = drive::flux::ParseStreamName(name.name); stream && !stream_sets.insert(stream->prefix).second) continue;
+      // A regular file, as the folder says, is taken without a look of its own: its reader
+      // opens it and looks then, and a folder of thousands of images costs no call each here.
+      if (name.type == DT_REG) {
+        out_.push_back({Joined(folder, name.name), std::nullopt, {}});
+        continue;
+      }
+      Entry(Joined(folder, name.name), root, depth);
     }
     open_.erase({info.st_dev, info.st_ino});
   }
@@ -74,7 +80,12 @@ class Walk {
   }
 
  private:
-  static bool ReadNames(const std::string& folder, std::vector<std::string>& names) {
+  struct Name {
+    std::string name;
+    unsigned char type;  // as the folder tells it: DT_UNKNOWN when it does not
+  };
+
+  static bool ReadNames(const std::string& folder, std::vector<Name>& names) {
     struct CloseDir {
       void operator()(DIR* dir) const { ::closedir(dir); }
     };
@@ -83,7 +94,7 @@ class Walk {
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
       const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
+      if (name != "." && name != "..") names.push_back({name, entry->d_type});
     }
     return errno == 0;
   }

@@ -83,11 +83,15 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t code_point) {
 }
 
 void AppendCp437ToUtf8(std::string_view cp437, std::string& out) {
-  for (const char c : cp437) {
-    const auto code = static_cast<std::uint8_t>(c);
-    // Printable ASCII stands for itself: the common case, without the table.
-    if (code >= 0x20 && code < 0x7F) out += c;
-    else out.append(Cp437Glyph(code));
+  // Printable ASCII stands for itself: the common case, appended a run at a time.
+  const auto printable = [](char c) { return static_cast<std::uint8_t>(c) >= 0x20 && static_cast<std::uint8_t>(c) < 0x7F; };
+  while (!cp437.empty()) {
+    std::size_t run = 0;
+    while (run < cp437.size() && printable(cp437[run])) ++run;
+    out.append(cp437.data(), run);
+    if (run == cp437.size()) return;
+    out.append(Cp437Glyph(static_cast<std::uint8_t>(cp437[run])));
+    cp437.remove_prefix(run + 1);
   }
 }
 

@@ -71,5 +71,38 @@ TEST(DisketteTally, WithoutASummaryTheEntriesSizesCountAndTheFreeSpaceIsUnknown)
   EXPECT_EQ(0u, empty.bytes());
 }
 
+// The tally of an entry line taken by its shape alone counts it as the whole parse does, for
+// sizes of every length the field holds, directories, and "." and "..".
+TEST(DisketteTally, AShapedEntryCountsAsTheParsedOne) {
+  for (const char* line : {
+           "A        TXT             0 12-21-26   9:40a",
+           "A        TXT             7 12-21-26   9:40a",
+           "A        TXT            99 12-21-26   9:40a long name.txt",
+           "A        TXT           100 12-21-26   9:40a",
+           "A        TXT         1,000 12-21-26   9:40a",
+           "A        TXT        10,203 12-21-26   9:40a",
+           "A        TXT       999,999 12-21-26   9:40a",
+           "A        TXT     1,000,001 12-21-26   9:40a",
+           "A        TXT    12,345,678 12-21-26   9:40a",
+           "A        TXT   305,419,896 12-21-26   9:40a",
+           "A        TXT 4,294,967,295 12-21-26   9:40a",
+           "ABCDEFGH \xE9\xFF" "9 9,876,543,210 12-21-26  12:59p",
+           "A        TXT99,999,999,999 12-21-26   9:40a",
+           "SRC             <DIR>      12-21-26   9:40a",
+           ".               <DIR>      12-21-26   9:40a",
+           "..              <DIR>      12-21-26   9:40a",
+       }) {
+    const std::string text = line;
+    const CatalogueLine parsed = LineOf(text);
+    ASSERT_EQ(LineKind::kEntry, parsed.kind) << line;
+    DisketteTally whole, shaped;
+    whole.Take(parsed);
+    shaped.TakeShapedEntry(line);
+    EXPECT_EQ(whole.files, shaped.files) << line;
+    EXPECT_EQ(whole.directories, shaped.directories) << line;
+    EXPECT_EQ(whole.bytes_of_entries, shaped.bytes_of_entries) << line;
+  }
+}
+
 }  // namespace
 }  // namespace diskcat

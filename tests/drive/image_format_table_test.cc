@@ -99,5 +99,56 @@ TEST(ImageFormatTableTest, ACutCfiFileIsOneOnceItsFirstTrackIsWhole) {
   }
 }
 
+// CFI tracks of literal blocks only, each longer than the start an image is first read to.
+std::vector<std::uint8_t> LiteralCfi(int tracks, unsigned sectors_per_track) {
+  std::vector<std::uint8_t> file;
+  const unsigned bytes = sectors_per_track * 512;
+  for (int t = 0; t < tracks; ++t) {
+    const unsigned length = bytes + 2;
+    file.insert(file.end(), {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                             static_cast<std::uint8_t>(bytes), static_cast<std::uint8_t>(bytes >> 8)});
+    file.insert(file.end(), bytes, static_cast<std::uint8_t>(t));
+  }
+  return file;
+}
+
+// The start read only as far as the probes ask tells the format as the whole probe window does,
+// and a diskette's start is read no further than its first sectors.
+TEST(ImageFormatTableTest, TheStartReadAsFarAsTheProbesAskTellsTheSameFormat) {
+  std::vector<std::uint8_t> uneven = LiteralCfi(10, 9);
+  uneven[6 * (9 * 512 + 4) + 1] = 0x14;  // the seventh track is longer than the others
+  std::vector<std::uint8_t> cut_early = LiteralCfi(10, 9);
+  cut_early.resize(3 * (9 * 512 + 4) + 100);
+  struct Case {
+    const char* title;
+    std::vector<std::uint8_t> bytes;
+    std::string_view format;
+    std::size_t most_read;
+  };
+  const Case cases[] = {
+      {"gzip", Bytes("\x1F\x8B\x08", 200000), "gzip", kFormatStartBytes},
+      {"a FAT boot sector, whose first bytes read as a long CFI track", BootSector(), "raw", 16 * 1024},
+      {"zeros", Bytes("", 100000), "raw", kFormatStartBytes},
+      {"CFI of short tracks", Cfi(80, 18), "CFI", kFormatStartBytes},
+      {"CFI of tracks longer than the start", LiteralCfi(10, 9), "CFI", kFormatProbeBytes},
+      {"CFI whose seventh track is of another size", uneven, "raw", kFormatProbeBytes},
+      {"CFI cut inside its fourth track", cut_early, "CFI", kFormatProbeBytes},
+      {"a file shorter than the start", Bytes("", 700), "raw", 700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::span<const std::uint8_t> file(c.bytes);
+    std::size_t shown = std::min(file.size(), kFormatStartBytes);
+    for (std::size_t needed; (needed = FormatStartNeeded(file.first(shown), file.size())) != 0;) {
+      ASSERT_GT(needed, shown);
+      ASSERT_LE(needed, file.size());
+      shown = needed;
+    }
+    EXPECT_EQ(FormatOf(file.first(shown), file.size()).name, c.format);
+    EXPECT_EQ(FormatOf(file.first(std::min(file.size(), kFormatProbeBytes)), file.size()).name, c.format);
+    EXPECT_LE(shown, c.most_read);
+  }
+}
+
 }  // namespace
 }  // namespace diskcat::drive
