@@ -163,11 +163,18 @@ class PartSearch {
   // The same without keeping the fields, for the entries looked at before any is taken. Names in
   // ASCII, nearly all of them, are the same bytes in code page 437, and are matched where they lie.
   bool NamesMayMatch(std::string_view short_name, std::string_view long_name) {
+    // Most names fail on their first character, told before anything else is looked at.
+    if (FailsAtFirst(short_name) && (long_name.empty() || FailsAtFirst(long_name))) return false;
     if (!IsAscii(short_name) || !IsAscii(long_name)) return NamesMatch(short_name, long_name);
     if (short_name == "." || short_name == "..") return false;
     const std::size_t dot = short_name.find('.');
     const std::string_view extension = dot == std::string_view::npos ? std::string_view() : short_name.substr(dot + 1);
     return Cp437NamesMatch(short_name.substr(0, dot), extension, long_name);
+  }
+
+  // A name whose first byte is ASCII has it in code page 437 too: "." or a short name's first.
+  bool FailsAtFirst(std::string_view name) const {
+    return !name.empty() && static_cast<unsigned char>(name[0]) < 0x80 && !query_.pattern.MayStartWith(name[0]);
   }
 
   bool Cp437NamesMatch(std::string_view name, std::string_view extension, std::string_view long_name) const {

@@ -17,15 +17,7 @@ void EntryNamesPacker::AddLength(std::size_t length) {
   packed_ += static_cast<char>(length);
 }
 
-bool PackedNames::Next(std::string_view& short_name, std::string_view& long_name) {
-  if (rest_.empty()) return false;
-  if (TakeName(short_name) && TakeName(long_name)) return true;
-  whole_ = false;
-  rest_ = {};
-  return false;
-}
-
-bool PackedNames::TakeName(std::string_view& name) {
+bool PackedNames::TakeLongName(std::string_view& name) {
   // Four groups (up to 256 MiB) are more than any name needs; more is a damaged value.
   std::uint32_t length = 0;
   for (int shift = 0;; shift += 7) {

@@ -36,12 +36,29 @@ class PackedNames {
 
   // The next entry's names, views into the packed value; false after the last, or at the first
   // length that runs past the end.
-  bool Next(std::string_view& short_name, std::string_view& long_name);
+  bool Next(std::string_view& short_name, std::string_view& long_name) {
+    if (rest_.empty()) return false;
+    if (TakeName(short_name) && TakeName(long_name)) return true;
+    whole_ = false;
+    rest_ = {};
+    return false;
+  }
   // Whether every byte was read as names: false when a length ran past the end.
   bool whole() const { return whole_; }
 
  private:
-  bool TakeName(std::string_view& name);
+  // Inline: a search reads millions of names through it.
+  bool TakeName(std::string_view& name) {
+    if (rest_.empty()) return false;
+    const auto first = static_cast<unsigned char>(rest_.front());
+    if (first < 0x80 && first < rest_.size()) {  // nearly every name: one byte of length
+      name = rest_.substr(1, first);
+      rest_.remove_prefix(1 + first);
+      return true;
+    }
+    return TakeLongName(name);
+  }
+  bool TakeLongName(std::string_view& name);
 
   std::string_view rest_;
   bool whole_ = true;

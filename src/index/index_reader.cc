@@ -136,7 +136,9 @@ void IndexReader::CallNameFilter(sqlite3_context* context, int, sqlite3_value** 
 std::vector<IndexReader::DisketteKey> IndexReader::DisketteStarts(std::uint64_t every) {
   std::vector<DisketteKey> starts;
   try {
-    Statement keys(db_->handle(), "SELECT path, member FROM images WHERE volume_name IS NOT NULL ORDER BY path, member");
+    // From the index of paths alone: images catalogued under no name are counted too, so a part
+    // may hold fewer diskettes than `every`, never more.
+    Statement keys(db_->handle(), "SELECT path, member FROM images ORDER BY path, member");
     for (std::uint64_t at = 0; keys.Step(); ++at) {
       if (at % std::max<std::uint64_t>(1, every) == 0) starts.emplace_back(keys.Text(0), keys.Text(1));
     }

@@ -76,9 +76,9 @@ class IndexReader {
   using NameFilter = std::function<bool(std::string_view short_name, std::string_view long_name)>;
   void FilterNames(NameFilter filter);
 
-  // The first diskette of every run of `every` in catalogue order, by image path and member: the
-  // starts of parts of one index read side by side, each through a reader of its own (and in a
-  // snapshot of its own). None for an index of no diskette.
+  // The first image of every run of `every` in catalogue order, by path and member: the starts of
+  // parts of one index, of `every` diskettes at most, read side by side, each through a reader of
+  // its own (and in a snapshot of its own). None for an index of no image.
   using DisketteKey = std::pair<std::string, std::string>;
   std::vector<DisketteKey> DisketteStarts(std::uint64_t every);
   // Only the diskettes from `first` on, up to `end` (none: to the last) and without it. Set before

@@ -37,6 +37,8 @@ void PackStoredNames(Database& db) {
     packer.Add(entries.View(1), entries.View(2));
   }
   flush();
+  db.Execute("INSERT INTO entry_names (image_id, names) SELECT image_id, x'' FROM diskettes "
+             "WHERE image_id NOT IN (SELECT image_id FROM entry_names)");
 }
 
 // Migration N takes a database of user_version N-1 to N: its SQL, then what it fills in. Never
