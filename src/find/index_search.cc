@@ -98,15 +98,14 @@ class PartSearch {
   PartSearch& operator=(const PartSearch&) = delete;
 
   PartFindings Search(const index::IndexReader::DisketteKey& first, const std::optional<index::IndexReader::DisketteKey>& end) {
-    index::IndexReader& reader = reader_;
-    reader.LimitDiskettes(first, end);
+    reader_.LimitDiskettes(first, end);
     PartFindings found;
-    for (index::IndexDiskette diskette; reader.NextDiskette(diskette);) {
+    for (index::IndexDiskette diskette; reader_.NextDiskette(diskette);) {
       FoundDiskette& d = found.emplace_back();
       AssignCp437(diskette.volume_name, d.volume);
       d.diskette = diskette;
       const bool volume_wanted = !query_.volume_pattern || query_.volume_pattern->Matches(d.volume);
-      if (volume_wanted && MayHoldHits(reader)) SearchDiskette(reader, d);
+      if (volume_wanted && MayHoldHits()) SearchDiskette(d);
       d.diskette.listing.clear();  // not needed again
       d.diskette.listing.shrink_to_fit();
     }
@@ -114,7 +113,7 @@ class PartSearch {
   }
 
  private:
-  void SearchDiskette(index::IndexReader& reader, FoundDiskette& d) {
+  void SearchDiskette(FoundDiskette& d) {
     directory_.clear();
     path_.clear();
     path_wanted_ = query_.path_filter.Keeps(path_);
@@ -122,7 +121,7 @@ class PartSearch {
     // A filter of contents looks at every entry's: they come with it. Names alone are looked at
     // first, and the contents read only of the entries kept.
     const bool with_contents = query_.filter.LooksAtContents();
-    for (index::IndexEntry entry; with_contents ? reader.NextEntry(entry) : reader.NextListedEntry(entry);) {
+    for (index::IndexEntry entry; with_contents ? reader_.NextEntry(entry) : reader_.NextListedEntry(entry);) {
       if (!query_.filter.KeepsListed(entry)) continue;
       if (!directory_known || entry.directory != directory_) {
         directory_known = true;
@@ -131,15 +130,15 @@ class PartSearch {
         AssignCp437(std::string_view(directory_).substr(directory_.starts_with('\\') ? 1 : 0), path_);
         path_wanted_ = query_.path_filter.Keeps(path_);
       }
-      if (path_wanted_) TakeEntry(reader, entry, d);
+      if (path_wanted_) TakeEntry(entry, d);
     }
   }
 
   // Whether some entry of the diskette has names that match, by the names the index packs for
   // it, so that a diskette of none costs no step through its entries. Only a whole packed value
   // says none.
-  bool MayHoldHits(index::IndexReader& reader) {
-    const std::optional<std::string_view> packed = reader.EntryNames();
+  bool MayHoldHits() {
+    const std::optional<std::string_view> packed = reader_.EntryNames();
     if (!packed) return true;
     index::PackedNames names(*packed);
     for (std::string_view short_name, long_name; names.Next(short_name, long_name);) {
@@ -181,12 +180,12 @@ class PartSearch {
     return query_.pattern.MatchesShortName(name, extension) || (!long_name.empty() && query_.pattern.Matches(long_name));
   }
 
-  void TakeEntry(index::IndexReader& reader, index::IndexEntry& entry, FoundDiskette& d) {
+  void TakeEntry(index::IndexEntry& entry, FoundDiskette& d) {
     if (!NamesMatch(entry.short_name, entry.long_name.value_or(""))) return;
     if (query_.filter.LooksAtContents()) {
       if (!query_.filter.KeepsContents(entry)) return;
     } else {
-      reader.ReadContents(entry);
+      reader_.ReadContents(entry);
     }
     FoundEntry& hit = d.hits.emplace_back();
     hit.entry = entry;

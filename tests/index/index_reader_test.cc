@@ -44,26 +44,34 @@ DisketteRecord RecordOf(std::vector<EntryRow> entries) {
   return record;
 }
 
-// Images written out of path order; a failed one that is catalogued under no name.
+ImageRow Catalogued(const std::string& path, const std::string& member, std::uint64_t inode, const std::string& volume,
+                    const DisketteRecord& record) {
+  ImageRow row;
+  row.file = {path, member, 1474560, 1000, 1, inode};
+  row.outcome = "catalogued";
+  row.read_name = row.volume_name = volume;
+  row.listing = "lines\r\n";
+  row.record = &record;
+  return row;
+}
+
+// An image that is catalogued under no name, then the commit.
+void WriteFailedAndCommit(IndexWriter& writer, const std::string& path) {
+  ImageRow failed;
+  failed.file = {path, "", 10, 1000, 1, 99};
+  failed.outcome = "unreadable";
+  writer.Write(failed);
+  writer.Commit();
+}
+
+// Images written out of path order; a failed one.
 void WriteIndex() {
   IndexWriter writer("i.db");
   const DisketteRecord b = RecordOf({File("\\", "B.TXT"), File("\\SUB", "HID.SYS", 0x22)});
   const DisketteRecord a = RecordOf({File("\\", "Z.TXT"), File("\\", "A.TXT")});
-  std::uint64_t inode = 1;
-  for (const auto& [path, record] : {std::pair{"/box/b.img", &b}, std::pair{"/box/a.img", &a}}) {
-    ImageRow row;
-    row.file = {path, "", 1474560, 1000, 1, inode++};
-    row.outcome = "catalogued";
-    row.read_name = row.volume_name = std::string("DISK_") + path[5];
-    row.listing = "lines\r\n";
-    row.record = record;
-    writer.Write(row);
-  }
-  ImageRow failed;
-  failed.file = {"/box/0.img", "", 10, 1000, 1, 9};
-  failed.outcome = "unreadable";
-  writer.Write(failed);
-  writer.Commit();
+  writer.Write(Catalogued("/box/b.img", "", 1, "DISK_b", b));
+  writer.Write(Catalogued("/box/a.img", "", 2, "DISK_a", a));
+  WriteFailedAndCommit(writer, "/box/0.img");
 }
 
 std::string Refusal(const std::string& path) {
@@ -105,18 +113,10 @@ std::vector<std::string> WriteParts() {
                                                         {"/box/e.img", ""}};
   std::uint64_t inode = 1;
   for (const auto& [path, member] : images) {
-    ImageRow row;
-    row.file = {path, member, 1474560, 1000, 1, inode++};
-    row.outcome = "catalogued";
-    row.read_name = row.volume_name = "V" + std::to_string(inode);
-    row.record = &record;
-    writer.Write(row);
+    ++inode;
+    writer.Write(Catalogued(path, member, inode, "V" + std::to_string(inode), record));
   }
-  ImageRow failed;
-  failed.file = {"/box/c.img", "", 10, 1000, 1, 99};
-  failed.outcome = "unreadable";
-  writer.Write(failed);
-  writer.Commit();
+  WriteFailedAndCommit(writer, "/box/c.img");
   return {"[V7] /box/a.img ", "[V4] /box/b.img ", "[V6] /box/d.img ", "[V8] /box/e.img ", "[V2] /box/f.img ",
           "[V5] /box/set.zip 1.img", "[V3] /box/set.zip 2.img"};
 }
@@ -145,13 +145,8 @@ TEST_F(IndexReaderTest, EachDisketteHasItsEntriesNamesPackedUnlessTheSchemaIsThe
   {
     DisketteRecord record = RecordOf({File("\\", "Z.TXT"), File("\\SUB", "LONG~1.TXT")});
     record.entries[1].long_name = "A long name.txt";
-    ImageRow row;
-    row.file = {"/box/a.img", "", 1474560, 1000, 1, 1};
-    row.outcome = "catalogued";
-    row.read_name = row.volume_name = "DISK";
-    row.record = &record;
     IndexWriter writer("i.db");
-    writer.Write(row);
+    writer.Write(Catalogued("/box/a.img", "", 1, "DISK", record));
     writer.Commit();
   }
   EntryNamesPacker expected;
