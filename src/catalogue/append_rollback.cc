@@ -10,6 +10,7 @@
 
 #include "posix/atomic_replace.h"
 #include "posix/durability.h"
+#include "posix/error.h"
 #include "posix/path_parts.h"
 #include "posix/read.h"
 #include "posix/unique_fd.h"
@@ -70,13 +71,15 @@ std::optional<std::string> MismatchOf(const AppendRollback& record, const struct
   return std::nullopt;
 }
 
-std::string Problem(std::string_view path, const std::string& reason) {
-  return std::string(path) + ": the record of an unfinished append, " + RollbackRecordPath(path) + ", " + reason +
-         "; it was not applied (check the file, then remove the record)";
+// A record that does not fit its file: no errno stands for that, EINVAL comes nearest.
+posix::Error Problem(std::string_view path, const std::string& reason) {
+  return posix::ErrorWithReason(EINVAL, std::string(path),
+                                "the record of an unfinished append, " + RollbackRecordPath(path) + ", " + reason +
+                                    "; it was not applied (check the file, then remove the record)");
 }
 
-std::string Failure(std::string_view path, int err) {
-  return std::string(path) + ": cannot undo an unfinished append: " + std::strerror(err);
+posix::Error Failure(std::string_view path, int err) {
+  return posix::ErrorWithReason(err, std::string(path), "cannot undo an unfinished append: " + posix::ErrorOf(err).Reason());
 }
 
 }  // namespace
@@ -154,12 +157,12 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
   struct stat info;
   if (!fd || ::fstat(fd.get(), &info) != 0) {
     if (errno == ENOENT) return std::nullopt;
-    pending.unreadable = std::strerror(errno);
+    pending.unreadable = posix::ErrorOf(errno).Reason();
     return pending;
   }
   std::string bytes(kRecordSize + 1, '\0');
   const ssize_t got = S_ISREG(info.st_mode) ? posix::ReadFullAt(fd.get(), bytes.data(), bytes.size(), 0) : -1;
-  if (got < 0) pending.unreadable = S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file";
+  if (got < 0) pending.unreadable = S_ISREG(info.st_mode) ? posix::ErrorOf(errno).Reason() : "not a regular file";
   const std::optional<AppendRollback> record =
       got < 0 ? std::nullopt : DecodeRollback(std::string_view(bytes.data(), static_cast<std::size_t>(got)));
   if (!record && pending.unreadable.empty()) pending.unreadable = "it is damaged or not a rollback record";
@@ -178,11 +181,11 @@ namespace {
 
 // The record of an unfinished append to `path` that fits the file, open for writing in `fd`; or
 // nothing to undo (`record` empty); or why it cannot be undone. Changes nothing.
-std::optional<std::string> Examine(std::string_view path, posix::UniqueFd& fd, std::optional<AppendRollback>& record) {
+posix::Error Examine(std::string_view path, posix::UniqueFd& fd, std::optional<AppendRollback>& record) {
   int err = 0;
   const std::optional<std::string> bytes = ReadRecordFile(RollbackRecordPath(path), err);
-  if (!bytes && err == EWOULDBLOCK) return std::string(path) + ": another process is appending to it";
-  if (!bytes) return err == ENOENT ? std::nullopt : std::optional(Failure(path, err));
+  if (!bytes && err == EWOULDBLOCK) return posix::ErrorWithReason(err, std::string(path), "another process is appending to it");
+  if (!bytes) return err == ENOENT ? posix::Error() : Failure(path, err);
   const std::optional<AppendRollback> decoded = DecodeRollback(*bytes);
   if (!decoded) return Problem(path, "is damaged or not a rollback record");
   // A record only ever describes the file under its own name, never one a link planted there leads to.
@@ -192,27 +195,27 @@ std::optional<std::string> Examine(std::string_view path, posix::UniqueFd& fd, s
   if (::fstat(fd.get(), &info) != 0) return Failure(path, errno);
   if (const auto mismatch = MismatchOf(*decoded, info)) return Problem(path, *mismatch);
   record = decoded;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::string> CheckUnfinishedAppend(std::string_view path) {
+posix::Error CheckUnfinishedAppend(std::string_view path) {
   posix::UniqueFd fd;
   std::optional<AppendRollback> record;
   return Examine(path, fd, record);
 }
 
-std::optional<std::string> RollBackUnfinishedAppend(std::string_view path) {
+posix::Error RollBackUnfinishedAppend(std::string_view path) {
   // A record not yet under its own name was never in force: no byte is appended before it is.
   RemoveUnplacedRecords(path);
   posix::UniqueFd fd;
   std::optional<AppendRollback> record;
-  if (std::optional<std::string> problem = Examine(path, fd, record)) return problem;
-  if (!record) return std::nullopt;
+  if (posix::Error problem = Examine(path, fd, record); !problem.ok()) return problem;
+  if (!record) return {};
   if (const int err = ApplyRollback(fd.get(), *record)) return Failure(path, err);
   if (const int err = RemoveRollbackRecord(path)) return Failure(path, err);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace diskcat::catalogue

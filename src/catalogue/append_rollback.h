@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "posix/directory_sync.h"
+#include "posix/error.h"
 
 namespace diskcat::catalogue {
 
@@ -67,10 +68,11 @@ std::optional<PendingAppend> FindPendingAppend(std::string_view path, const stru
 // Rolls back an append to `path` that did not finish, if its record is there. A record that
 // does not fit the file (bad checksum, another file's device and inode, an old length beyond the
 // file's end) is never applied: it is left where it is and the problem returned, as it is when
-// the rollback itself fails. Nothing (no record, or a rollback done) returns empty.
-std::optional<std::string> RollBackUnfinishedAppend(std::string_view path);
+// the rollback itself fails; the error names `path`. Nothing (no record, or a rollback done)
+// returns success.
+posix::Error RollBackUnfinishedAppend(std::string_view path);
 // The problem RollBackUnfinishedAppend would return before undoing anything, found without
-// changing anything: empty when there is no record, or one it would apply.
-std::optional<std::string> CheckUnfinishedAppend(std::string_view path);
+// changing anything: success when there is no record, or one it would apply.
+posix::Error CheckUnfinishedAppend(std::string_view path);
 
 }  // namespace diskcat::catalogue

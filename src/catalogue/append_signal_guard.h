@@ -8,6 +8,7 @@
 #include <string>
 
 #include "catalogue/append_rollback.h"
+#include "posix/failure.h"
 #include "posix/signals.h"
 
 namespace diskcat::catalogue {
@@ -15,7 +16,7 @@ namespace diskcat::catalogue {
 class AppendSignalGuard {
  public:
   // Holds the signals back until Arm, so none can arrive half-way through the setup. Throws
-  // std::system_error when the handler cannot be set (nothing is in force yet).
+  // posix::Failure when the handler cannot be set (nothing is in force yet).
   AppendSignalGuard();
   // Gives the dispositions back, then the mask found: an ending signal that came once the append
   // was over takes its usual effect now. A caller that wants it to wait longer holds it itself.

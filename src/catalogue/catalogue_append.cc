@@ -7,11 +7,11 @@
 #include <cerrno>
 #include <functional>
 #include <optional>
-#include <system_error>
 
 #include "catalogue/append_rollback.h"
 #include "catalogue/append_signal_guard.h"
 #include "posix/durability.h"
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "posix/read_chunks.h"
 #include "posix/unique_fd.h"
@@ -100,8 +100,8 @@ int AppendUnderRecord(const std::string& dest, int fd, const struct stat& info, 
   std::optional<AppendSignalGuard> guard;
   try {
     guard.emplace();
-  } catch (const std::system_error& failure) {
-    return failure.code().value();
+  } catch (const posix::Failure& failure) {
+    return failure.error().code();
   }
   int held_record = -1;
   if (const int err = WriteRollbackRecord(dest, record, held_record)) return err;

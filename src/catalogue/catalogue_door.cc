@@ -66,31 +66,26 @@ posix::Error KeepOutPendingAppend(const std::string& path, const struct stat& in
 
 }  // namespace
 
-std::optional<std::string> UnfinishedAppendRefusal(const std::string& path, CatalogueAccess access) {
+posix::Error UnfinishedAppendRefusal(const std::string& path, CatalogueAccess access) {
   if (access == CatalogueAccess::kSettle) {
-    const std::optional<std::string> problem = CheckUnfinishedAppend(path);
-    if (!problem) return std::nullopt;
+    posix::Error problem = CheckUnfinishedAppend(path);
+    if (problem.ok()) return {};
     if (!LeftToItsOwner(path)) return problem;
   }
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (::stat(path.c_str(), &info) != 0) return {};
   const std::optional<PendingAppend> pending = FindPendingAppend(path, info);
-  if (!pending || pending->unreadable.empty()) return std::nullopt;
-  return UnreadableRecord(path, *pending).Message();
+  if (!pending || pending->unreadable.empty()) return {};
+  return UnreadableRecord(path, *pending);
 }
 
-std::optional<std::string> SettleCatalogue(const std::string& path) {
-  return RollBackUnfinishedAppend(path);
-}
+posix::Error SettleCatalogue(const std::string& path) { return RollBackUnfinishedAppend(path); }
 
 OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, CatalogueKind kind) {
   bool read_only = access == CatalogueAccess::kReadOnly;
   if (!read_only) {
-    if (const std::optional<std::string> problem = SettleCatalogue(path)) {
-      // The settle names the file itself; the caller names it once.
-      const std::string named = path + ": ";
-      const std::string why = problem->starts_with(named) ? problem->substr(named.size()) : *problem;
-      if (!LeftToItsOwner(path)) return Problem(posix::ErrorWithReason(0, path, why));
+    if (posix::Error problem = SettleCatalogue(path); !problem.ok()) {
+      if (!LeftToItsOwner(path)) return Problem(std::move(problem));
       read_only = true;
     }
   }

@@ -36,11 +36,12 @@ struct OpenedCatalogue {
 OpenedCatalogue OpenCatalogue(const std::string& path, CatalogueAccess access, CatalogueKind kind);
 
 // Why OpenCatalogue would refuse `path` on account of an unfinished append to it, found without
-// changing anything, so that a caller can look at every file before it changes any.
-std::optional<std::string> UnfinishedAppendRefusal(const std::string& path, CatalogueAccess access);
+// changing anything, so that a caller can look at every file before it changes any. Success
+// when it would not; the error names `path`.
+posix::Error UnfinishedAppendRefusal(const std::string& path, CatalogueAccess access);
 
 // Undoes an unfinished append of `path` and removes what a killed append left; for callers that
-// write the file themselves (an append, a delete). Empty, or the problem.
-std::optional<std::string> SettleCatalogue(const std::string& path);
+// write the file themselves (an append, a delete). Success, or the problem, naming `path`.
+posix::Error SettleCatalogue(const std::string& path);
 
 }  // namespace diskcat::catalogue

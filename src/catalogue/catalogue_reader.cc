@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
+
+#include "posix/failure.h"
 
 namespace diskcat::catalogue {
 namespace {
@@ -140,8 +141,8 @@ LineKind CatalogueReader::KindOf(std::string_view text, EntryFields* entry) cons
 bool CatalogueReader::Next(CatalogueLine& line) {
   try {
     if (!lines_.Next(line.text)) return false;
-  } catch (const std::system_error& failure) {
-    throw CatalogueError(lines_.number() + 1, std::strerror(failure.code().value()));
+  } catch (const posix::Failure& failure) {
+    throw CatalogueError(lines_.number() + 1, failure.error());
   }
   line.number = lines_.number();
   if (lines_.held_nul()) throw CatalogueError(line.number, "binary data, not a catalogue");

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue/line_stream.h"
+#include "posix/error.h"
 
 namespace diskcat::catalogue {
 
@@ -56,14 +57,19 @@ inline std::string_view VolumeNameOf(std::string_view volume_line) {
 std::string_view DirectoryPathOf(std::string_view heading_line);
 
 // The file is no catalogue (a listing line before the first bracketed name, binary data, a
-// directory) or could not be read. `line` is the 1-based line it was found at.
+// directory) or could not be read. `line` is the 1-based line it was found at; what() is the
+// reason. A read that failed keeps its error, for the program to word: error() is ok otherwise.
 class CatalogueError : public std::runtime_error {
  public:
   CatalogueError(std::uint64_t line, const std::string& reason) : std::runtime_error(reason), line_(line) {}
+  CatalogueError(std::uint64_t line, const posix::Error& error)
+      : std::runtime_error(error.Reason()), line_(line), error_(error) {}
   std::uint64_t line() const { return line_; }
+  const posix::Error& error() const { return error_; }
 
  private:
   std::uint64_t line_;
+  posix::Error error_;
 };
 
 struct CatalogueLine {

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
-
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "text/line_scanner.h"
 #include "text/text_limit.h"
@@ -124,7 +123,7 @@ bool LineStream::Refill() {
     got = wanted == 0 ? 0 : posix::ReadSomeAt(fd_, block_.data(), wanted, offset_);
     if (got > 0) offset_ += static_cast<std::uint64_t>(got);
   }
-  if (got < 0) throw std::system_error(errno, std::generic_category());
+  if (got < 0) throw posix::Failure(posix::ErrorOf(errno));
   block_start_ += fill_;
   position_ = 0;
   fill_ = static_cast<std::size_t>(got);
@@ -154,7 +153,7 @@ std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size) {
   int before = -1;
   while (at < size) {
     const ssize_t got = posix::ReadSomeAt(fd, window.data(), window.size(), at);
-    if (got < 0) throw std::system_error(errno, std::generic_category());
+    if (got < 0) throw posix::Failure(posix::ErrorOf(errno));
     if (got == 0) break;
     for (ssize_t i = 0; i < got; ++i, ++at) {
       const std::uint8_t byte = window[static_cast<std::size_t>(i)];

@@ -23,7 +23,7 @@ class LineStream {
   LineStream(int fd, std::uint64_t start, std::uint64_t end);
 
   // The next line into `line`, valid until the next call; false at the end of the file.
-  // Throws std::system_error when a read fails.
+  // Throws posix::Failure (without a path: the caller knows the file) when a read fails.
   bool Next(std::string_view& line);
 
   // The bytes read ahead and not yet returned (empty once the end has been met), so that a
@@ -82,7 +82,7 @@ class LineStream {
 // `fd` starts whatever the bytes before it hold: just past a CR whose byte before is no LF or
 // NUL (such a CR always ends a line), and past the LF after it; in a file whose lone LFs end
 // lines, just past any CR or LF, and past the LF after a CR. `size` when there is none.
-// Throws std::system_error when a read fails.
+// Throws posix::Failure (without a path: the caller knows the file) when a read fails.
 std::uint64_t SafeLineStart(int fd, std::uint64_t offset, std::uint64_t size);
 
 // The first line of the regular file `fd` ends in a lone LF, so that lone LFs end its lines.

@@ -17,7 +17,7 @@
 namespace diskcat::catalogue {
 
 // The starts of the ranges of the regular file `fd` of `size` bytes, whole lines of about
-// `range_bytes` each, and the end of the last one. Throws std::system_error.
+// `range_bytes` each, and the end of the last one. Throws posix::Failure when a read fails.
 std::vector<std::uint64_t> RangeBounds(int fd, std::uint64_t size, std::uint64_t range_bytes);
 
 // How many threads are worth starting for a file of `size` bytes.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "catalogue/backup_name.h"
 #include "posix/atomic_replace.h"
@@ -19,16 +20,16 @@ Backup BackUpOutputCatalogue() {
   struct stat info;
   if (::stat(catalogue.c_str(), &info) != 0) {
     if (errno == ENOENT) return {};
-    return {BackupOutcome::kFailed, "", errno};
+    return {BackupOutcome::kFailed, "", posix::ErrorOf(errno, catalogue)};
   }
   if (info.st_size == 0) return {};
   const std::optional<std::string> name = FirstFreeBackupName();
-  if (!name) return {BackupOutcome::kNoFreeName, "", 0};
-  if (const int error = posix::RenameWithoutReplacing(catalogue, *name).code()) {
-    return {BackupOutcome::kFailed, "", error};
+  if (!name) return {BackupOutcome::kNoFreeName, "", {}};
+  if (posix::Error error = posix::RenameWithoutReplacing(catalogue, *name); !error.ok()) {
+    return {BackupOutcome::kFailed, "", std::move(error)};
   }
-  if (const int error = posix::SyncDirectory(".").code()) return {BackupOutcome::kFailed, *name, error};
-  return {BackupOutcome::kKept, *name, 0};
+  if (posix::Error error = posix::SyncDirectory("."); !error.ok()) return {BackupOutcome::kFailed, *name, std::move(error)};
+  return {BackupOutcome::kKept, *name, {}};
 }
 
 }  // namespace diskcat::catalogue

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "posix/error.h"
+
 namespace diskcat::catalogue {
 
 // The current diskette's listing: raw from the listing command, later in catalogue form.
@@ -22,8 +24,8 @@ enum class BackupOutcome {
 
 struct Backup {
   BackupOutcome outcome = BackupOutcome::kNothingToKeep;
-  std::string name;  // the backup name used (set for kKept, and for kFailed once renamed)
-  int error = 0;     // errno of the failed step (kFailed)
+  std::string name;    // the backup name used (set for kKept, and for kFailed once renamed)
+  posix::Error error;  // the failed step (kFailed), naming the file or directory it concerns
 };
 
 // Renames a non-empty output catalogue to the first free backup name, never replacing an older

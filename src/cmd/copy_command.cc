@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <optional>
-#include <system_error>
 
 #include "catalogue/catalogue_door.h"
 #include "cmd/dos_messages.h"
 #include "catalogue/catalogue_append.h"
 #include "cmd/file_copy.h"
 #include "dos/dos_path.h"
+#include "posix/failure.h"
 #include "posix/signals.h"
 
 namespace diskcat::cmd {
@@ -62,12 +62,12 @@ std::string FailureMessage(int err, const std::string& dest_name) {
 }
 
 // An append to any of these files that was cut short is undone before they are read or written.
-std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sources, const std::string& dest) {
-  if (auto problem = catalogue::SettleCatalogue(dest)) return problem;
+posix::Error SettleCatalogues(const std::vector<std::string>& sources, const std::string& dest) {
+  if (posix::Error problem = catalogue::SettleCatalogue(dest); !problem.ok()) return problem;
   for (const std::string& source : sources) {
-    if (auto problem = catalogue::SettleCatalogue(source)) return problem;
+    if (posix::Error problem = catalogue::SettleCatalogue(source); !problem.ok()) return problem;
   }
-  return std::nullopt;
+  return {};
 }
 
 // Joins `sources` onto `dest` in place. From then on, an ending signal outside the append itself
@@ -76,8 +76,8 @@ std::optional<std::string> SettleCatalogues(const std::vector<std::string>& sour
 int AppendOntoDestination(const std::string& dest, const std::vector<std::string>& sources) {
   try {
     posix::HoldSignals(posix::SignalSet(posix::kEndingSignals));
-  } catch (const std::system_error& failure) {
-    return failure.code().value();
+  } catch (const posix::Failure& failure) {
+    return failure.error().code();
   }
   return catalogue::AppendInPlace(dest, sources);
 }
@@ -95,7 +95,7 @@ std::vector<std::string> ResolveSources(const std::vector<std::string>& names, s
 
 int CopyResolved(const std::vector<std::string>& sources, const std::string& dest, const std::string& dest_name,
                  const CommandIo& io) {
-  if (const auto problem = SettleCatalogues(sources, dest)) return Fail(io, *problem);
+  if (const posix::Error problem = SettleCatalogues(sources, dest); !problem.ok()) return Fail(io, problem.Message());
   const bool onto_first = SameFile(sources.front(), dest);
   if (onto_first && sources.size() == 1) return Fail(io, "File cannot be copied onto itself");
   const int err = onto_first ? AppendOntoDestination(dest, std::vector<std::string>(sources.begin() + 1, sources.end()))

@@ -28,8 +28,8 @@ int RunDel(const std::vector<std::string>& args, const CommandIo& io) {
   }
   // A file whose append was cut short is made whole before it goes, so that no record is left
   // behind for a file that is gone.
-  if (const auto problem = catalogue::SettleCatalogue(resolved.path)) {
-    SayLine(io.err, *problem);
+  if (const posix::Error problem = catalogue::SettleCatalogue(resolved.path); !problem.ok()) {
+    SayLine(io.err, problem.Message());
     return 1;
   }
   // DOS deletes files only; a directory is refused as it would be there.

@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <new>
-#include <system_error>
 #include <string>
 
 #include "cmd/command_line.h"
@@ -14,6 +13,7 @@
 #include "cmd/label_command.h"
 #include "cmd/mode_command.h"
 #include "cmd/redirection.h"
+#include "posix/failure.h"
 #include "posix/signals.h"
 #include "text/utf8.h"
 #include "cli/version.h"
@@ -137,7 +137,7 @@ int InterpreterMain(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     SayLine(io.err, "Insufficient memory");
     return 1;
-  } catch (const std::system_error& failure) {
+  } catch (const posix::Failure& failure) {
     SayLine(io.err, failure.what());
     return 1;
   }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
-#include <system_error>
 
 #include "cmd/terminal_input_mode.h"
 #include "console/console_requests.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <system_error>
 
+#include "posix/failure.h"
 #include "posix/signals.h"
 #include "posix/write_all.h"
 #include "text/code_page_437.h"
@@ -157,8 +157,8 @@ std::optional<std::string> WriteLabel(const std::string& drive_path, const std::
     return error.what();
   } catch (const fat::RootDirectoryFull& error) {
     return error.what();
-  } catch (const std::system_error& error) {
-    return MessageForErrno(error.code().value());
+  } catch (const posix::Failure& failure) {
+    return MessageForErrno(failure.error().code());
   }
   return std::nullopt;
 }

@@ -62,7 +62,7 @@ std::optional<std::string> RedirectedIo::Open(const std::vector<Redirection>& re
     const bool null_device = IsNullDevice(redirection.name);
     const std::string path = null_device ? "/dev/null" : dos::ResolveDosPath(redirection.name).path;
     if (!null_device) {
-      if (auto problem = catalogue::SettleCatalogue(path)) return problem;
+      if (const posix::Error problem = catalogue::SettleCatalogue(path); !problem.ok()) return problem.Message();
     }
     const int fd = ::open(path.c_str(), OpenFlags(redirection.kind) | O_CLOEXEC, 0666);
     if (fd < 0) return input ? "File not found" : errno == ELOOP ? "Access denied" : "File creation error";

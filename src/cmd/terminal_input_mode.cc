@@ -1,11 +1,11 @@
 #include "cmd/terminal_input_mode.h"
+#include "posix/failure.h"
 #include "posix/retry.h"
 
 #include <termios.h>
 
 #include <cerrno>
 #include <csignal>
-#include <system_error>
 
 namespace diskcat::cmd {
 namespace {
@@ -50,7 +50,7 @@ TerminalInputMode::TerminalInputMode(int fd) {
     const int error = errno;
     GiveBack();
     handlers_.reset();
-    throw std::system_error(error, std::generic_category(), "terminal mode");
+    throw posix::Failure(posix::ErrorOf(error, "terminal mode"));
   }
 }
 

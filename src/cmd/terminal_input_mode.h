@@ -5,13 +5,14 @@
 
 #include <optional>
 
+#include "posix/failure.h"
 #include "posix/signals.h"
 
 namespace diskcat::cmd {
 
 class TerminalInputMode {
  public:
-  // Nothing changes when `fd` is no terminal. Throws std::system_error, with the terminal and the
+  // Nothing changes when `fd` is no terminal. Throws posix::Failure, with the terminal and the
   // signal handlers as they were, when the mode cannot be set.
   explicit TerminalInputMode(int fd);
   ~TerminalInputMode();

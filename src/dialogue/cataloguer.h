@@ -10,6 +10,7 @@
 
 #include "dialogue/shared_state.h"
 #include "dialogue/texts.h"
+#include "posix/error.h"
 #include "runtime/channels.h"
 #include "runtime/console.h"
 #include "runtime/steps.h"
@@ -103,7 +104,7 @@ class Cataloguer {
   // The run's catalogue before the append of a listing, to tell after a failed append whether
   // the listing is in it all the same; and why a failed append could not be settled.
   std::optional<std::uint64_t> catalogue_size_before_;
-  std::optional<std::string> unsettled_append_;
+  posix::Error unsettled_append_;
 };
 
 // Identifies each routine in the fatal report's address.

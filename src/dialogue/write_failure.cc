@@ -34,7 +34,7 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
   // The interpreter names the cause on its terminal; an interpreter that ended without a word
   // still leaves its exit status.
   auto reason = [this] {
-    if (unsettled_append_) return *unsettled_append_;
+    if (!unsettled_append_.ok()) return unsettled_append_.Message();
     const std::string message = shell_.LastMessage();
     if (!message.empty()) return message;
     return "The command interpreter ended with status " + std::to_string(shell_.LastExitStatus()) + ".";
@@ -47,14 +47,14 @@ Step Cataloguer::WriteCatalogue(std::string_view after) {
 
     Label("append-listing"),
     Do([this] { catalogue_size_before_ = SizeOf(catalogue::kOutputCatalogue); }),
-    Do([this] { unsettled_append_.reset(); }),
+    Do([this] { unsettled_append_ = {}; }),
     Do([this] { shell_.RunCommand(kAppendListing); }),
     If([failed] { return !failed(); }, GoTo(after)),
     // An interpreter that failed (or was killed) may have left its append unfinished, or may
     // have finished it before it ended: the append is settled now, and the catalogue then says
     // whether the diskette is in it.
     Do([this] { unsettled_append_ = catalogue::SettleCatalogue(dos::ResolveDosPath(catalogue::kOutputCatalogue).path); }),
-    If([this] { return !unsettled_append_ && SizeOf(catalogue::kOutputCatalogue) > catalogue_size_before_; }, GoTo(after)),
+    If([this] { return unsettled_append_.ok() && SizeOf(catalogue::kOutputCatalogue) > catalogue_size_before_; }, GoTo(after)),
     Do([this] { unwritten_file_ = catalogue::kOutputCatalogue; }),
     // The previous listing now names this diskette, which the catalogue does not hold: offered
     // again, it would be taken for the same diskette and never catalogued. The previous listing

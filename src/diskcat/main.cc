@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "catalogue/append_rollback.h"
@@ -17,6 +16,7 @@
 #include "diskcat/fatal_report.h"
 #include "cli/command_answer.h"
 #include "cli/command_line.h"
+#include "posix/failure.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_platform.h"
 #include "shell/interpreter_path.h"
@@ -42,7 +42,7 @@ int RunCataloguer(const std::string& tail, const diskcat::cataloguer::MasterAsRe
   std::unique_ptr<diskcat::terminal::TerminalPlatform> platform;
   try {
     platform = std::make_unique<diskcat::terminal::TerminalPlatform>();
-  } catch (const std::system_error& failure) {
+  } catch (const diskcat::posix::Failure& failure) {
     std::fprintf(stderr, "diskcat: cannot take the terminal over: %s\n", failure.what());
     return kCannotStart;
   }

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "catalogue/append_rollback.h"
 #include "catalogue/backup_name.h"
 #include "catalogue/catalogue_door.h"
 #include "catalogue/working_files.h"
 #include "posix/directory_sync.h"
+#include "posix/error.h"
 #include "posix/unique_fd.h"
 #include "text/ascii.h"
 #include "dos/dos_name_rules.h"
@@ -42,6 +42,14 @@ constexpr std::string_view kUsage =
     "not start (nothing changed), 128 + the signal that ended it (130 after Ctrl-C).\n";
 
 std::string Refuse(const std::string& text) { return "diskcat: " + text; }
+
+// The one wording of a failed call at start: what could not be done (naming the file as the user
+// knows it), the system's reason, then what to do about it.
+std::string Refuse(const std::string& what, const posix::Error& error, const std::string& hint = "") {
+  return Refuse(what + ": " + error.Reason() + hint);
+}
+// One that the file's name and the reason say whole: "diskcat: PATH: REASON".
+std::string Refuse(const posix::Error& error) { return Refuse(error.Message()); }
 
 std::string CurrentDirectory() {
   char* here = ::getcwd(nullptr, 0);
@@ -139,14 +147,14 @@ Refusal CheckNotAWorkingFile(const std::string& typed, const struct stat& master
 
 // Only a master that is not there is started with an empty file. The name to make is the one the
 // run looks for: the leading blanks of a command tail are not part of it.
-std::string CannotOpenMaster(const std::string& typed, int error) {
-  const std::string said = "cannot open master catalogue " + typed + ": ";
-  if (error != ENOENT) return Refuse(said + std::strerror(error));
+std::string CannotOpenMaster(const std::string& typed, const posix::Error& error) {
+  const std::string said = "cannot open master catalogue " + typed;
+  if (error.code() != ENOENT) return Refuse(said, error);
   const std::size_t start = typed.find_first_not_of(' ');
   const std::string name = start == std::string::npos ? "" : typed.substr(start);
   // The hint never names a working file: the run would refuse that name too.
   const std::string example = name.empty() || IsWorkingFileName(name) ? std::string("MASTER.CAT") : name;
-  return Refuse(said + std::strerror(error) + " (a new collection: touch " + AsShellWord(example) + ")");
+  return Refuse(said, error, " (a new collection: touch " + AsShellWord(example) + ")");
 }
 
 }  // namespace
@@ -170,9 +178,9 @@ Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) 
   }
   // Without O_NONBLOCK, opening a FIFO would wait for a writer that never comes.
   const posix::UniqueFd fd(::open(dos::ResolveDosPath(tail).path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return CannotOpenMaster(typed, errno);
+  if (!fd) return CannotOpenMaster(typed, posix::ErrorOf(errno, typed));
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return CannotOpenMaster(typed, errno);
+  if (::fstat(fd.get(), &info) != 0) return CannotOpenMaster(typed, posix::ErrorOf(errno, typed));
   if (!S_ISREG(info.st_mode)) {
     return Refuse("the master catalogue " + typed + " is " + KindOf(info.st_mode) +
                   ", not a catalogue file; give the name of a catalogue file");
@@ -182,7 +190,8 @@ Refusal CheckMasterCatalogue(const std::string& typed, const std::string& tail) 
 
 Refusal CheckCurrentDirectoryWritable() {
   if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) == 0) return std::nullopt;
-  return Refuse("cannot write in the current directory " + CurrentDirectory() + ": " + std::strerror(errno) +
+  const posix::Error error = posix::ErrorOf(errno, CurrentDirectory());
+  return Refuse("cannot write in the current directory " + error.path(), error,
                 "; start diskcat in a directory where you may create files (it writes dirz.udt there)");
 }
 
@@ -202,7 +211,8 @@ Refusal CheckWorkingFilesAreFiles() {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0) {
       if (errno == ENOENT) continue;
-      return Refuse(path + " cannot be used: " + std::strerror(errno) + "; move it out of the way");
+      const posix::Error error = posix::ErrorOf(errno, path);
+      return Refuse(path + " cannot be used", error, "; move it out of the way");
     }
     // A link would have the run write into whatever file it points at.
     if (S_ISLNK(info.st_mode)) return Refuse(path + " is a symbolic link, where diskcat keeps a file; move it away");
@@ -210,7 +220,8 @@ Refusal CheckWorkingFilesAreFiles() {
       return Refuse(path + " is " + KindOf(info.st_mode) + ", where diskcat keeps a file; move it out of the way");
     }
     if (at < working_files && WrittenInPlace(names[at], info) && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Refuse("cannot write " + path + ": " + std::strerror(errno) + "; remove it or make it writable");
+      const posix::Error error = posix::ErrorOf(errno, path);
+      return Refuse("cannot write " + path, error, "; remove it or make it writable");
     }
   }
   return std::nullopt;
@@ -220,25 +231,27 @@ Refusal CheckInterpreter(const std::string& path) {
   const std::string hint = "; set COMSPEC to the path of diskcat-cmd, or install diskcat-cmd beside diskcat";
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
-    return Refuse("cannot find the command interpreter " + path + ": " + std::strerror(errno) + hint);
+    const posix::Error error = posix::ErrorOf(errno, path);
+    return Refuse("cannot find the command interpreter " + path, error, hint);
   }
   if (!S_ISREG(info.st_mode)) {
     return Refuse("the command interpreter " + path + " is " + KindOf(info.st_mode) + ", not a program" + hint);
   }
   if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
-    return Refuse("cannot run the command interpreter " + path + ": " + std::strerror(errno) + hint);
+    const posix::Error error = posix::ErrorOf(errno, path);
+    return Refuse("cannot run the command interpreter " + path, error, hint);
   }
   return std::nullopt;
 }
 
 Refusal LockCurrentDirectory(posix::DirectoryLock& lock) {
-  const int error = lock.Take(".").code();
-  if (error == 0) return std::nullopt;
-  if (error == EWOULDBLOCK) {
+  const posix::Error error = lock.Take(".");
+  if (error.ok()) return std::nullopt;
+  if (error.code() == EWOULDBLOCK) {
     return Refuse("another diskcat is cataloguing in " + CurrentDirectory() +
                   "; let that run finish, or catalogue in another directory");
   }
-  return Refuse("cannot lock the current directory " + CurrentDirectory() + ": " + std::strerror(error));
+  return Refuse("cannot lock the current directory " + CurrentDirectory(), error);
 }
 
 
@@ -253,16 +266,17 @@ Refusal SettleStartCatalogues(const std::string& tail, MasterAsRead& master) {
   const std::string path = dos::ResolveDosPath(tail).path;
   // Both are looked at before either is changed, so that a refusal leaves both as they were.
   for (const std::string& each : {output, path}) {
-    if (auto problem = catalogue::UnfinishedAppendRefusal(each, catalogue::CatalogueAccess::kSettle)) {
-      return Refuse(*problem);
+    if (const posix::Error problem = catalogue::UnfinishedAppendRefusal(each, catalogue::CatalogueAccess::kSettle);
+        !problem.ok()) {
+      return Refuse(problem);
     }
   }
-  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(output)) return Refuse(*problem);
+  if (const posix::Error problem = catalogue::SettleCatalogue(output); !problem.ok()) return Refuse(problem);
   const catalogue::OpenedCatalogue opened = catalogue::OpenCatalogue(path, catalogue::CatalogueAccess::kSettle, catalogue::CatalogueKind::kRegularFile);
   struct stat info;
-  if (!opened.fd) return Refuse(opened.error.Message());
+  if (!opened.fd) return Refuse(opened.error);
   if (opened.notice.empty()) return std::nullopt;
-  if (::fstat(opened.fd.get(), &info) != 0) return Refuse(posix::ErrorOf(errno, path).Message());
+  if (::fstat(opened.fd.get(), &info) != 0) return Refuse(posix::ErrorOf(errno, path));
   master = {true, info.st_dev, info.st_ino, opened.end, Refuse(path + ": " + opened.notice)};
   return std::nullopt;
 }
@@ -306,10 +320,10 @@ Refusal KeepEarlierCatalogue() {
       break;
   }
   if (!backup.name.empty()) {
-    return Refuse("kept " + catalogue + " as " + backup.name + ", but could not make that safe on disk: " +
-                  std::strerror(backup.error) + "; check the disk before starting again");
+    return Refuse("kept " + catalogue + " as " + backup.name + ", but could not make that safe on disk", backup.error,
+                  "; check the disk before starting again");
   }
-  return Refuse("cannot keep the earlier catalogue " + catalogue + " as a backup: " + std::strerror(backup.error) +
+  return Refuse("cannot keep the earlier catalogue " + catalogue + " as a backup", backup.error,
                 "; it is left as it was (rename it yourself, or start in a directory of your own)");
 }
 

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,9 +20,10 @@
 #include "find/content_exports.h"
 #include "find/content_filter.h"
 #include "find/duplicate_sink.h"
+#include "find/find_messages.h"
 #include "find/index_search.h"
 #include "index/collection_door.h"
-#include "posix/signals.h"
+#include "posix/failure.h"
 #include "text/shown_file_name.h"
 #include "find/printed_hits.h"
 #include "posix/unique_fd.h"
@@ -71,8 +71,7 @@ bool CatalogueSearch::Search(const catalogue::NamedCatalogue& opened) {
       SearchStream(named->fd());  // standard input, a pipe or a device, from where it stands
     }
   } catch (const catalogue::CatalogueError& failure) {
-    std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", file_.c_str(),
-                 static_cast<unsigned long long>(failure.line()), failure.what());
+    SayCatalogueError(errors_, file_, failure);
     return false;
   }
   return true;
@@ -87,8 +86,8 @@ void CatalogueSearch::SearchRanges(int fd, std::uint64_t size) {
   std::vector<std::uint64_t> bounds;
   try {
     bounds = catalogue::RangeBounds(fd, size, kRangeBytes);
-  } catch (const std::system_error& failure) {
-    throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
+  } catch (const posix::Failure& failure) {
+    throw catalogue::CatalogueError(1, failure.error());
   }
   catalogue::RangePool<RangeFindings> pool(
       std::move(bounds), [&](std::uint64_t start, std::uint64_t end) { return SearchRange(fd, start, end, pattern_); },
@@ -128,7 +127,7 @@ bool CatalogueSearch::TakeFindings(const RangeFindings& findings, std::uint64_t 
         throw catalogue::CatalogueError(line, "binary data, not a catalogue");
     }
   }
-  if (findings.read_error != 0) throw catalogue::CatalogueError(first_line + findings.lines, std::strerror(findings.read_error));
+  if (!findings.read_error.ok()) throw catalogue::CatalogueError(first_line + findings.lines, findings.read_error);
   return !findings.ctrl_z;
 }
 
@@ -224,15 +223,15 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
   }
   ContentFilter filter(options);
   if (options.hashes_from) {
-    if (const std::string problem = filter.AddHashesFrom(*options.hashes_from); !problem.empty()) {
-      std::fprintf(errors, "diskcat-find: %s\n", text::ShownFileName(problem).c_str());
+    if (const posix::Error problem = filter.AddHashesFrom(*options.hashes_from); !problem.ok()) {
+      SayFailure(errors, problem);
       return kTrouble;
     }
   }
   Output output(out_fd);
-  const std::unique_ptr<HitSink> sink = SinkFor(options, output, kinds.any_index);
   bool trouble = false;
   try {
+    const std::unique_ptr<HitSink> sink = SinkFor(options, output, kinds.any_index);  // may make temporary files
     CatalogueSearch search(options, *sink, errors);
     IndexSearch index_search(options, filter, *sink, kinds.any_index);
     for (const std::string& file : options.catalogues) {
@@ -243,9 +242,8 @@ int RunFind(const FindOptions& options, int out_fd, std::FILE* errors) {
     }
     const bool found = sink->Finish();
     return trouble ? kTrouble : found ? kFound : kNotFound;
-  } catch (const std::system_error& failure) {
-    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
-    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+  } catch (const posix::Failure& failure) {
+    SayFailure(errors, failure.error());
     return kTrouble;
   }
 }

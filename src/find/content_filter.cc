@@ -44,15 +44,15 @@ void ContentFilter::AddHash(std::string hash) {
   hashes_.insert(Lower(hash));
 }
 
-std::string ContentFilter::AddHashesFrom(const std::string& file) {
+posix::Error ContentFilter::AddHashesFrom(const std::string& file) {
   hashes_asked_ = true;
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "re"), std::fclose);
-  if (!in) return file + ": " + std::strerror(errno);
+  if (!in) return posix::ErrorOf(errno, file);
   char* buffer = nullptr;
   std::size_t capacity = 0;
-  std::string problem;
+  posix::Error problem;
   std::uint64_t number = 0;
-  for (ssize_t got; problem.empty() && (got = ::getline(&buffer, &capacity, in.get())) >= 0;) {
+  for (ssize_t got; problem.ok() && (got = ::getline(&buffer, &capacity, in.get())) >= 0;) {
     ++number;
     std::string_view line(buffer, static_cast<std::size_t>(got));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -61,10 +61,11 @@ std::string ContentFilter::AddHashesFrom(const std::string& file) {
     if (IsHashText(hash)) {
       AddHash(std::string(hash));
     } else {
-      problem = file + ":" + std::to_string(number) + ": no CRC32, MD5, SHA-1 or SHA-256 at the start of the line";
+      problem = posix::ErrorWithReason(EINVAL, file + ":" + std::to_string(number),
+                                       "no CRC32, MD5, SHA-1 or SHA-256 at the start of the line");
     }
   }
-  if (problem.empty() && std::ferror(in.get())) problem = file + ": " + std::strerror(errno);
+  if (problem.ok() && std::ferror(in.get())) problem = posix::ErrorOf(errno, file);
   std::free(buffer);
   return problem;
 }

@@ -10,6 +10,7 @@
 #include "find/dos_wildcard.h"
 #include "find/find_options.h"
 #include "index/index_reader.h"
+#include "posix/error.h"
 
 namespace diskcat::find {
 
@@ -18,8 +19,9 @@ class ContentFilter {
   explicit ContentFilter(const FindOptions& options);
 
   // Adds the hashes of a file as sha1sum or md5sum write it (also "SHA1 (NAME) = HEX" lines).
-  // Empty, or what is wrong ("FILE:LINE: ..." or the reason it cannot be read).
-  std::string AddHashesFrom(const std::string& file);
+  // Success, or what is wrong: the error names "FILE:LINE" for a line that holds no hash, FILE
+  // for the reason it cannot be read.
+  posix::Error AddHashesFrom(const std::string& file);
 
   // By the fields a listing also has.
   bool KeepsListed(const index::IndexEntry& entry) const;

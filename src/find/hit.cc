@@ -1,12 +1,11 @@
 #include "find/hit.h"
 
-#include <system_error>
-
+#include "posix/failure.h"
 
 namespace diskcat::find {
 
 void Output::Check(const posix::Error& err) {
-  if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
+  if (!err.ok()) throw posix::Failure(err);
 }
 
 }  // namespace diskcat::find

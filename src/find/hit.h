@@ -23,8 +23,8 @@ struct Hit {
   bool with_image = false;     // text: the image file is named too (--image)
 };
 
-// Output collected in a large buffer and written in blocks. Throws std::system_error when the
-// output cannot be written.
+// Output collected in a large buffer and written in blocks. Throws posix::Failure (naming no
+// file) when the output cannot be written.
 class Output {
  public:
   explicit Output(int fd) : writer_(fd, kFlushSize) {}

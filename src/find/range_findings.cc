@@ -1,11 +1,11 @@
 #include "find/range_findings.h"
 
-#include <system_error>
 #include <utility>
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/entry_shape.h"
 #include "catalogue/line_stream.h"
+#include "posix/failure.h"
 #include "text/line_scanner.h"
 #include "text/text_limit.h"
 
@@ -157,9 +157,9 @@ RangeFindings SearchRange(int fd, std::uint64_t start, std::uint64_t end, const 
       }
     }
     recorder.findings().lines = stream.number();
-  } catch (const std::system_error& failure) {
+  } catch (const posix::Failure& failure) {
     recorder.findings().lines = stream.number();
-    recorder.findings().read_error = failure.code().value();
+    recorder.findings().read_error = failure.error();
   }
   recorder.findings().ctrl_z = stream.ended_by_ctrl_z();
   return std::move(recorder.Finish());

@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue_reader.h"
 #include "find/dos_wildcard.h"
+#include "posix/error.h"
 
 namespace diskcat::find {
 
@@ -35,7 +36,7 @@ struct RangeFindings {
   std::string texts;
   std::uint64_t lines = 0;
   bool ctrl_z = false;    // a Ctrl-Z ended the file inside this range
-  int read_error = 0;     // errno of a failed read after `lines` lines
+  posix::Error read_error;  // a failed read after `lines` lines
 };
 
 // Whether an entry is a hit: its NAME.EXT or its long name matches; "." and ".." never are.

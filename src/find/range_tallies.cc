@@ -1,11 +1,11 @@
 #include "find/range_tallies.h"
 
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
+#include "posix/failure.h"
 #include "find/range_findings.h"
 
 namespace diskcat::find {
@@ -126,9 +126,9 @@ RangeTallies TallyRange(int fd, std::uint64_t start, std::uint64_t end, const Vo
       }
     }
     tallier.tallies().lines = stream.number();
-  } catch (const std::system_error& failure) {
+  } catch (const posix::Failure& failure) {
     tallier.tallies().lines = stream.number();
-    tallier.tallies().read_error = failure.code().value();
+    tallier.tallies().read_error = failure.error();
   }
   tallier.tallies().ctrl_z = stream.ended_by_ctrl_z();
   return std::move(tallier.tallies());

@@ -11,6 +11,7 @@
 
 #include "catalogue/diskette_tally.h"
 #include "find/volume_line.h"
+#include "posix/error.h"
 
 namespace diskcat::find {
 
@@ -46,7 +47,7 @@ struct RangeTallies {
   std::vector<Event> events;
   std::uint64_t lines = 0;
   bool ctrl_z = false;  // a Ctrl-Z ended the file inside this range
-  int read_error = 0;   // errno of a failed read after `lines` lines
+  posix::Error read_error;  // a failed read after `lines` lines
 };
 
 // Tallies bytes [start, end) of the regular file `fd` (whole lines, as SafeLineStart cuts them).

@@ -6,20 +6,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
-
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "posix/write_all.h"
 
 namespace diskcat::find {
 namespace {
 
-[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category(), "a temporary file"); }
-
 std::string TemporaryDirectory() {
   const char* directory = std::getenv("TMPDIR");
   return directory != nullptr && *directory != '\0' ? directory : "/tmp";
 }
+
+// The file has no name: the error names where it lies.
+[[noreturn]] void Fail(const posix::Error& error) { throw posix::Failure(error.At("a temporary file in " + TemporaryDirectory())); }
+[[noreturn]] void Fail(int err) { Fail(posix::ErrorOf(err)); }
 
 posix::UniqueFd UnnamedFile() {
   const std::string directory = TemporaryDirectory();
@@ -44,7 +45,7 @@ void SpillFile::Append(std::string_view bytes) {
 
 void SpillFile::Flush() {
   if (pending_.empty()) return;
-  if (const int err = posix::WriteAllAt(fd_.get(), pending_, written_).code()) Fail(err);
+  if (const posix::Error err = posix::WriteAllAt(fd_.get(), pending_, written_); !err.ok()) Fail(err);
   written_ += pending_.size();
   pending_.clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A temporary file for work that does not fit in memory: unnamed in $TMPDIR (or /tmp), so that
 // it goes with the process whatever ends it. Bytes are appended through a buffer and read back in
-// order through another, or by offset. Throws std::system_error when the file cannot be made,
+// order through another, or by offset. Throws posix::Failure when the file cannot be made,
 // written or read.
 
 #include <cstdint>

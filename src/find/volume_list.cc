@@ -7,20 +7,20 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/diskette_tally.h"
 #include "catalogue/named_catalogue.h"
 #include "catalogue/range_pool.h"
 #include "find/dos_wildcard.h"
+#include "find/find_messages.h"
 #include "find/hit.h"
 #include "find/index_search.h"
 #include "find/listing_tally.h"
 #include "index/collection_door.h"
 #include "find/range_tallies.h"
 #include "find/volume_line.h"
-#include "posix/signals.h"
+#include "posix/failure.h"
 
 namespace diskcat::find {
 namespace {
@@ -57,8 +57,7 @@ class VolumeList {
         ListStream(named->fd());
       }
     } catch (const catalogue::CatalogueError& failure) {
-      std::fprintf(errors_, "diskcat-find: %s:%llu: %s\n", shown_.c_str(),
-                   static_cast<unsigned long long>(failure.line()), failure.what());
+      SayCatalogueError(errors_, shown_, failure);
       return false;
     }
     if (diskette_) Write(*diskette_);
@@ -76,8 +75,8 @@ class VolumeList {
     std::vector<std::uint64_t> bounds;
     try {
       bounds = catalogue::RangeBounds(fd, size, kRangeBytes);
-    } catch (const std::system_error& failure) {
-      throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
+    } catch (const posix::Failure& failure) {
+      throw catalogue::CatalogueError(1, failure.error());
     }
     const VolumeLineStyle style = Style();
     catalogue::RangePool<RangeTallies> pool(
@@ -114,7 +113,7 @@ class VolumeList {
       if (event.kind == Kind::kUnreadable) ReportUnreadable(line);
       if (event.kind == Kind::kBinary) throw catalogue::CatalogueError(line, "binary data, not a catalogue");
     }
-    if (tallies.read_error != 0) throw catalogue::CatalogueError(first_line + tallies.lines, std::strerror(tallies.read_error));
+    if (!tallies.read_error.ok()) throw catalogue::CatalogueError(first_line + tallies.lines, tallies.read_error);
     return !tallies.ctrl_z;
   }
 
@@ -185,9 +184,8 @@ int RunVolumeList(const FindOptions& options, int out_fd, std::FILE* errors) {
     for (const std::string& file : options.catalogues) trouble |= !list.List(file);
     output.Flush();
     return trouble ? kTrouble : list.listed() ? kFound : kNotFound;
-  } catch (const std::system_error& failure) {
-    if (failure.code().value() == EPIPE) posix::EndBySignal(SIGPIPE);
-    std::fprintf(errors, "diskcat-find: writing the output: %s\n", failure.what());
+  } catch (const posix::Failure& failure) {
+    SayFailure(errors, failure.error());
     return kTrouble;
   }
 }

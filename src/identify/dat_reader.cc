@@ -13,6 +13,7 @@
 
 #include "identify/dat_protocol.h"
 #include "identify/dat_xml.h"
+#include "posix/error.h"
 #include "posix/path_parts.h"
 #include "posix/retry.h"
 #include "posix/sandbox.h"
@@ -64,6 +65,8 @@ constexpr auto kParseTime = std::chrono::seconds(120);
 constexpr unsigned kParseCpuSeconds = 100;
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& why) { throw DatRefused(path + ": " + why); }
+// A failed call, worded as every refusal of the DAT file: "PATH: REASON".
+[[noreturn]] void Refuse(const posix::Error& error) { throw DatRefused(error.Message()); }
 
 std::string HexOf(std::string_view text, std::size_t digits) {
   if (text.empty() || text.size() > digits) return "";
@@ -147,9 +150,9 @@ class DatBuilder {
 posix::UniqueFd OpenDat(const std::string& path) {
   // Non-blocking, so that a FIFO is refused below rather than waited on.
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd) Refuse(path, std::strerror(errno));
+  if (!fd) Refuse(posix::ErrorOf(errno, path));
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) Refuse(path, std::strerror(errno));
+  if (::fstat(fd.get(), &info) != 0) Refuse(posix::ErrorOf(errno, path));
   if (S_ISDIR(info.st_mode)) Refuse(path, "is a directory");
   if (!S_ISREG(info.st_mode)) Refuse(path, "not a regular file");
   if (static_cast<std::uint64_t>(info.st_size) > kLargestDatBytes) {
@@ -165,7 +168,7 @@ const posix::SandboxRole kDatReaderRole("dat-reader", RunDatReader);
 DatFile ReadDat(const std::string& path) {
   const posix::UniqueFd dat_fd = OpenDat(path);
   int reply[2];
-  if (::pipe2(reply, O_CLOEXEC) != 0) Refuse(path, std::strerror(errno));
+  if (::pipe2(reply, O_CLOEXEC) != 0) Refuse(posix::ErrorOf(errno, path));
   posix::UniqueFd reply_read(reply[0]), reply_write(reply[1]);
   posix::SandboxRequest request;
   request.role = &kDatReaderRole;
@@ -174,7 +177,7 @@ DatFile ReadDat(const std::string& path) {
   request.limits.cpu_seconds = kParseCpuSeconds;
   request.limits.wall_time = kParseTime;
   posix::SandboxProcess reader(request);
-  if (reader.start_error() != 0) Refuse(path, std::string("cannot start the DAT reader: ") + std::strerror(reader.start_error()));
+  if (reader.start_error() != 0) Refuse(path, "cannot start the DAT reader: " + posix::ErrorOf(reader.start_error()).Reason());
   reply_write.reset();  // the role holds the only writing end: its end is the pipe's end
 
   DatFile dat;

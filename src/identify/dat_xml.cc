@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "posix/error.h"
 #include "posix/retry.h"
 
 namespace diskcat::identify {
@@ -161,7 +162,7 @@ std::string ParseDat(int fd, DatEvents& events) {
   while (state.refusal.empty() && !ended) {
     const ssize_t got = posix::RetryInterrupted([&] { return ::read(fd, block.data(), block.size()); });
     if (got < 0) {
-      state.refusal = std::strerror(errno);
+      state.refusal = posix::ErrorOf(errno).Reason();
       break;
     }
     ended = got == 0;

@@ -123,6 +123,7 @@ DisketteRecord ReadDisketteRecord(drive::Medium& medium, const fat::VolumeInvent
   Sha256Stream hash;
   HashSectors(medium, layout.bytes_per_sector, hash, unreadable);
   record.sectors_sha256 = hash.Finish();
+  record.every_sector_read = unreadable.empty();
   // A cut image lacks the sectors from its end to the end of its file system.
   const std::uint64_t volume_sectors = layout.ClusterOffset(layout.cluster_count + 2) / layout.bytes_per_sector;
   for (std::uint64_t sector = record.sector_count; sector < volume_sectors; ++sector) unreadable.push_back(sector);

@@ -46,6 +46,9 @@ struct DisketteRecord {
   std::uint64_t sector_count = 0;
   std::optional<std::uint32_t> heads, sectors_per_track;
   std::string sectors_sha256;
+  // Every sector of the image could be read: `sectors_sha256` is then the SHA-256 of its bytes as
+  // drive A: reads them, the digest that tells a copy, and no sector of it was read as zeros.
+  bool every_sector_read = false;
   DisketteRow diskette;
   std::vector<EntryRow> entries;
 };

@@ -95,7 +95,7 @@ static void ConfigureOnce() {
 IndexReader::IndexReader(const std::string& path) {
   ConfigureOnce();
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) Refuse(std::strerror(errno));
+  if (::stat(path.c_str(), &info) != 0) throw IndexError(posix::ErrorOf(errno, path));
   if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
   db_ = OpenChecked(path);
   sqlite3_busy_timeout(db_->handle(), 5000);

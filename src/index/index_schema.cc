@@ -125,12 +125,13 @@ CREATE TABLE entry_names (
 }};
 
 [[noreturn]] void Refuse(const std::string& why) { throw IndexError(why); }
+[[noreturn]] void Refuse(const posix::Error& error) { throw IndexError(error); }
 
 // What a file that exists must be before SQLite touches it.
 void ChecksBeforeOpening(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) Refuse(std::strerror(errno));
+    if (errno != ENOENT) Refuse(posix::ErrorOf(errno, path));
     return;
   }
   if (!S_ISREG(info.st_mode)) Refuse("not a regular file");

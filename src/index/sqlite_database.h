@@ -11,11 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include "posix/error.h"
+
 namespace diskcat::index {
 
+// What is wrong with an index, without its name (the caller names it). A failed call keeps its
+// error, for the program to word: error() is ok otherwise.
 class IndexError : public std::runtime_error {
  public:
   explicit IndexError(const std::string& message) : std::runtime_error(message) {}
+  explicit IndexError(const posix::Error& error) : std::runtime_error(error.Reason()), error_(error) {}
+  const posix::Error& error() const { return error_; }
+
+ private:
+  posix::Error error_;
 };
 
 class Statement {

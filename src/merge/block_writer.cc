@@ -3,12 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "posix/failure.h"
 
 namespace diskcat::merge {
 
 void BlockWriter::Check(const posix::Error& err) {
-  if (!err.ok()) throw std::system_error(err.code(), std::generic_category());
+  if (!err.ok()) throw posix::Failure(err);
 }
 
 void BlockWriter::Restart() {

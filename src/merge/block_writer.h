@@ -1,6 +1,6 @@
 #pragma once
 // Bytes to a descriptor through a large buffer, so that a master of any size is written in few
-// system calls. Throws std::system_error when a write fails.
+// system calls. Throws posix::Failure (naming no file) when a write fails.
 
 #include <string>
 #include <string_view>

@@ -7,17 +7,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <utility>
+
+#include "posix/failure.h"
 
 namespace diskcat::merge {
 namespace {
 
-[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+[[noreturn]] void Fail(int err, const std::string& path) { throw posix::Failure(posix::ErrorOf(err, path)); }
 
-void LockOrRefuse(int fd) {
+void LockOrRefuse(int fd, const std::string& path) {
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return;
   if (errno == EWOULDBLOCK) throw MasterBusy();
-  Fail(errno);
+  Fail(errno, path);
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -39,12 +41,12 @@ bool MasterLock::OpenMaster(const std::string& master, Missing missing, Lock loc
                                          catalogue::CatalogueKind::kRegularFile);
   if (!opened.fd) {
     if (opened.error.code() == ENOENT && missing == Missing::kAllow) return false;
-    if (opened.error.code() == ENOENT) Fail(ENOENT);
-    throw MasterUnreadable(opened.error.Message());
+    if (opened.error.code() == ENOENT) Fail(ENOENT, master);
+    throw posix::Failure(std::move(opened.error));
   }
   struct stat info, named;
-  if (lock == Lock::kExclusive) LockOrRefuse(opened.fd.get());
-  if (::fstat(opened.fd.get(), &info) != 0) Fail(errno);
+  if (lock == Lock::kExclusive) LockOrRefuse(opened.fd.get(), master);
+  if (::fstat(opened.fd.get(), &info) != 0) Fail(errno, master);
   if (lock == Lock::kExclusive && (::stat(master.c_str(), &named) != 0 || !SameFile(info, named))) return false;
   master_fd_ = std::move(opened.fd);
   status_ = info;
@@ -58,9 +60,10 @@ bool MasterLock::LockDirectory(const std::string& master, Lock lock) {
   struct stat named;
   if (::stat(master.c_str(), &named) == 0) return false;
   if (lock == Lock::kNone) return true;
-  posix::UniqueFd fd(::open(posix::DirectoryOf(master).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) Fail(errno);
-  LockOrRefuse(fd.get());
+  const std::string directory = posix::DirectoryOf(master);
+  posix::UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) Fail(errno, directory);
+  LockOrRefuse(fd.get(), directory);
   if (::stat(master.c_str(), &named) == 0) return false;
   directory_fd_ = std::move(fd);
   return true;

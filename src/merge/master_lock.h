@@ -21,20 +21,15 @@ class MasterBusy : public std::runtime_error {
   MasterBusy() : std::runtime_error("another merge is running") {}
 };
 
-// MASTER is there but no catalogue file to merge into: "MASTER: why".
-class MasterUnreadable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class MasterLock {
  public:
   enum class Missing { kRefuse, kAllow };
   enum class Lock { kExclusive, kNone };  // kNone: only reads (a dry run)
 
   // Opens MASTER through the catalogue door (an unfinished append to it settled first) and locks
-  // it. Throws MasterBusy when another merge holds the lock, std::system_error(ENOENT) for a
-  // missing MASTER (unless allowed), MasterUnreadable when it cannot be read as a catalogue file.
+  // it. Throws MasterBusy when another merge holds the lock, and posix::Failure naming MASTER or
+  // its directory otherwise: ENOENT at MASTER for a missing MASTER (unless allowed), the catalogue
+  // door's refusal when it is there but no catalogue file to merge into, or the call that failed.
   MasterLock(const std::string& master, Missing missing, Lock lock);
   MasterLock(const MasterLock&) = delete;
   MasterLock& operator=(const MasterLock&) = delete;

@@ -8,24 +8,28 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "posix/copy_contents.h"
 #include "posix/directory_sync.h"
+#include "posix/failure.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::merge {
 namespace {
 
-[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
+[[noreturn]] void Fail(posix::Error error) { throw posix::Failure(std::move(error)); }
+void Check(posix::Error error) {
+  if (!error.ok()) Fail(std::move(error));
+}
 
 // The file a symbolic link names, so that the link stays a link to the new master.
 std::string ResolvedTarget(const std::string& master) {
   struct stat info;
   if (::lstat(master.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return master;
   std::vector<char> resolved(PATH_MAX + 1);
-  if (::realpath(master.c_str(), resolved.data()) == nullptr) Fail(errno);
+  if (::realpath(master.c_str(), resolved.data()) == nullptr) Fail(posix::ErrorOf(errno, master));
   return resolved.data();
 }
 
@@ -39,11 +43,11 @@ std::string BackupName(const std::string& target, int number) {
 std::string RenameToFirstFreeBackup(const std::string& file, const std::string& target) {
   for (int number = 1; number <= kMostBackups; ++number) {
     const std::string name = BackupName(target, number);
-    const int err = posix::RenameWithoutReplacing(file, name).code();
-    if (err == 0) return name;
-    if (err != EEXIST) Fail(err);
+    posix::Error err = posix::RenameWithoutReplacing(file, name);
+    if (err.ok()) return name;
+    if (err.code() != EEXIST) Fail(std::move(err));
   }
-  Fail(EEXIST);
+  Fail(posix::ErrorOf(EEXIST, BackupName(target, kMostBackups)));
 }
 
 // The swap of names that keeps the old master's file as the backup needs one file with no other
@@ -64,39 +68,39 @@ void MasterReplacement::KeepOwner(const struct stat& existing) {
   // file away (EPERM): the merging user's file keeps the group where it may, but never a
   // set-user or set-group bit meant for someone else.
   if (::fchown(replace_.fd(), existing.st_uid, existing.st_gid) == 0) return;
-  if (errno != EPERM) Fail(errno);
+  if (errno != EPERM) Fail(posix::ErrorOf(errno, target_));
   mode_t mode = existing.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID);
   if (::fchown(replace_.fd(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
-    if (errno != EPERM) Fail(errno);
+    if (errno != EPERM) Fail(posix::ErrorOf(errno, target_));
     mode &= ~static_cast<mode_t>(S_ISGID);
   }
-  if (::fchmod(replace_.fd(), mode) != 0) Fail(errno);
+  if (::fchmod(replace_.fd(), mode) != 0) Fail(posix::ErrorOf(errno, target_));
 }
 
 MasterReplacement::MasterReplacement(const std::string& master, const std::optional<struct stat>& existing)
     : target_(ResolvedTarget(master)), existing_(existing) {
-  if (const int err = replace_.Begin(target_, ModeFor(existing)).code()) Fail(err);
+  Check(replace_.Begin(target_, ModeFor(existing)));
   if (existing) KeepOwner(*existing);
   // Locked like the old master, so that a merge that opens the new one right after the swap
   // waits until this one has named its backup.
-  if (::flock(replace_.fd(), LOCK_EX | LOCK_NB) != 0) Fail(errno);
+  if (::flock(replace_.fd(), LOCK_EX | LOCK_NB) != 0) Fail(posix::ErrorOf(errno, target_));
 }
 
 std::string MasterReplacement::Commit() {
   if (!existing_) {
     // A master that appeared meanwhile is not overwritten.
-    if (const int err = replace_.CommitNew(target_).code()) Fail(err);
+    Check(replace_.CommitNew(target_));
     return "";
   }
   if (MayKeepOldFile(*existing_)) {
-    const int err = replace_.CommitByExchange().code();
-    if (err == 0) return NameSwappedBackup();
-    if (err != EINVAL) Fail(err);
+    posix::Error err = replace_.CommitByExchange();
+    if (err.ok()) return NameSwappedBackup();
+    if (err.code() != EINVAL) Fail(std::move(err));
   }
   const std::string backup = KeepBackup();
-  if (const int err = replace_.Commit().code()) {
+  if (posix::Error err = replace_.Commit(); !err.ok()) {
     ::unlink(backup.c_str());  // only a copy of the unchanged master
-    Fail(err);
+    Fail(std::move(err));
   }
   return backup;
 }
@@ -106,11 +110,11 @@ std::string MasterReplacement::NameSwappedBackup() {
   const std::string directory = posix::DirectoryOf(target_);
   try {
     // The swap reaches the disk before the naming, so that a power cut leaves one or the other.
-    if (const int err = posix::SyncDirectory(directory).code()) Fail(err);
+    Check(posix::SyncDirectory(directory));
     const std::string backup = RenameToFirstFreeBackup(swapped, target_);
-    if (const int err = posix::SyncDirectory(directory).code()) Fail(err);
+    Check(posix::SyncDirectory(directory));
     return backup;
-  } catch (const std::system_error&) {
+  } catch (const posix::Failure&) {
     // No backup, no new master: the old one goes back under its name, the new one goes.
     if (::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
       ::unlink(swapped.c_str());
@@ -122,18 +126,20 @@ std::string MasterReplacement::NameSwappedBackup() {
 // A whole copy under the first free name: it appears complete or not at all.
 std::string MasterReplacement::KeepBackup() {
   const posix::UniqueFd master(::open(target_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!master) Fail(errno);
+  if (!master) Fail(posix::ErrorOf(errno, target_));
+  // The copy has no name until it is a backup: its failures are the backup's.
+  const std::string first = BackupName(target_, 1);
   posix::AtomicReplace copy;
-  if (const int err = copy.Begin(target_, ModeFor(existing_)).code()) Fail(err);
+  if (const posix::Error err = copy.Begin(target_, ModeFor(existing_)); !err.ok()) Fail(err.At(first));
   (void)::fchown(copy.fd(), existing_->st_uid, existing_->st_gid);
-  if (const int err = posix::CopyContents(master.get(), copy.fd()).code()) Fail(err);
+  if (const posix::Error err = posix::CopyContents(master.get(), copy.fd()); !err.ok()) Fail(err.At(first));
   for (int number = 1; number <= kMostBackups; ++number) {
     const std::string name = BackupName(target_, number);
-    const int err = copy.CommitNew(name).code();
-    if (err == 0) return name;
-    if (err != EEXIST) Fail(err);
+    posix::Error err = copy.CommitNew(name);
+    if (err.ok()) return name;
+    if (err.code() != EEXIST) Fail(std::move(err));
   }
-  Fail(EEXIST);
+  Fail(posix::ErrorOf(EEXIST, BackupName(target_, kMostBackups)));
 }
 
 std::string KeepOldMasterLeftBehind(const std::string& master, const struct stat& status) {
@@ -143,7 +149,7 @@ std::string KeepOldMasterLeftBehind(const std::string& master, const struct stat
   struct stat info;
   if (::lstat(left.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_ino == status.st_ino) return "";
   const std::string backup = RenameToFirstFreeBackup(left, target);
-  if (const int err = posix::SyncDirectory(posix::DirectoryOf(target)).code()) Fail(err);
+  Check(posix::SyncDirectory(posix::DirectoryOf(target)));
   return backup;
 }
 

@@ -23,14 +23,14 @@ class MasterReplacement {
  public:
   // Creates the temporary file beside `master` (the file a symbolic link names, when `master` is
   // one); the caller holds the master's lock. `existing` is the old master's status, absent when
-  // there is none yet. Throws std::system_error, leaving nothing behind.
+  // there is none yet. Throws posix::Failure, leaving nothing behind.
   MasterReplacement(const std::string& master, const std::optional<struct stat>& existing);
   MasterReplacement(const MasterReplacement&) = delete;
   MasterReplacement& operator=(const MasterReplacement&) = delete;
 
   int fd() const { return replace_.fd(); }
   // Keeps the old master as a backup, then puts the new one in place, durably. Returns the
-  // backup's name ("" when there was no old master). Throws std::system_error, leaving the old
+  // backup's name ("" when there was no old master). Throws posix::Failure, leaving the old
   // master as it was.
   std::string Commit();
 
@@ -38,7 +38,7 @@ class MasterReplacement {
   // The old master, swapped out under the temporary's name, named as the backup.
   std::string NameSwappedBackup();
   std::string KeepBackup();
-  // The old master's owner and group where this user may give them; throws std::system_error.
+  // The old master's owner and group where this user may give them; throws posix::Failure.
   void KeepOwner(const struct stat& existing);
 
   std::string target_;
@@ -48,7 +48,7 @@ class MasterReplacement {
 
 // Names as the backup the old master that a merge killed after swapping it out left behind, when
 // `status` is the master's: returns the backup's name, "" when there is none. Called under the
-// master's lock. Throws std::system_error.
+// master's lock. Throws posix::Failure.
 std::string KeepOldMasterLeftBehind(const std::string& master, const struct stat& status);
 
 }  // namespace diskcat::merge

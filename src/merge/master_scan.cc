@@ -7,11 +7,11 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "catalogue/catalogue_reader.h"
 #include "catalogue/line_stream.h"
 #include "catalogue/range_pool.h"
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "text/text_limit.h"
 
@@ -70,9 +70,9 @@ RangeScan ScanRange(int fd, std::uint64_t start, std::uint64_t end, const NewLis
         last = &scan.listed_again.back();
       }
     }
-  } catch (const std::system_error& failure) {
+  } catch (const posix::Failure& failure) {
     scan.bad_line = stream.number() + 1;
-    scan.bad_reason = std::strerror(failure.code().value());
+    scan.bad_reason = failure.error().Reason();
   }
   scan.lines = stream.number();
   scan.ctrl_z = stream.ended_by_ctrl_z();
@@ -147,7 +147,7 @@ void RefuseBytesAfterEndMark(int fd, std::uint64_t mark_at, std::uint64_t size, 
   std::string block(1 << 16, '\0');
   for (std::uint64_t at = mark_at; at < size;) {
     const ssize_t got = posix::ReadSomeAt(fd, block.data(), std::min<std::uint64_t>(block.size(), size - at), at);
-    if (got < 0) throw catalogue::CatalogueError(line, std::strerror(errno));
+    if (got < 0) throw catalogue::CatalogueError(line, posix::ErrorOf(errno));
     if (got == 0) return;
     for (ssize_t i = 0; i < got; ++i) {
       if (block[static_cast<std::size_t>(i)] != kCtrlZ) {
@@ -165,8 +165,8 @@ MasterPlan ScanMaster(int master_fd, std::uint64_t size, NewListings& listings, 
   std::vector<std::uint64_t> bounds;
   try {
     bounds = catalogue::RangeBounds(master_fd, size, kRangeBytes);
-  } catch (const std::system_error& failure) {
-    throw catalogue::CatalogueError(1, std::strerror(failure.code().value()));
+  } catch (const posix::Failure& failure) {
+    throw catalogue::CatalogueError(1, failure.error());
   }
   catalogue::RangePool<RangeScan> pool(
       std::move(bounds),

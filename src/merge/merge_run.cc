@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
@@ -17,6 +16,7 @@
 #include "merge/merged_master.h"
 #include "merge/new_listings.h"
 #include "posix/error.h"
+#include "posix/failure.h"
 
 namespace diskcat::merge {
 namespace {
@@ -28,7 +28,16 @@ struct Refusal {
   std::string message;
 };
 
+// The one wording of a failed call: "NAME: REASON", the file the call concerns named.
 Refusal RefusalOf(const posix::Error& error) { return Refusal{error.Message()}; }
+
+// The same while the new master is written: a call that named no file (a write to the new
+// master, which has no name yet) or MASTER itself is said of MASTER; a backup, a directory or the
+// file a link named is named after it.
+Refusal WriteRefusalOf(const posix::Error& error, const std::string& master) {
+  const bool of_master = error.path().empty() || error.path() == master;
+  return Refusal{"cannot write the new " + master + ": " + (of_master ? error.Reason() : error.Message())};
+}
 
 // MASTER opened and, unless only read, locked against another merge.
 std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
@@ -38,13 +47,11 @@ std::unique_ptr<MasterLock> LockMaster(const MergeOptions& options) {
                                         options.dry_run ? MasterLock::Lock::kNone : MasterLock::Lock::kExclusive);
   } catch (const MasterBusy&) {
     throw Refusal{"another merge of " + options.master + " is running"};
-  } catch (const MasterUnreadable& failure) {
-    throw Refusal{failure.what()};
-  } catch (const std::system_error& failure) {
-    if (failure.code().value() == ENOENT) {
+  } catch (const posix::Failure& failure) {
+    if (failure.error().code() == ENOENT && failure.error().path() == options.master) {
       throw Refusal{options.master + ": no such master catalogue (--create starts a new one)"};
     }
-    throw RefusalOf(posix::ErrorOf(failure.code().value(), options.master));
+    throw RefusalOf(failure.error());
   }
 }
 
@@ -70,8 +77,8 @@ NewListings ReadRuns(const MergeOptions& options, const std::optional<struct sta
       if (!notice.empty()) std::fprintf(errors, "diskcat-merge: %s\n", notice.c_str());
     } catch (const catalogue::CatalogueError& failure) {
       throw Refusal{run + ":" + std::to_string(failure.line()) + ": " + failure.what()};
-    } catch (const RunUnreadable& failure) {
-      throw Refusal{failure.what()};
+    } catch (const posix::Failure& failure) {
+      throw RefusalOf(failure.error());
     }
   }
   for (const std::string& removal : options.removals) {
@@ -115,7 +122,7 @@ struct NewMaster {
   bool copying = true, failed = false;
 };
 
-// Throws std::system_error.
+// Throws posix::Failure.
 std::unique_ptr<NewMaster> NewMasterFor(const MergeOptions& options, const MasterLock& master) {
   auto begun = std::make_unique<NewMaster>();
   begun->replacement = std::make_unique<MasterReplacement>(options.master, master.status());
@@ -130,7 +137,7 @@ std::unique_ptr<NewMaster> BeginNewMaster(const MergeOptions& options, const Mas
   if (options.dry_run || !master.status()) return nullptr;
   try {
     return NewMasterFor(options, master);
-  } catch (const std::system_error&) {
+  } catch (const posix::Failure&) {
     return nullptr;
   }
 }
@@ -142,7 +149,7 @@ MergePlan Plan(const MergeOptions& options, const MasterLock& master, NewListing
     if (!begun->copying) return;
     try {
       begun->copy->Advance(so_far, settled);
-    } catch (const std::system_error&) {
+    } catch (const posix::Failure&) {
       begun->copying = false;
       begun->failed = true;
     }
@@ -163,8 +170,8 @@ void NameBackupLeftBehind(const MergeOptions& options, const MasterLock& master,
     if (kept.empty()) return;
     std::fprintf(errors, "diskcat-merge: note: the old master that an interrupted merge left behind is kept as %s\n",
                  kept.c_str());
-  } catch (const std::system_error& failure) {
-    throw RefusalOf(posix::ErrorOf(failure.code().value(), options.master));
+  } catch (const posix::Failure& failure) {
+    throw RefusalOf(failure.error());
   }
 }
 
@@ -182,8 +189,8 @@ std::string Replace(const MergeOptions& options, const MasterLock& master, const
     return begun->replacement->Commit();
   } catch (const catalogue::CatalogueError& failure) {
     throw Refusal{options.master + ":" + std::to_string(failure.line()) + ": " + failure.what()};
-  } catch (const std::system_error& failure) {
-    throw Refusal{"cannot write the new " + posix::ErrorOf(failure.code().value(), options.master).Message()};
+  } catch (const posix::Failure& failure) {
+    throw WriteRefusalOf(failure.error(), options.master);
   }
 }
 

@@ -6,13 +6,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
+#include <utility>
 
 #include "catalogue/catalogue_reader.h"
 #include "merge/listing_change.h"
 #include "merge/master_scan.h"
 #include "merge/writeback_ahead.h"
 #include "posix/copy_contents.h"
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "posix/retry.h"
 #include "posix/write_all.h"
@@ -21,8 +22,6 @@ namespace diskcat::merge {
 namespace {
 
 enum class Fate { kKept, kReplaced, kLeftOut };
-
-[[noreturn]] void Fail(int err) { throw std::system_error(err, std::generic_category()); }
 
 Fate FateOf(std::string_view volume_line, NewListings& listings, NewListing** replacement) {
   *replacement = listings.ReplacementFor(volume_line);
@@ -59,7 +58,7 @@ void RewriteMaster(int master_fd, std::uint64_t end, NewListings& listings, Bloc
 std::string EntryBytes(int master_fd, const Substitution& substitution) {
   std::string bytes(substitution.end - substitution.start, '\0');
   const ssize_t got = posix::ReadFullAt(master_fd, bytes.data(), bytes.size(), substitution.start);
-  if (got < 0) throw catalogue::CatalogueError(1, std::strerror(errno));
+  if (got < 0) throw catalogue::CatalogueError(1, posix::ErrorOf(errno));
   bytes.resize(static_cast<std::size_t>(got));
   return bytes;
 }
@@ -75,7 +74,9 @@ void MasterCopy::CopySpan(std::uint64_t start, std::uint64_t end) {
     const off_t written = ::lseek(out_fd, 0, SEEK_CUR);
     if (written > 0) writeback_.Written(static_cast<std::uint64_t>(written));
   };
-  if (const int err = posix::CopyRange(master_fd_, start, end, out_fd, kWritebackStep, written_back).code()) Fail(err);
+  if (posix::Error err = posix::CopyRange(master_fd_, start, end, out_fd, kWritebackStep, written_back); !err.ok()) {
+    throw posix::Failure(std::move(err));
+  }
 }
 
 void MasterCopy::Advance(const MasterPlan& plan, std::uint64_t settled) {

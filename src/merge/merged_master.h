@@ -51,7 +51,7 @@ class MasterCopy {
 
 // Writes the merged catalogue that `plan` describes to `out`. A later MASTER diskette of a name
 // already replaced is an older listing of the same diskette and is left out. Throws
-// CatalogueError when MASTER is no catalogue, std::system_error when writing fails.
+// CatalogueError when MASTER is no catalogue, posix::Failure when writing fails.
 // `started` is the copy made while MASTER was read, if one was (to `out`).
 void WriteMergedMaster(int master_fd, std::uint64_t end, const MergePlan& plan, NewListings& listings,
                        BlockWriter& out, MasterCopy* started = nullptr);

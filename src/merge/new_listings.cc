@@ -4,11 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <utility>
 
 #include "catalogue/catalogue_door.h"
 #include "catalogue/catalogue_reader.h"
 #include "merge/master_scan.h"
+#include "posix/failure.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::merge {
@@ -20,7 +21,7 @@ constexpr std::string_view kNoName = "[]";
 
 std::string NewListings::ReadRun(const std::string& file, catalogue::CatalogueAccess access) {
   catalogue::OpenedCatalogue run = catalogue::OpenCatalogue(file, access, catalogue::CatalogueKind::kRegularFile);
-  if (!run.fd) throw RunUnreadable(run.error.Message());
+  if (!run.fd) throw posix::Failure(std::move(run.error));
   catalogue::CatalogueReader reader(run.fd.get(), run.end, catalogue::ReadDetail::kVolumeLinesOnly);
   catalogue::CatalogueLine line;
   bool in_diskette = false;

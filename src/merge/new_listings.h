@@ -14,12 +14,6 @@
 
 namespace diskcat::merge {
 
-// "RUN: why" a run cannot be read.
-class RunUnreadable : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct NewListing {
   std::string volume_line;  // "[NAME]"
   std::string lines;        // the whole listing, volume line first, every line with CR LF
@@ -36,8 +30,8 @@ class RemovalRefused : public std::runtime_error {
 class NewListings {
  public:
   // Reads one run catalogue through the catalogue door and returns its notice ("" or what to say
-  // on standard error). Throws CatalogueError (line and reason) when it is none, or RunUnreadable
-  // when it cannot be opened.
+  // on standard error). Throws CatalogueError (line and reason) when it is none, or posix::Failure
+  // (the catalogue door's refusal, naming the file) when it cannot be opened.
   std::string ReadRun(const std::string& file, catalogue::CatalogueAccess access);
 
   // Asks for the MASTER diskette of this volume line ("[NAME]") to be taken out. Throws

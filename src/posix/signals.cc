@@ -5,14 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <system_error>
+
+#include "posix/failure.h"
 
 namespace diskcat::posix {
 namespace {
 
-[[noreturn]] void Fail(int error, const std::string& what) {
-  throw std::system_error(error, std::generic_category(), what);
-}
+[[noreturn]] void Fail(int error, const std::string& what) { throw Failure(ErrorOf(error, what)); }
 
 std::string SignalName(int signal_number) {
   const char* name = ::sigabbrev_np(signal_number);

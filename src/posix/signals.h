@@ -1,13 +1,15 @@
 #pragma once
 // The one place where signal dispositions and the signal mask change, as one table of what each
 // owner set and what it replaced. Every sigaction and mask change is checked: outside a handler a
-// failure throws std::system_error naming the signal, inside one (where nothing can be thrown or
+// failure throws posix::Failure naming the signal, inside one (where nothing can be thrown or
 // told) the process ends by the signal it was handling.
 
 #include <signal.h>
 
 #include <initializer_list>
 #include <vector>
+
+#include "posix/failure.h"
 
 namespace diskcat::posix {
 
@@ -27,7 +29,7 @@ class SignalHandlers {
     int flags = 0;                     // e.g. SA_RESTART
     bool hold_all_while_handling = false;  // every other signal waits until the handler returns
   };
-  // Throws std::system_error when one cannot be set; those already set are given back first.
+  // Throws posix::Failure when one cannot be set; those already set are given back first.
   SignalHandlers(std::initializer_list<int> signals, SignalHandler handler, Options options);
   SignalHandlers(std::initializer_list<int> signals, SignalHandler handler);
   ~SignalHandlers();
@@ -46,7 +48,7 @@ class SignalHandlers {
 };
 
 // `signal_number` ignored for the rest of the process (SIGPIPE: a closed reader becomes EPIPE),
-// or back to its default action. Throw std::system_error.
+// or back to its default action. Throw posix::Failure.
 void IgnoreSignal(int signal_number);
 void DefaultSignal(int signal_number);
 
@@ -58,13 +60,13 @@ void EndOnClosedPipe() noexcept;
 
 // The set of `signals`.
 sigset_t SignalSet(std::initializer_list<int> signals);
-// The calling thread's mask with `set` added, or taken out. Throw std::system_error.
+// The calling thread's mask with `set` added, or taken out. Throw posix::Failure.
 void HoldSignals(const sigset_t& set);
 void ReleaseSignals(const sigset_t& set);
 
 // `signals` held back for as long as this object lives, so that what must be done whole is: one
 // that comes meanwhile waits and takes its usual effect once the hold ends. Each goes back to being
-// held or not as it was before. Throws std::system_error. The mask is the calling thread's.
+// held or not as it was before. Throws posix::Failure. The mask is the calling thread's.
 class HeldSignals {
  public:
   // The ending signals.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "posix/error.h"
 #include "posix/read.h"
 #include "scan/archive_protocol.h"
 
@@ -103,7 +104,7 @@ ArchiveMembers::Record ArchiveMembers::Next() {
   if (start_error_ != 0) {
     const int err = std::exchange(start_error_, 0);
     return Fault(err == ECANCELED ? "the scan was interrupted"
-                                  : "the archive reader could not be started: " + std::string(std::strerror(err)));
+                                  : "the archive reader could not be started: " + posix::ErrorOf(err).Reason());
   }
   if (over_) return Record{};
   std::uint8_t kind_byte = 0, length_bytes[8];

@@ -1,10 +1,10 @@
 #include "scan/catalogue_contents.h"
 
 #include <optional>
-#include <system_error>
 
 #include "catalogue/catalogue_reader.h"
 #include "scan/body_digest.h"
+#include "posix/failure.h"
 #include "scan/scan_fatal.h"
 
 namespace diskcat::scan {
@@ -43,8 +43,8 @@ void ReadCatalogueInto(int fd, std::optional<std::uint64_t> end, const std::stri
     end_block();
   } catch (const catalogue::CatalogueError& error) {
     throw ScanFatal(name + ": line " + std::to_string(error.line()) + ": " + error.what());
-  } catch (const std::system_error& error) {
-    throw ScanFatal(name + ": " + error.code().message());
+  } catch (const posix::Failure& failure) {
+    throw ScanFatal(failure.error().At(name));
   }
 }
 

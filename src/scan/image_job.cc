@@ -99,6 +99,14 @@ std::optional<std::string> MemberSectorDigest(drive::Medium& medium) {
   }
 }
 
+// With an index, the hash of the sectors its record holds serves the copy check too; a member
+// left without a record is hashed for the check alone, as without an index.
+std::optional<std::string> IndexedSectorDigest(const ImageResult& result, drive::Medium& medium) {
+  if (result.record) return SectorDigestOfRecord(*result.record);
+  if (result.member) return MemberSectorDigest(medium);
+  return std::nullopt;
+}
+
 std::string FileNameOf(const ImageResult& work) { return work.member ? *work.member : work.path; }
 
 }  // namespace
@@ -136,7 +144,8 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
     }
     raw = RawListing(*medium, rules);
     result.boot_digest = BodyDigestOf(std::string_view(reinterpret_cast<const char*>(boot_sector.data()), boot_sector.size()));
-    if (result.member) result.sector_digest = MemberSectorDigest(*medium);
+    // With an index the sectors are hashed once, for the index and the copy check alike.
+    if (result.member && rules.stored == nullptr) result.sector_digest = MemberSectorDigest(*medium);
   } catch (const drive::DriveError& error) {
     result.reason = error.what();
     return result;
@@ -151,6 +160,7 @@ ImageResult ListImage(ImageWork work, const ListingRules& rules) {
   } catch (const drive::DriveError& error) {
     result.damage.push_back(std::string("the file system cannot be read whole: ") + error.what());
   }
+  if (rules.stored != nullptr) result.sector_digest = IndexedSectorDigest(result, *medium);
   if (listing_cut) {
     result.reason = *listing_cut;
     return result;

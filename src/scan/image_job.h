@@ -60,7 +60,8 @@ struct ImageResult {
   bool unchanged = false;  // taken from the index, not read
   std::shared_ptr<const index::DisketteRecord> record;  // what the index gets, when it is written
   // For a listed image: a digest of its boot sector, and of all its sectors for a member of an
-  // archive (whose bytes are gone once it is listed; a file's are read again when needed).
+  // archive (whose bytes are gone once it is listed; a file's are read again when needed). With an
+  // index, that of every image read whole for it, taken from its record.
   std::string boot_digest;
   std::optional<std::string> sector_digest;
   // The image of this scan it repeats, when it holds the very same sectors.

@@ -45,7 +45,7 @@ RunFile::RunFile(const std::string& path) : path_(path) {
     if (errno == EWOULDBLOCK) throw ScanFatal(path + ": another diskcat-scan is adding to it");
     Fail(path, errno);
   }
-  if (const std::optional<std::string> problem = catalogue::SettleCatalogue(path)) throw ScanFatal(*problem);
+  if (const posix::Error problem = catalogue::SettleCatalogue(path); !problem.ok()) throw ScanFatal(problem);
 }
 
 void RunFile::ReadInto(CatalogueIndex& index) {

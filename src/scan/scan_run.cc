@@ -15,12 +15,12 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <system_error>
 #include <thread>
 
 #include "catalogue/catalogue_door.h"
 #include "index/index_writer.h"
 #include "listing/dir_switches.h"
+#include "posix/failure.h"
 #include "posix/read.h"
 #include "posix/sandbox.h"
 #include "posix/signals.h"
@@ -318,7 +318,7 @@ int RunScan(const ScanOptions& options, std::FILE* out, std::FILE* err) {
   } catch (const index::IndexError& failure) {
     std::fprintf(err, "diskcat-scan: the index %s: %s\n", options.index.value_or("").c_str(), failure.what());
     return 2;
-  } catch (const std::system_error& failure) {  // the signal handlers could not be set
+  } catch (const posix::Failure& failure) {  // the signal handlers could not be set
     std::fprintf(err, "diskcat-scan: %s\n", failure.what());
     return 2;
   }

@@ -15,7 +15,8 @@ std::uint64_t ListingAndBoot(const ImageResult& image, const std::string& body_d
   return mix;
 }
 
-// A member's digest came with its listing; a file's is read when first asked for.
+// A member's digest came with its listing, as did that of any image read for an index; a file's
+// is otherwise read when first asked for.
 const std::optional<std::string>& SectorsOf(ImageResult& image) {
   if (!image.member && !image.sector_digest) image.sector_digest = SectorDigestOfFile(image.path);
   return image.sector_digest;

@@ -16,6 +16,12 @@ struct FreeContext {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 }  // namespace
 
 std::string SectorDigest(drive::Medium& medium) {
@@ -39,6 +45,18 @@ std::optional<std::string> SectorDigestOfFile(const std::string& path) {
   } catch (const drive::DriveError&) {
     return std::nullopt;
   }
+}
+
+std::optional<std::string> SectorDigestOfRecord(const index::DisketteRecord& record) {
+  const std::string& hex = record.sectors_sha256;
+  if (!record.every_sector_read || hex.size() != 2 * 32) return std::nullopt;
+  std::string digest(hex.size() / 2, '\0');
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    const int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    digest[i] = static_cast<char>(high << 4 | low);
+  }
+  return digest;
 }
 
 }  // namespace diskcat::scan

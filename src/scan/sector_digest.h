@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drive/medium.h"
+#include "index/diskette_record.h"
 
 namespace diskcat::scan {
 
@@ -13,5 +14,8 @@ namespace diskcat::scan {
 std::string SectorDigest(drive::Medium& medium);
 // The digest of the image file at `path`, opened as drive A: opens it; none when it cannot be read.
 std::optional<std::string> SectorDigestOfFile(const std::string& path);
+// The digest SectorDigest gives, taken from what the index read of the same medium in its one pass
+// over every sector; none when a sector could not be read, as SectorDigest would have thrown.
+std::optional<std::string> SectorDigestOfRecord(const index::DisketteRecord& record);
 
 }  // namespace diskcat::scan

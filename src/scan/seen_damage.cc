@@ -26,6 +26,10 @@ SeenDamage DamageOf(const fat::VolumeInventory& inventory, bool whole_tree, fat:
     seen.named.push_back(line);
     if (!seen.listing_cut && InListing(fault, whole_tree, shown)) seen.listing_cut = line;
   }
+  // A FAT32 root's chain is named as a subdirectory's is on its entry.
+  if (inventory.root_chain.faults != 0) {
+    seen.named.push_back(DosPath("\\", "") + ": " + fat::ChainFaultNames(inventory.root_chain.faults));
+  }
   for (const fat::InventoryEntry& item : inventory.entries) {
     // What an undelete could not recover is no damage: the clusters were free to be reused.
     if (item.deleted || item.chain.faults == 0) continue;

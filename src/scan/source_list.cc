@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "drive/flux/kryoflux_set.h"
+#include "posix/error.h"
 #include "scan/scan_fatal.h"
 
 namespace diskcat::scan {
@@ -41,7 +42,7 @@ class Walk {
 
   void Folder(const std::string& folder, const std::string& root, int depth) {
     struct stat info;
-    if (::stat(folder.c_str(), &info) != 0) return PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
+    if (::stat(folder.c_str(), &info) != 0) return PassOverFailed(posix::ErrorOf(errno, folder), "cannot read the folder");
     if (depth > kDeepestFolder) {
       return PassOver(folder, Outcome::kSkipped, "more than " + std::to_string(kDeepestFolder) + " folders deep, not walked");
     }
@@ -51,7 +52,7 @@ class Walk {
     }
     std::vector<std::string> names;
     if (!ReadNames(folder, names)) {
-      PassOver(folder, Outcome::kDamaged, "cannot read the folder: " + std::string(std::strerror(errno)));
+      PassOverFailed(posix::ErrorOf(errno, folder), "cannot read the folder");
     }
     std::sort(names.begin(), names.end());
     // KryoFlux stream files are one capture: the set is read through its first file.
@@ -65,6 +66,11 @@ class Walk {
 
   void PassOver(const std::string& path, Outcome outcome, std::string reason) {
     out_.push_back({path, outcome, std::move(reason)});
+  }
+
+  // A source the system would not let the walk look at: its path, and what failed and why.
+  void PassOverFailed(const posix::Error& error, const std::string& what = "") {
+    PassOver(error.path(), Outcome::kDamaged, what.empty() ? error.Reason() : what + ": " + error.Reason());
   }
 
  private:
@@ -84,7 +90,7 @@ class Walk {
 
   void Entry(const std::string& path, const std::string& root, int depth) {
     struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return PassOver(path, Outcome::kDamaged, std::strerror(errno));
+    if (::lstat(path.c_str(), &info) != 0) return PassOverFailed(posix::ErrorOf(errno, path));
     if (S_ISDIR(info.st_mode)) return Folder(path, root, depth + 1);
     if (S_ISLNK(info.st_mode)) return Link(path, root);
     if (!S_ISREG(info.st_mode)) return PassOver(path, Outcome::kNotAnImage, "not a regular file");

@@ -1,10 +1,11 @@
 #include "terminal/resize_flag.h"
 
 #include <cerrno>
-#include <system_error>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "posix/failure.h"
 
 namespace diskcat::terminal {
 
@@ -13,7 +14,7 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set from a si
 ResizeFlag::ResizeFlag() {
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    throw std::system_error(errno, std::generic_category(), "resize pipe");
+    throw posix::Failure(posix::ErrorOf(errno, "resize pipe"));
   }
   read_fd_.reset(fds[0]);
   write_fd_.reset(fds[1]);

@@ -4,13 +4,14 @@
 
 #include <atomic>
 
+#include "posix/failure.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::terminal {
 
 class ResizeFlag {
  public:
-  // Throws std::system_error when the wake pipe cannot be made.
+  // Throws posix::Failure when the wake pipe cannot be made.
   ResizeFlag();
   ResizeFlag(const ResizeFlag&) = delete;
   ResizeFlag& operator=(const ResizeFlag&) = delete;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/screen_model.h"
+#include "posix/failure.h"
 #include "posix/retry.h"
 #include "posix/signals.h"
 #include "posix/write_all.h"
@@ -175,7 +175,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
   if (saved.active.load()) throw std::logic_error("a terminal session is already active");
   termios original{};
   if (::tcgetattr(in_fd, &original) != 0) {
-    throw std::system_error(errno, std::generic_category(), "terminal modes");
+    throw posix::Failure(posix::ErrorOf(errno, "terminal modes"));
   }
   saved.owner = ::getpid();
   saved.in_fd = in_fd;
@@ -194,7 +194,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, ResizeFlag& resized) {
     SetModes(in_fd, original);
     handlers.reset();
     saved.resized = nullptr;
-    throw std::system_error(error, std::generic_category(), "terminal modes");
+    throw posix::Failure(posix::ErrorOf(error, "terminal modes"));
   }
   posix::SignalSafeWriteAll(out_fd, kSetupText, sizeof kSetupText - 1);
 }

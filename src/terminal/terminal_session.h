@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "posix/failure.h"
 #include "terminal/resize_flag.h"
 
 namespace diskcat::terminal {
@@ -19,7 +20,7 @@ constexpr std::size_t kLongestEndingNote = 4200;
 class TerminalSession {
  public:
   // Raw keys (no echo, no line editing, no signals from keys: Ctrl-C is a key), cursor hidden,
-  // terminal cleared. Throws std::system_error when `in_fd` is no terminal, std::logic_error
+  // terminal cleared. Throws posix::Failure when `in_fd` is no terminal, std::logic_error
   // when another session is active.
   TerminalSession(int in_fd, int out_fd, ResizeFlag& resized);
   ~TerminalSession();

@@ -90,6 +90,47 @@ TEST(VolumeInventoryTest, EveryEntryHiddenSystemLabelAndDeletedWithItsBytes) {
   }
 }
 
+std::uint32_t FirstOf(const std::string& image, const std::string& name11) {
+  return FirstClusterOf(image, FindRecordFrom(image, DirectoryStart(image, ""), name11));
+}
+
+// mtools on FAT32 takes the next free cluster the FS information sector names; unknown, it looks
+// from the start of the FAT, as it does on FAT12 and FAT16.
+void ForgetNextFreeCluster(const std::string& image) {
+  if (!LayoutOf(image).fat32) return;
+  SetU32(image, std::uint64_t{GetU16(image, 48)} * LayoutOf(image).bytes_per_sector + 492, 0xFFFFFFFF);
+}
+
+TEST(VolumeInventoryTest, ADeletedFileWrittenAroundAnotherIsRecoveredFromItsFreeClustersOnly) {
+  for (const ImageCase& c : kImages) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    const std::string image = c.make(dir);
+    const ImageLayout layout = LayoutOf(image);
+    const std::size_t cluster = std::size_t{layout.bytes_per_sector} * layout.sectors_per_cluster;
+    AddFile(dir, image, "A.DAT", std::string(cluster, 'a'));
+    AddFile(dir, image, "GAP.DAT", std::string(cluster, 'g'));
+    AddFile(dir, image, "C.DAT", std::string(cluster, 'c'));
+    DeleteFile(image, "GAP.DAT");
+    ForgetNextFreeCluster(image);
+    // Three clusters, the last one part full: the first where GAP.DAT was, two after C.DAT.
+    const std::string around = std::string(cluster, '1') + std::string(cluster, '2') + std::string(100, '3');
+    AddFile(dir, image, "AROUND.DAT", around);
+    const std::uint32_t first = FirstOf(image, "AROUND  DAT");
+    const std::vector<std::uint32_t> held = {first, FatEntry(image, first), FatEntry(image, FatEntry(image, first))};
+    ASSERT_EQ(held[1], FirstOf(image, "C       DAT") + 1) << "written around C.DAT";
+    DeleteFile(image, "AROUND.DAT");
+    const fat::VolumeInventory inventory = InventoryOf(image);
+    const fat::InventoryEntry* gone = Named(inventory, "\\", "\xE5" "ROUND  DAT");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_TRUE(gone->deleted);
+    EXPECT_EQ(gone->chain.faults, 0u) << fat::ChainFaultNames(gone->chain.faults);
+    EXPECT_EQ(gone->chain.clusters, held);
+    std::vector<std::uint64_t> unreadable;
+    EXPECT_EQ(BytesOf(image, inventory, *gone, unreadable), around);
+  }
+}
+
 // One damage done to a 1.44M image with HELLO.TXT (1 cluster), BIG.DAT (196 clusters) and
 // LETTERS\MUM.TXT; what the inventory then says of the file it hit.
 struct Damage {
@@ -98,10 +139,6 @@ struct Damage {
   const char* name11;
   unsigned faults;
 };
-
-std::uint32_t FirstOf(const std::string& image, const std::string& name11) {
-  return FirstClusterOf(image, FindRecordFrom(image, DirectoryStart(image, ""), name11));
-}
 
 const Damage kDamages[] = {
     {"a chain that comes back on itself",
@@ -137,6 +174,61 @@ TEST(VolumeInventoryTest, EachChainFaultIsNamedOnTheFileItHits) {
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(fat::ChainFaultNames(entry->chain.faults), fat::ChainFaultNames(d.faults));
     EXPECT_TRUE(inventory.directory_faults.empty());
+  }
+}
+
+// A FAT32 root is a chain of clusters like a subdirectory's, on a 40 MB mkfs.fat volume of one
+// sector a cluster with TWO.DAT (2 clusters) and SUB in it.
+struct RootDamage {
+  const char* title;
+  std::function<void(const std::string& image, std::uint32_t root, std::uint32_t two)> damage;
+  unsigned root_faults;
+  unsigned two_faults;
+  std::vector<std::string> directory_faults;
+};
+
+const RootDamage kRootDamages[] = {
+    {"a file's chain runs into the root's cluster",
+     [](const std::string& i, std::uint32_t root, std::uint32_t two) { SetFatEntry(i, two, root); },
+     fat::kChainCrossLinked, fat::kChainCrossLinked, {}},
+    {"a file starts in the root's cluster",
+     [](const std::string& i, std::uint32_t root, std::uint32_t) {
+       SetFirstCluster(i, FindRecordFrom(i, DirectoryStart(i, ""), "TWO     DAT"), root);
+     },
+     fat::kChainCrossLinked, fat::kChainCrossLinked | fat::kChainShorter, {}},
+    {"the root's chain comes back on itself",
+     [](const std::string& i, std::uint32_t root, std::uint32_t) { SetFatEntry(i, root, root); }, fat::kChainLoops, 0,
+     {"loop"}},
+    {"no damage", [](const std::string&, std::uint32_t, std::uint32_t) {}, 0, 0, {}},
+};
+
+TEST(VolumeInventoryTest, AFat32RootsChainCountsAmongTheChainsAFileCanCross) {
+  for (const RootDamage& d : kRootDamages) {
+    SCOPED_TRACE(d.title);
+    TempDir dir;
+    const std::string image = MakeWithMkfs(dir, "c.img", 40000, {"-F", "32", "-s", "1", "-n", "ROOT"});
+    AddFile(dir, image, "TWO.DAT", std::string(1000, 't'));
+    AddDirectory(image, "SUB");
+    AddFile(dir, image, "SUB/IN.TXT", "in");
+    const std::uint32_t root = LayoutOf(image).root_cluster;
+    ASSERT_GE(FatEntry(image, root) & 0x0FFFFFFF, 0x0FFFFFF8u) << "the root takes one cluster";
+    d.damage(image, root, FirstOf(image, "TWO     DAT"));
+    const fat::VolumeInventory inventory = InventoryOf(image);
+    EXPECT_EQ(fat::ChainFaultNames(inventory.root_chain.faults), fat::ChainFaultNames(d.root_faults));
+    EXPECT_EQ(inventory.root_chain.clusters, std::vector<std::uint32_t>{root});
+    const fat::InventoryEntry* two = Named(inventory, "\\", "TWO     DAT");
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(fat::ChainFaultNames(two->chain.faults), fat::ChainFaultNames(d.two_faults));
+    std::vector<std::string> directory_faults;
+    for (const fat::DirectoryFault& fault : inventory.directory_faults) {
+      EXPECT_EQ(fault.directory, "\\");
+      directory_faults.push_back(fault.fault);
+    }
+    EXPECT_EQ(directory_faults, d.directory_faults);
+    // The subdirectory's chain is its own: no fault of the root's reaches it.
+    const fat::InventoryEntry* sub = Named(inventory, "\\", "SUB        ");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->chain.faults, 0u);
   }
 }
 

@@ -3,9 +3,13 @@
 
 #include "catalogue/catalogue_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -172,6 +176,41 @@ TEST(CatalogueReaderTest, RefusesAFileThatDoesNotStartWithADiskette) {
     FAIL() << "read on";
   } catch (const CatalogueError& error) {
     EXPECT_EQ(2u, error.line());
+  }
+}
+
+// A read that fails gives the program the failure itself, at the line it would have read, and
+// no error for a file that is only no catalogue.
+TEST(CatalogueReaderTest, AFailedReadKeepsItsErrorAtTheLineItWouldHaveRead) {
+  char name[] = "/tmp/catalogue-reader-XXXXXX";
+  const int made = ::mkstemp(name);
+  ASSERT_GE(made, 0);
+  ASSERT_EQ(::write(made, "[A]\r\n", 5), 5);
+  ::close(made);
+  const int write_only = ::open(name, O_WRONLY | O_CLOEXEC);
+  ::unlink(name);
+  ASSERT_GE(write_only, 0);
+  for (const bool ranged : {false, true}) {
+    CatalogueReader reader = ranged ? CatalogueReader(write_only, 5) : CatalogueReader(write_only);
+    CatalogueLine line;
+    try {
+      reader.Next(line);
+      FAIL() << "read a write-only file";
+    } catch (const CatalogueError& error) {
+      EXPECT_EQ(1u, error.line()) << ranged;
+      EXPECT_EQ(EBADF, error.error().code()) << ranged;
+      EXPECT_EQ(std::string(std::strerror(EBADF)), error.what()) << ranged;
+    }
+  }
+  ::close(write_only);
+  FileOf listing("File not found\r\n");
+  CatalogueReader reader(listing.fd());
+  CatalogueLine line;
+  try {
+    reader.Next(line);
+    FAIL() << "read on";
+  } catch (const CatalogueError& error) {
+    EXPECT_TRUE(error.error().ok());
   }
 }
 

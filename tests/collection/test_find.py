@@ -481,6 +481,39 @@ class SeveralCatalogues(unittest.TestCase):
         self.assertIn("gone\u2190]0;x\u2022.cat: No such file", done.stderr.decode())
 
 
+class FailuresDeepDown(unittest.TestCase):
+    """A call that fails far below the program (a read, the output, a temporary file) reaches
+    standard error as one diskcat-find line that names what failed and why, exit status 2."""
+
+    def test_each_failure_names_its_file_and_the_reason(self):
+        work, catalogue = box(self)
+        write_only = open(c.write(os.path.join(work, "WRITE.ONLY"), b""), "wb")
+        self.addCleanup(write_only.close)
+        piped = open(catalogue, "rb")
+        self.addCleanup(piped.close)
+        missing = os.path.join(work, "no-such-dir")
+        cases = [
+            # (name, arguments, standard input, standard output, TMPDIR, standard error)
+            ("hits to a full disk", ["*", catalogue], None, "/dev/full", None,
+             "diskcat-find: writing the output: No space left on device\n"),
+            ("volumes to a full disk", ["--volumes", catalogue], None, "/dev/full", None,
+             "diskcat-find: writing the output: No space left on device\n"),
+            ("a catalogue that cannot be read", ["*", "-"], write_only, None, None,
+             "diskcat-find: (standard input):1: Bad file descriptor\n"),
+            ("volumes of a catalogue that cannot be read", ["--volumes", "-"], write_only, None, None,
+             "diskcat-find: (standard input):1: Bad file descriptor\n"),
+            ("no place for the temporary file", ["--duplicates", "*", "-"], piped, None, missing,
+             "diskcat-find: a temporary file in %s: No such file or directory\n" % missing),
+        ]
+        for name, args, stdin, stdout, tmpdir, message in cases:
+            with self.subTest(name):
+                env = dict(os.environ, **({"TMPDIR": tmpdir} if tmpdir else {}))
+                with open(stdout or os.devnull, "wb") as out:
+                    done = subprocess.run([c.DISKCAT_FIND, *args], stdin=stdin or subprocess.DEVNULL, stdout=out,
+                                          stderr=subprocess.PIPE, env=env)
+                self.assertEqual((2, message), (done.returncode, done.stderr.decode()))
+
+
 class CommandLine(unittest.TestCase):
     def test_help_version_and_usage_errors(self):
         cases = [(["--help"], 0, "usage: diskcat-find"), (["--version"], 0, "diskcat-find 1.0.0"),

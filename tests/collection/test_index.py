@@ -6,6 +6,7 @@ run makes the run file and the index agree."""
 import ctypes
 import ctypes.util
 import fcntl
+import gzip
 import io
 import os
 import shutil
@@ -20,7 +21,7 @@ import zlib
 import hashlib
 
 import collection as c
-from test_scan import DISKCAT_SCAN, ENV, Box, blocks, first_sector_of, image_disk_of, scan
+from test_scan import DISKCAT_SCAN, ENV, Box, blocks, first_sector_of, image_disk_of, report, scan
 
 SCHEMA_VERSION = 2
 
@@ -97,12 +98,16 @@ class AgainstFiwalk(unittest.TestCase):
              ("SUB/DEEP/LEAF.BIN", os.urandom(5000)), ("HIDDEN.SYS", b"hidden" * 100)]
     DELETED = [("GONE.TXT", b"gone but recoverable " * 90), ("SUB/WENT.BIN", os.urandom(3000))]
 
-    def make(self, box, title, command):
+    def blank(self, box, title, command):
         image = box.path("images", title.replace(" ", "-") + ".img")
         if command[0] == "mformat":
             c._run(command + [image, "::"], env=ENV)
         else:
             c._run([part.replace("{image}", image) for part in command])
+        return image
+
+    def make(self, box, title, command):
+        image = self.blank(box, title, command)
         c._run(["mmd", "-i", image, "::SUB", "::SUB/DEEP"], env=ENV)
         staging = box.path("staging")
         os.makedirs(staging, exist_ok=True)
@@ -155,6 +160,46 @@ class AgainstFiwalk(unittest.TestCase):
                 diskette = rows(index, "SELECT d.label, d.file_system, d.unreadable_count FROM diskettes d")
                 self.assertEqual(diskette, [(label[0]["short_name"], title.split()[0], 0)])
 
+    def test_a_deleted_file_written_around_another_has_fiwalks_md5_and_sha1(self):
+        box = Box(self)
+        staging = box.path("staging")
+        os.makedirs(staging, exist_ok=True)
+
+        def add(image, name, data):
+            c.write(os.path.join(staging, name), data)
+            c._run(["mcopy", "-i", image, os.path.join(staging, name), "::" + name], env=ENV)
+
+        for title, command in self.IMAGES:
+            with self.subTest(title):
+                image = self.blank(box, title, command)
+                raw = c.read(image)
+                cluster = int.from_bytes(raw[11:13], "little") * raw[13]
+                add(image, "A.DAT", b"a" * cluster)
+                add(image, "GAP.DAT", b"g" * cluster)
+                add(image, "C.DAT", b"c" * cluster)
+                c._run(["mdel", "-i", image, "::GAP.DAT"], env=ENV)
+                if title.startswith("FAT32"):  # mtools then looks for free clusters from the start, not after C.DAT
+                    raw = bytearray(c.read(image))
+                    info = int.from_bytes(raw[48:50], "little") * int.from_bytes(raw[11:13], "little")
+                    raw[info + 492:info + 496] = b"\xff" * 4
+                    c.write(image, bytes(raw))
+                around = b"1" * cluster + b"2" * cluster + b"3" * 100
+                add(image, "AROUND.DAT", around)
+                runs = subprocess.run(["mshowfat", "-i", image, "::AROUND.DAT"], capture_output=True, check=True,
+                                      env=ENV).stdout.decode()
+                self.assertEqual(runs.count("<"), 2, "written around C.DAT: " + runs)
+                c._run(["mdel", "-i", image, "::AROUND.DAT"], env=ENV)
+                index = box.path(title + ".db")
+                status, out, err = scan("--index=" + index, "-o", box.path(title + ".cat"), image)
+                self.assertEqual((status, err), (0, ""))
+                theirs = [(md5, sha1) for name, allocated, md5, sha1 in fiwalk_files(image) if not allocated]
+                ours = [row for row in entries(index, image).values() if row["deleted"] and row["size"] == len(around)]
+                self.assertEqual(len(ours), 1)
+                self.assertEqual(ours[0]["recovered"], 1)
+                self.assertEqual(ours[0]["chain_faults"], "")
+                self.assertEqual(theirs, [(ours[0]["md5"], ours[0]["sha1"])])
+                self.assertEqual(theirs, [(hashlib.md5(around).hexdigest(), hashlib.sha1(around).hexdigest())])
+
     def test_the_same_diskette_has_the_same_sector_hash_in_any_container(self):
         box = Box(self)
         raw = c.make_diskette(box.path("images", "a.img"), "SAME", [("A.TXT", b"a" * 1000, None)])
@@ -166,6 +211,53 @@ class AgainstFiwalk(unittest.TestCase):
         found = rows(index, "SELECT container, sectors_sha256 FROM images ORDER BY path")
         self.assertEqual(sorted(kind for kind, _ in found), ["ImageDisk", "gzip", "raw"])
         self.assertEqual({digest for _, digest in found}, {hashlib.sha256(c.read(raw)).hexdigest()})
+
+
+
+class Copies(unittest.TestCase):
+    """The one hash of an image's sectors that the index keeps also tells its copies, as a scan
+    without an index tells them."""
+
+    def test_the_index_hash_is_sha256sum_of_the_image_and_copies_are_found_as_without_an_index(self):
+        box = Box(self)
+        first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d" * 3000, "1994-12-10 10:00")])
+        shutil.copyfile(first, box.path("inner.img"))
+        zipped = box.path("first.zip")
+        c._run(["zip", "-q", zipped, "inner.img"], cwd=box.work)
+        shutil.copyfile(first, box.path("images", "b-copy.img"))
+        with open(first, "rb") as source, gzip.open(box.path("images", "c-copy.img.gz"), "wb") as packed:
+            packed.write(source.read())
+        # A cut image still holds every sector it has: its copy is a copy. An ImageDisk file with a
+        # bad sector has no sector hash: its copy is only the same listing.
+        raw = c.read(c.make_diskette(box.path("raw.img"), "HURT", [("BIG.DAT", b"b" * 20000, None)]))
+        big = first_sector_of(raw, b"BIG     DAT")
+        for name in ("d-cut.img", "e-cut-copy.img"):
+            c.write(box.path("images", name), raw[:(big + 5) * 512])
+        sore = c.read(c.make_diskette(box.path("sore.img"), "SORE", [("BIG.DAT", b"s" * 20000, None)]))
+        for name in ("f-bad.imd", "g-bad-copy.imd"):
+            c.write(box.path("images", name), image_disk_of(sore, {big + 3: 5}))
+        outputs = {}
+        for indexed in (False, True):
+            options = ["--index=" + box.path("i.db")] if indexed else []
+            run, rep = box.path("run%d.cat" % indexed), box.path("r%d.json" % indexed)
+            status, out, err = scan(*options, "--report=" + rep, "-o", run, zipped, box.images)
+            self.assertEqual(status, 0, err)
+            outputs[indexed] = (out, err, c.read(run), report(rep))
+        self.assertEqual(outputs[True], outputs[False])
+        reasons = {os.path.basename(r["path"]): r.get("reason") for r in outputs[True][3]}
+        self.assertEqual(reasons["b-copy.img"], "a copy of %s: inner.img" % zipped)
+        self.assertEqual(reasons["c-copy.img.gz"], "a copy of %s: inner.img" % zipped)
+        self.assertEqual(reasons["e-cut-copy.img"], "a copy of " + box.path("images", "d-cut.img"))
+        self.assertEqual(reasons["g-bad-copy.imd"], "the same listing as " + box.path("images", "f-bad.imd"))
+        hashes = {(os.path.basename(path), member): digest
+                  for path, member, digest in rows(box.path("i.db"), "SELECT path, member, sectors_sha256 FROM images")}
+        sha256sum = lambda path: subprocess.run(["sha256sum", path], capture_output=True, check=True).stdout.split()[0].decode()
+        games = sha256sum(first)
+        self.assertEqual(hashes[("first.zip", "inner.img")], games)
+        self.assertEqual(hashes[("a.img", "")], games)
+        self.assertEqual(hashes[("b-copy.img", "")], games)
+        self.assertEqual(hashes[("c-copy.img.gz", "")], games)
+        self.assertEqual(hashes[("d-cut.img", "")], sha256sum(box.path("images", "d-cut.img")))
 
 
 def fat12_layout(raw):
@@ -289,6 +381,28 @@ class Damage(unittest.TestCase):
             self.assertIn("%s: damage: A:\\%s: %s\n" % (image, short, faults), err)
         self.assertEqual(blocks(c.read(box.path("r.cat"))), blocks(c.catalogue_of(image)),
                          "dir would print the root whole: it is catalogued")
+
+    def test_a_chain_that_runs_into_the_fat32_root_is_a_cross_link_of_both(self):
+        box = Box(self)
+        image = box.path("images", "thirtytwo.img")
+        c._run(["mkfs.fat", "-C", "-F", "32", "-s", "1", "-n", "THIRTYTWO", image, "40000"])
+        c.write(box.path("two"), b"t" * 1000)
+        c._run(["mcopy", "-i", image, box.path("two"), "::TWO.DAT"], env=ENV)
+        raw = bytearray(c.read(image))
+        sector, per_cluster, reserved = int.from_bytes(raw[11:13], "little"), raw[13], int.from_bytes(raw[14:16], "little")
+        fat, root = reserved * sector, int.from_bytes(raw[44:48], "little")
+        data = fat + raw[16] * int.from_bytes(raw[36:40], "little") * sector
+        records = data + (root - 2) * per_cluster * sector
+        at = next(at for at in range(records, records + per_cluster * sector, 32) if raw[at:at + 11] == b"TWO     DAT")
+        two = int.from_bytes(raw[at + 26:at + 28], "little") | int.from_bytes(raw[at + 20:at + 22], "little") << 16
+        raw[fat + 4 * two:fat + 4 * two + 4] = root.to_bytes(4, "little")  # its second cluster is the root's
+        c.write(image, bytes(raw))
+        index = box.path("i.db")
+        status, out, err = scan("--index=" + index, "-o", box.path("r.cat"), image)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err.splitlines(), ["diskcat-scan: %s: damage: A:\\: cross-link" % image,
+                                            "diskcat-scan: %s: damage: A:\\TWO.DAT: cross-link" % image])
+        self.assertEqual(entries(index, image)[("\\", "TWO.DAT")]["chain_faults"], "cross-link")
 
     def test_a_directory_that_loops_is_never_catalogued_as_a_whole_tree(self):
         box = Box(self)

@@ -172,6 +172,35 @@ class Merging(unittest.TestCase):
                          if os.path.isfile(self.disks.path(n))}
                 self.assertEqual(before, after)
 
+    def test_a_failure_while_writing_names_the_file_it_concerns_and_changes_nothing(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        old = c.read(self.master)
+        # Every backup name taken: the old master cannot be kept, so the new one does not go in.
+        taken = [self.master + ".bak"] + ["%s.bak.%d" % (self.master, n) for n in range(2, 10000)]
+        for name in taken:
+            open(name, "wb").close()
+        os.link(self.master, self.disks.path("other-name.cat"))
+        for shape in ("hard-linked: copied", "one name"):
+            with self.subTest(shape):
+                if shape == "one name":
+                    os.unlink(self.disks.path("other-name.cat"))
+                status, out, err = c.merge(self.master, run)
+                self.assertEqual((2, ""), (status, out))
+                self.assertEqual(shape != "one name", "other name(s) (hard links)" in err, err)
+                self.assertTrue(err.endswith(
+                    "diskcat-merge: cannot write the new %s: %s.bak.9999: File exists; nothing changed\n" %
+                    (self.master, self.master)), err)
+                self.assertEqual(old, c.read(self.master))
+                self.assertEqual([], [n for n in os.listdir(self.disks.work) if ".tmp-" in n])
+
+    def test_create_in_a_directory_that_is_not_there_names_the_directory(self):
+        run = c.write(self.disks.path("dirz.udt"), self.disks.of("DELTA"))
+        missing = self.disks.path("no-such-dir")
+        status, out, err = c.merge("--create", os.path.join(missing, "NEW.CAT"), run)
+        self.assertEqual((2, "", "diskcat-merge: %s: No such file or directory; nothing changed\n" % missing),
+                         (status, out, err))
+        self.assertFalse(os.path.exists(missing))
+
 
 class Removing(unittest.TestCase):
     """--remove takes diskettes out of a master by the same path as a merge: report, backup,

@@ -44,7 +44,7 @@ Files With(Files files, const std::string& name, const std::string& bytes) {
   return files;
 }
 
-void SettleRunCatalogue() { ASSERT_FALSE(catalogue::SettleCatalogue("dirz.udt")); }
+void SettleRunCatalogue() { ASSERT_TRUE(catalogue::SettleCatalogue("dirz.udt").ok()); }
 
 // The next merge names as the backup an old master that a cut left under a hidden name.
 void KeepOldMaster() {

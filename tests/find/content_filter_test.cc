@@ -71,17 +71,17 @@ TEST_F(HashesFromTest, ReadsWhatSha1sumAndMd5sumWriteAndNamesTheLineWithoutAHash
   WriteFile("sums", std::string("# wanted\n\n\\") + kSha1 + "  a\\\\b.txt\r\nMD5 (x y) = " + kMd5 + "\n");
   FindOptions options;
   ContentFilter filter(options);
-  EXPECT_EQ(filter.AddHashesFrom("sums"), "");
+  EXPECT_TRUE(filter.AddHashesFrom("sums").ok());
   index::IndexEntry md5_only = EntryWith();
   md5_only.sha1.reset();
   EXPECT_TRUE(filter.KeepsContents(md5_only));
   WriteFile("bad", std::string(kSha1) + "  ok\nnot-a-hash  name\n");
-  EXPECT_EQ(ContentFilter(options).AddHashesFrom("bad"), "bad:2: no CRC32, MD5, SHA-1 or SHA-256 at the start of the line");
-  EXPECT_EQ(ContentFilter(options).AddHashesFrom("missing"), "missing: No such file or directory");
+  EXPECT_EQ(ContentFilter(options).AddHashesFrom("bad").Message(), "bad:2: no CRC32, MD5, SHA-1 or SHA-256 at the start of the line");
+  EXPECT_EQ(ContentFilter(options).AddHashesFrom("missing").Message(), "missing: No such file or directory");
   // An empty file asks for hashes that nothing has.
   WriteFile("empty", "");
   ContentFilter none(options);
-  EXPECT_EQ(none.AddHashesFrom("empty"), "");
+  EXPECT_TRUE(none.AddHashesFrom("empty").ok());
   EXPECT_FALSE(none.KeepsContents(EntryWith()));
 }
 

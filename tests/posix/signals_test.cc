@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <system_error>
 
 namespace diskcat::posix {
 namespace {
@@ -62,8 +61,8 @@ TEST(SignalHandlers, ASignalThatCannotBeHandledChangesNothingAndSaysWhich) {
   try {
     SignalHandlers handlers({SIGUSR1, SIGKILL}, First);
     FAIL() << "SIGKILL was given a handler";
-  } catch (const std::system_error& failure) {
-    EXPECT_EQ(EINVAL, failure.code().value());
+  } catch (const Failure& failure) {
+    EXPECT_EQ(EINVAL, failure.error().code());
     EXPECT_NE(std::string::npos, std::string(failure.what()).find("SIGKILL")) << failure.what();
   }
   EXPECT_EQ(SIG_DFL, HandlerOf(SIGUSR1)) << "the handler set before the failure is given back";
@@ -83,7 +82,7 @@ TEST(IgnoreSignal, IgnoresOrThrows) {
     ::raise(SIGUSR1);
   });
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_THROW(IgnoreSignal(SIGKILL), std::system_error);
+  EXPECT_THROW(IgnoreSignal(SIGKILL), Failure);
 }
 
 TEST(HeldSignals, GivesBackOnlyItsOwnSignalsAsTheyWere) {
@@ -103,7 +102,7 @@ TEST(HeldSignals, GivesBackOnlyItsOwnSignalsAsTheyWere) {
   }
   EXPECT_FALSE(IsHeld(SIGUSR1));
   EXPECT_FALSE(IsHeld(SIGALRM));
-  EXPECT_THROW(SignalSet({0}), std::system_error);
+  EXPECT_THROW(SignalSet({0}), Failure);
 }
 
 // Ctrl-\ included: a hold that let it through could end a label write half-way.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "drive/drive_error.h"
+#include "index/content_hashes.h"
 
 namespace diskcat::scan {
 namespace {
@@ -31,6 +32,17 @@ TEST(SectorDigestTest, EveryByteOfEverySectorCounts) {
   }
   std::vector<std::uint8_t> shorter(image.begin(), image.end() - 512);
   EXPECT_NE(DigestOf(shorter), digest);
+}
+
+// The index keeps the hash in hexadecimal; the copy check compares the bytes SectorDigest gives.
+TEST(SectorDigestTest, TheIndexRecordGivesTheSameDigestOnlyWhenEverySectorWasRead) {
+  const std::vector<std::uint8_t> image = Diskette(368640);
+  index::DisketteRecord record;
+  record.sectors_sha256 = index::Sha256Of(image);
+  record.every_sector_read = true;
+  EXPECT_EQ(SectorDigestOfRecord(record), DigestOf(image));
+  record.every_sector_read = false;
+  EXPECT_EQ(SectorDigestOfRecord(record), std::nullopt);
 }
 
 TEST(SectorDigestTest, AFileThatCannotBeReadHasNone) {

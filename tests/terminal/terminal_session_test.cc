@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "posix/failure.h"
 #include "pseudo_terminal.h"
 
 using namespace diskcat::terminal;
@@ -98,7 +99,7 @@ TEST(TerminalSession, NoTerminalNoSession) {
   int fds[2];
   ASSERT_EQ(0, ::pipe(fds));
   ResizeFlag resized;
-  EXPECT_THROW(TerminalSession(fds[0], fds[1], resized), std::system_error);
+  EXPECT_THROW(TerminalSession(fds[0], fds[1], resized), posix::Failure);
   ::close(fds[0]);
   ::close(fds[1]);
 }

@@ -67,12 +67,14 @@ FileChain RecoverDeleted(FatTable& table, const VolumeLayout& layout, std::uint3
     chain.faults |= kChainReused;
     return chain;
   }
+  // A file written around another's clusters left them in use when it was deleted: they are
+  // passed over, and the file's own free ones after them taken, as sleuthkit recovers it.
   for (std::uint64_t cluster = first; chain.clusters.size() < needed; ++cluster) {
-    if (!IsDataCluster(layout, static_cast<std::uint32_t>(cluster)) || !table.IsFree(static_cast<std::uint32_t>(cluster))) {
+    if (!IsDataCluster(layout, static_cast<std::uint32_t>(cluster))) {
       chain.faults |= kChainShorter;
       break;
     }
-    chain.clusters.push_back(static_cast<std::uint32_t>(cluster));
+    if (table.IsFree(static_cast<std::uint32_t>(cluster))) chain.clusters.push_back(static_cast<std::uint32_t>(cluster));
   }
   return chain;
 }

@@ -31,8 +31,8 @@ struct FileChain {
 // size: `size` empty follows its chain to its end. Throws DriveError when the FAT cannot be read.
 FileChain WalkChain(FatTable& table, const VolumeLayout& layout, std::uint32_t first, std::optional<std::uint32_t> size);
 
-// What an undelete would recover of a deleted file of `size` bytes: the clusters from `first` on,
-// one after another, as many as the size needs, while they are free and inside the volume.
+// What an undelete would recover of a deleted file of `size` bytes: the free clusters from `first`
+// on, in order, those in use passed over, as many as the size needs while the volume lasts.
 FileChain RecoverDeleted(FatTable& table, const VolumeLayout& layout, std::uint32_t first, std::uint32_t size);
 
 // The clusters `size` bytes take.

@@ -37,7 +37,9 @@ class InventoryWalk {
       root.records = medium_.Read(layout.root_offset, layout.root_bytes);
       return root;
     }
-    return ReadChainRecords(layout.root_cluster, nullptr);
+    root = ReadChainRecords(layout.root_cluster, &out_.root_chain);
+    Claim(out_.root_chain, kRootOwner);
+    return root;
   }
 
   // The records of a directory whose chain starts at `first`; `owner` is its entry, which gets the chain.
@@ -99,7 +101,7 @@ class InventoryWalk {
         continue;
       }
       entry.chain = WalkChain(table_, out_.layout, FirstCluster(entry.entry), entry.entry.size);
-      Claim(out_.entries.size() - 1);
+      Claim(entry.chain, out_.entries.size() - 1);
     }
     for (const std::size_t index : subdirectories) Enter(path, index, depth);
   }
@@ -112,7 +114,7 @@ class InventoryWalk {
     FileChain chain;
     const RawDirectory directory = ReadChainRecords(FirstCluster(entry.entry), &chain);
     out_.entries[index].chain = std::move(chain);
-    Claim(index);
+    Claim(out_.entries[index].chain, index);
     Take(path, shown, directory, depth + 1);
   }
 
@@ -120,13 +122,18 @@ class InventoryWalk {
     return out_.layout.type == FatType::kFat32 ? entry.first_cluster & kFat32EntryMask : entry.first_cluster & 0xFFFF;
   }
 
-  // Marks both chains when a cluster of this one belongs to another already.
-  void Claim(std::size_t index) {
-    for (const std::uint32_t cluster : out_.entries[index].chain.clusters) {
-      const auto [held, fresh] = owners_.emplace(cluster, index);
-      if (fresh || held->second == index) continue;
-      out_.entries[index].chain.faults |= kChainCrossLinked;
-      out_.entries[held->second].chain.faults |= kChainCrossLinked;
+  // The owner of a FAT32 root's clusters, which has no entry.
+  static constexpr std::size_t kRootOwner = static_cast<std::size_t>(-1);
+
+  FileChain& ChainOf(std::size_t owner) { return owner == kRootOwner ? out_.root_chain : out_.entries[owner].chain; }
+
+  // Marks both chains when a cluster of `chain`, that of `owner`, belongs to another already.
+  void Claim(FileChain& chain, std::size_t owner) {
+    for (const std::uint32_t cluster : chain.clusters) {
+      const auto [held, fresh] = owners_.emplace(cluster, owner);
+      if (fresh || held->second == owner) continue;
+      chain.faults |= kChainCrossLinked;
+      ChainOf(held->second).faults |= kChainCrossLinked;
     }
   }
 

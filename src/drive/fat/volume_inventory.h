@@ -32,6 +32,9 @@ struct DirectoryFault {
 
 struct VolumeInventory {
   VolumeLayout layout;
+  // The clusters of a FAT32 root directory and what is wrong with its chain, as a subdirectory's
+  // entry has them; a FAT12 or FAT16 root lies outside the clusters and has none.
+  FileChain root_chain;
   std::vector<InventoryEntry> entries;
   std::vector<DirectoryFault> directory_faults;
 };
