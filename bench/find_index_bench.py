@@ -4,13 +4,15 @@ same search over the same collection as a text catalogue.
 
 The index is made by diskcat-scan (its schema) and filled by SQLite itself: 10,000 diskettes of
 1,000 entries each (names FILEnnnn.EXT, a directory per diskette, hashes, a type), as a scan
-writes them, one image's entries after another. The catalogue holds the same diskettes as
-listings. Both are read once into the page cache first; each search runs several times,
-alternating, and the best time (and the highest peak memory) counts.
+writes them, one image's entries after another, as the first schema had them; diskcat-scan then
+brings it up to date, packing each diskette's names (timed). The catalogue holds the same
+diskettes as listings. Both are read once into the page cache first; each search runs several
+times, alternating, and the best time (and the highest peak memory) counts.
 
 Targets: `diskcat-find 'NOSUCH.*' INDEX` within 1 s, within 2x of the same search of the
-catalogue, and its peak memory bounded (under 64 MiB, and no more than a tenth as large for an
-index of a tenth of the entries).
+catalogue, and its peak memory bounded (under 64 MiB, and no more than twice as large as for an
+index of a tenth of the entries). `diskcat-find '*NOSUCH*'`, which no name fails on its first
+character, is timed the same way and reported.
 Usage: find_index_bench.py BUILD_DIR [WORK_DIR]
 """
 import os
@@ -19,6 +21,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 from collection_bench import RUNS, cache, timed
 
@@ -31,9 +34,10 @@ def name_of(n):
 
 
 def make_index(build, path, diskettes):
+    """Seconds diskcat-scan took to bring the index from the first schema to its own."""
     folder = tempfile.mkdtemp(dir=os.path.dirname(path))
-    subprocess.run([os.path.join(build, "diskcat-scan"), "--index=" + path, "-o", path + ".run", folder],
-                   check=True, capture_output=True)
+    scan = [os.path.join(build, "diskcat-scan"), "--index=" + path, "-o", path + ".run", folder]
+    subprocess.run(scan, check=True, capture_output=True)
     db = sqlite3.connect(path)
     db.execute("PRAGMA journal_mode = OFF")
     db.execute("PRAGMA synchronous = OFF")
@@ -59,8 +63,13 @@ def make_index(build, path, diskettes):
                          lower(hex(randomblob(4))), lower(hex(randomblob(16))), lower(hex(randomblob(20))),
                          lower(hex(randomblob(32))), 'ASCII text', '', ''
                   FROM e""", (diskettes * PER_DISKETTE, PER_DISKETTE, PER_DISKETTE, PER_DISKETTE))
+    db.execute("DROP TABLE entry_names")
+    db.execute("PRAGMA user_version = 1")
     db.execute("COMMIT")
     db.close()
+    start = time.perf_counter()
+    subprocess.run(scan, check=True, capture_output=True)
+    return time.perf_counter() - start
 
 
 def make_catalogue(path, diskettes):
@@ -100,17 +109,23 @@ def main():
     small, big, catalogue = (os.path.join(work, name) for name in ("small.db", "big.db", "big.cat"))
     try:
         make_index(build, small, DISKETTES // 10)
-        make_index(build, big, DISKETTES)
+        upgrade = make_index(build, big, DISKETTES)
         make_catalogue(catalogue, DISKETTES)
         for path in (small, big, catalogue):
             cache(path)
         results = best({"index": [find, "NOSUCH.*", big], "catalogue": [find, "NOSUCH.*", catalogue],
-                        "small index": [find, "NOSUCH.*", small]})
+                        "small index": [find, "NOSUCH.*", small], "index, *NOSUCH*": [find, "*NOSUCH*", big],
+                        "catalogue, *NOSUCH*": [find, "*NOSUCH*", catalogue]})
         (index, peak), (text, _), (_, small_peak) = results["index"], results["catalogue"], results["small index"]
+        print("diskcat-scan brought the index of %d entries from the first schema to its own in %.1f s" % (
+            DISKETTES * PER_DISKETTE, upgrade))
         print("find 'NOSUCH.*' in an index of %d entries (%.1f GiB): %.3f s, peak %.1f MiB (%.1f MiB for a tenth); "
               "in the same collection as a catalogue (%.2f GiB): %.3f s; ratio %.2f" % (
                   DISKETTES * PER_DISKETTE, os.path.getsize(big) / (1 << 30), index, peak / 1024, small_peak / 1024,
                   os.path.getsize(catalogue) / (1 << 30), text, index / text))
+        (star, star_peak), (star_text, _) = results["index, *NOSUCH*"], results["catalogue, *NOSUCH*"]
+        print("find '*NOSUCH*' in the same index: %.3f s, peak %.1f MiB; in the catalogue: %.3f s; ratio %.2f (reported)" % (
+            star, star_peak / 1024, star_text, star / star_text))
         met = index <= 1.0 and index <= 2 * text and peak < 64 * 1024 and peak < 2 * small_peak
         print("target (within 1 s, within 2x of the catalogue, memory bounded): %s" % ("met" if met else "MISSED"))
     finally:

@@ -1,11 +1,15 @@
 #include "find/index_search.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
 #include "catalogue/range_pool.h"
 #include "find/range_findings.h"
+#include "index/entry_names.h"
 
 namespace diskcat::find {
 namespace {
@@ -21,16 +25,17 @@ int Digits(std::string_view text, std::size_t at, std::size_t count) {
   return value;
 }
 
+bool IsAscii(std::string_view text) {
+  unsigned char high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
+}
+
 }  // namespace
 
 void AssignCp437(std::string_view utf8, std::string& out) {
-  for (const char c : utf8) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out = PatternToCp437(utf8);
-      return;
-    }
-  }
-  out.assign(utf8);  // ASCII, the common case, is the same in both
+  if (IsAscii(utf8)) out.assign(utf8);  // the common case, the same in both
+  else out = PatternToCp437(utf8);
 }
 
 void SetModified(const std::optional<std::string>& modified, catalogue::EntryFields& fields) {
@@ -78,23 +83,29 @@ std::size_t WeightOf(const PartFindings& part) {
   return bytes;
 }
 
-// The search of one part of the diskettes, on a thread of its own.
+// The search of one thread: a reader of its own, the parts of the diskettes it takes searched one
+// after another through it.
 class PartSearch {
  public:
-  explicit PartSearch(const IndexQuery& query) : query_(query) {}
-
-  PartFindings Search(index::IndexReader& reader) {
+  PartSearch(const std::string& path, const IndexQuery& query) : reader_(path), query_(query) {
     if (!query_.filter.LooksAtContents()) {
-      reader.FilterNames([this](std::string_view short_name, std::string_view long_name) {
-        return NamesMatch(short_name, long_name);
+      reader_.FilterNames([this](std::string_view short_name, std::string_view long_name) {
+        return NamesMayMatch(short_name, long_name);
       });
     }
+  }
+  PartSearch(const PartSearch&) = delete;
+  PartSearch& operator=(const PartSearch&) = delete;
+
+  PartFindings Search(const index::IndexReader::DisketteKey& first, const std::optional<index::IndexReader::DisketteKey>& end) {
+    reader_.LimitDiskettes(first, end);
     PartFindings found;
-    for (index::IndexDiskette diskette; reader.NextDiskette(diskette);) {
+    for (index::IndexDiskette diskette; reader_.NextDiskette(diskette);) {
       FoundDiskette& d = found.emplace_back();
       AssignCp437(diskette.volume_name, d.volume);
       d.diskette = diskette;
-      if (!query_.volume_pattern || query_.volume_pattern->Matches(d.volume)) SearchDiskette(reader, d);
+      const bool volume_wanted = !query_.volume_pattern || query_.volume_pattern->Matches(d.volume);
+      if (volume_wanted && MayHoldHits()) SearchDiskette(d);
       d.diskette.listing.clear();  // not needed again
       d.diskette.listing.shrink_to_fit();
     }
@@ -102,7 +113,7 @@ class PartSearch {
   }
 
  private:
-  void SearchDiskette(index::IndexReader& reader, FoundDiskette& d) {
+  void SearchDiskette(FoundDiskette& d) {
     directory_.clear();
     path_.clear();
     path_wanted_ = query_.path_filter.Keeps(path_);
@@ -110,7 +121,7 @@ class PartSearch {
     // A filter of contents looks at every entry's: they come with it. Names alone are looked at
     // first, and the contents read only of the entries kept.
     const bool with_contents = query_.filter.LooksAtContents();
-    for (index::IndexEntry entry; with_contents ? reader.NextEntry(entry) : reader.NextListedEntry(entry);) {
+    for (index::IndexEntry entry; with_contents ? reader_.NextEntry(entry) : reader_.NextListedEntry(entry);) {
       if (!query_.filter.KeepsListed(entry)) continue;
       if (!directory_known || entry.directory != directory_) {
         directory_known = true;
@@ -119,8 +130,21 @@ class PartSearch {
         AssignCp437(std::string_view(directory_).substr(directory_.starts_with('\\') ? 1 : 0), path_);
         path_wanted_ = query_.path_filter.Keeps(path_);
       }
-      if (path_wanted_) TakeEntry(reader, entry, d);
+      if (path_wanted_) TakeEntry(entry, d);
     }
+  }
+
+  // Whether some entry of the diskette has names that match, by the names the index packs for
+  // it, so that a diskette of none costs no step through its entries. Only a whole packed value
+  // says none.
+  bool MayHoldHits() {
+    const std::optional<std::string_view> packed = reader_.EntryNames();
+    if (!packed) return true;
+    index::PackedNames names(*packed);
+    for (std::string_view short_name, long_name; names.Next(short_name, long_name);) {
+      if (NamesMayMatch(short_name, long_name)) return true;
+    }
+    return !names.whole();
   }
 
   // Whether the names of an entry match the pattern; its fields in code page 437 left in
@@ -132,16 +156,36 @@ class PartSearch {
     if (dot == std::string_view::npos) extension_.clear();
     else AssignCp437(short_name.substr(dot + 1), extension_);
     AssignCp437(long_name, long_name_);
-    return query_.pattern.MatchesShortName(name_, extension_) ||
-           (!long_name_.empty() && query_.pattern.Matches(long_name_));
+    return Cp437NamesMatch(name_, extension_, long_name_);
   }
 
-  void TakeEntry(index::IndexReader& reader, index::IndexEntry& entry, FoundDiskette& d) {
+  // The same without keeping the fields, for the entries looked at before any is taken. Names in
+  // ASCII, nearly all of them, are the same bytes in code page 437, and are matched where they lie.
+  bool NamesMayMatch(std::string_view short_name, std::string_view long_name) {
+    // Most names fail on their first character, told before anything else is looked at.
+    if (FailsAtFirst(short_name) && (long_name.empty() || FailsAtFirst(long_name))) return false;
+    if (!IsAscii(short_name) || !IsAscii(long_name)) return NamesMatch(short_name, long_name);
+    if (short_name == "." || short_name == "..") return false;
+    const std::size_t dot = short_name.find('.');
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : short_name.substr(dot + 1);
+    return Cp437NamesMatch(short_name.substr(0, dot), extension, long_name);
+  }
+
+  // A name whose first byte is ASCII has it in code page 437 too: "." or a short name's first.
+  bool FailsAtFirst(std::string_view name) const {
+    return !name.empty() && static_cast<unsigned char>(name[0]) < 0x80 && !query_.pattern.MayStartWith(name[0]);
+  }
+
+  bool Cp437NamesMatch(std::string_view name, std::string_view extension, std::string_view long_name) const {
+    return query_.pattern.MatchesShortName(name, extension) || (!long_name.empty() && query_.pattern.Matches(long_name));
+  }
+
+  void TakeEntry(index::IndexEntry& entry, FoundDiskette& d) {
     if (!NamesMatch(entry.short_name, entry.long_name.value_or(""))) return;
     if (query_.filter.LooksAtContents()) {
       if (!query_.filter.KeepsContents(entry)) return;
     } else {
-      reader.ReadContents(entry);
+      reader_.ReadContents(entry);
     }
     FoundEntry& hit = d.hits.emplace_back();
     hit.entry = entry;
@@ -154,9 +198,39 @@ class PartSearch {
     SetModified(entry.modified, hit.fields);
   }
 
+  index::IndexReader reader_;
   const IndexQuery& query_;
   std::string directory_, path_, name_, extension_, long_name_;
   bool path_wanted_ = true;
+};
+
+// The threads' searches, each taken again for the next part a thread takes: one connection, and
+// its cache, for each thread rather than for each part.
+class PartSearches {
+ public:
+  PartSearches(const std::string& path, const IndexQuery& query) : path_(path), query_(query) {}
+
+  std::unique_ptr<PartSearch> Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!idle_.empty()) {
+        std::unique_ptr<PartSearch> search = std::move(idle_.back());
+        idle_.pop_back();
+        return search;
+      }
+    }
+    return std::make_unique<PartSearch>(path_, query_);
+  }
+  void Give(std::unique_ptr<PartSearch> search) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    idle_.push_back(std::move(search));
+  }
+
+ private:
+  const std::string& path_;
+  const IndexQuery& query_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<PartSearch>> idle_;
 };
 
 // Parts of about this many diskettes (of a thousand entries each, as large collections have them).
@@ -175,18 +249,19 @@ IndexSearch::IndexSearch(const FindOptions& options, const ContentFilter& filter
 bool IndexSearch::Search(const std::string& path, index::IndexReader& reader, const std::string& shown,
                          std::FILE* errors) {
   try {
-    const std::uint64_t diskettes = reader.DisketteCount();
-    std::vector<std::uint64_t> bounds;
-    for (std::uint64_t first = 0; first < diskettes; first += kPartDiskettes) bounds.push_back(first);
-    bounds.push_back(diskettes);
+    const std::vector<index::IndexReader::DisketteKey> starts = reader.DisketteStarts(kPartDiskettes);
+    std::vector<std::uint64_t> bounds(starts.size() + 1);
+    std::iota(bounds.begin(), bounds.end(), 0);
     const unsigned threads = static_cast<unsigned>(std::min<std::uint64_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), kMostThreads, bounds.size() - 1}));
+        {std::max(1u, std::thread::hardware_concurrency()), kMostThreads, starts.size()}));
+    PartSearches searches(path, query_);
     catalogue::RangePool<PartFindings> pool(
         std::move(bounds),
         [&](std::uint64_t first, std::uint64_t end) {
-          index::IndexReader part(path);
-          part.LimitDiskettes(first, end - first);
-          return PartSearch(query_).Search(part);
+          std::unique_ptr<PartSearch> search = searches.Take();
+          PartFindings found = search->Search(starts[first], end < starts.size() ? std::optional(starts[end]) : std::nullopt);
+          searches.Give(std::move(search));
+          return found;
         },
         WeightOf, std::max(1u, threads));
     for (std::size_t at = 0; at < pool.ranges(); ++at) {

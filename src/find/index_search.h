@@ -2,8 +2,9 @@
 // One search over a collection index, with the hits a search of the same collection's catalogue
 // gives (names, places and --volume/--under as there, in catalogue order), each with its contents,
 // kept or left out by the content filter. Parts of the index's diskettes are searched side by
-// side on several processors, each through a reader of its own, and their findings taken in
-// order, so the output is the same as from one pass; what waits to be taken stays bounded.
+// side on several processors, each thread through a reader of its own, and their findings taken
+// in order, so the output is the same as from one pass; what waits to be taken stays bounded. A
+// diskette's entries are read only when one of the names the index packs for it matches.
 
 #include <cstdio>
 #include <optional>

@@ -99,13 +99,15 @@ IndexReader::IndexReader(const std::string& path) {
   db_ = OpenChecked(path);
   sqlite3_busy_timeout(db_->handle(), 5000);
   try {
-    if (db_->Number("PRAGMA user_version") == 0) throw IndexError("not a diskcat index (it holds nothing: its making was cut short)");
+    const std::int64_t version = db_->Number("PRAGMA user_version");
+    if (version == 0) throw IndexError("not a diskcat index (it holds nothing: its making was cut short)");
     // One read transaction: every row from the same snapshot, whatever a scan commits meanwhile.
     db_->Execute("BEGIN");
     diskettes_ = std::make_unique<Statement>(db_->handle(), kDiskettes);
     entries_ = std::make_unique<Statement>(db_->handle(), std::string(kListedColumns) + kContentColumns + kEntriesOfImage);
     listed_ = std::make_unique<Statement>(db_->handle(), std::string(kListedColumns) + kEntriesOfImage);
     contents_ = std::make_unique<Statement>(db_->handle(), kContents);
+    if (version >= 2) names_ = std::make_unique<Statement>(db_->handle(), "SELECT names FROM entry_names WHERE image_id = ?");
   } catch (const IndexError& error) {
     Rethrow(*db_, error);
   }
@@ -113,6 +115,7 @@ IndexReader::IndexReader(const std::string& path) {
 
 IndexReader::~IndexReader() {
   // The statements go before the connection they belong to.
+  names_.reset();
   contents_.reset();
   listed_.reset();
   entries_.reset();
@@ -129,17 +132,32 @@ void IndexReader::CallNameFilter(sqlite3_context* context, int, sqlite3_value** 
   sqlite3_result_int(context, reader->name_filter_(text(0), text(1)) ? 1 : 0);
 }
 
-std::uint64_t IndexReader::DisketteCount() {
+std::vector<IndexReader::DisketteKey> IndexReader::DisketteStarts(std::uint64_t every) {
+  std::vector<DisketteKey> starts;
   try {
-    return static_cast<std::uint64_t>(db_->Number("SELECT count(*) FROM images WHERE volume_name IS NOT NULL"));
+    // From the index of paths alone: images catalogued under no name are counted too, so a part
+    // may hold fewer diskettes than `every`, never more.
+    Statement keys(db_->handle(), "SELECT path, member FROM images ORDER BY path, member");
+    for (std::uint64_t at = 0; keys.Step(); ++at) {
+      if (at % std::max<std::uint64_t>(1, every) == 0) starts.emplace_back(keys.Text(0), keys.Text(1));
+    }
   } catch (const IndexError& error) {
     Rethrow(*db_, error);
   }
+  return starts;
 }
 
-void IndexReader::LimitDiskettes(std::uint64_t first, std::uint64_t count) {
-  diskettes_ = std::make_unique<Statement>(db_->handle(), std::string(kDiskettes) + " LIMIT ?2 OFFSET ?1");
-  diskettes_->Bind(static_cast<std::int64_t>(first)).Bind(static_cast<std::int64_t>(count));
+void IndexReader::LimitDiskettes(const DisketteKey& first, const std::optional<DisketteKey>& end) {
+  std::string sql = kDiskettes;
+  sql.insert(sql.rfind(" ORDER BY"), end ? " AND (i.path, i.member) >= (?, ?) AND (i.path, i.member) < (?, ?)"
+                                         : " AND (i.path, i.member) >= (?, ?)");
+  try {
+    diskettes_ = std::make_unique<Statement>(db_->handle(), sql);
+    diskettes_->Bind(first.first).Bind(first.second);
+    if (end) diskettes_->Bind(end->first).Bind(end->second);
+  } catch (const IndexError& error) {
+    Rethrow(*db_, error);
+  }
 }
 
 void IndexReader::FilterNames(NameFilter filter) {
@@ -160,7 +178,7 @@ bool IndexReader::NextDiskette(IndexDiskette& d) {
     listed_->Reset();
     entries_open_ = listed_open_ = false;
     if (!diskettes_->Step()) return false;
-    d.image_id = row.Int(0);
+    d.image_id = image_id_ = row.Int(0);
     Assign(row, 1, d.image_path);
     Assign(row, 2, d.member);
     Assign(row, 3, d.volume_name);
@@ -204,6 +222,18 @@ void IndexReader::ReadContents(IndexEntry& e) {
     contents_->Bind(e.id);
     if (contents_->Step()) ReadContentsFrom(*contents_, 0, e);
     contents_->Reset();
+  } catch (const IndexError& error) {
+    Rethrow(*db_, error);
+  }
+}
+
+std::optional<std::string_view> IndexReader::EntryNames() {
+  if (!names_) return std::nullopt;
+  try {
+    names_->Reset();
+    names_->Bind(image_id_);
+    if (!names_->Step() || names_->IsNull(0)) return std::nullopt;
+    return names_->Blob(0);
   } catch (const IndexError& error) {
     Rethrow(*db_, error);
   }

@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "index/sqlite_database.h"
 
@@ -74,12 +76,14 @@ class IndexReader {
   using NameFilter = std::function<bool(std::string_view short_name, std::string_view long_name)>;
   void FilterNames(NameFilter filter);
 
-  // How many diskettes NextDiskette gives in all.
-  std::uint64_t DisketteCount();
-  // Only the diskettes from the `first` (0 for the first) on, `count` of them: parts of one index
-  // read side by side, each through a reader of its own (and in a snapshot of its own). Set before
-  // the first NextDiskette.
-  void LimitDiskettes(std::uint64_t first, std::uint64_t count);
+  // The first image of every run of `every` in catalogue order, by path and member: the starts of
+  // parts of one index, of `every` diskettes at most, read side by side, each through a reader of
+  // its own (and in a snapshot of its own). None for an index of no image.
+  using DisketteKey = std::pair<std::string, std::string>;
+  std::vector<DisketteKey> DisketteStarts(std::uint64_t every);
+  // Only the diskettes from `first` on, up to `end` (none: to the last) and without it. Set before
+  // the first NextDiskette, and again after the last of a part, to read the next one.
+  void LimitDiskettes(const DisketteKey& first, const std::optional<DisketteKey>& end);
 
   // The next diskette into `diskette` (its strings reused); false after the last.
   bool NextDiskette(IndexDiskette& diskette);
@@ -90,6 +94,11 @@ class IndexReader {
   // Use one of the two for a diskette, not both.
   bool NextListedEntry(IndexEntry& entry);
   void ReadContents(IndexEntry& entry);
+  // The packed short and long names of every entry of the diskette NextDiskette gave last (see
+  // entry_names.h), valid until the next call; none when the index does not hold them (an older
+  // schema, or a diskette with no file system). A search by name reads them first, and the
+  // entries only of a diskette where some name matches.
+  std::optional<std::string_view> EntryNames();
 
  private:
   bool Step(Statement& statement, bool& open);
@@ -100,7 +109,8 @@ class IndexReader {
 
   NameFilter name_filter_;
   std::unique_ptr<Database> db_;
-  std::unique_ptr<Statement> diskettes_, entries_, listed_, contents_;
+  std::unique_ptr<Statement> diskettes_, entries_, listed_, contents_, names_;
+  std::int64_t image_id_ = 0;
   bool entries_open_ = false, listed_open_ = false;
 };
 

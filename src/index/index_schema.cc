@@ -6,18 +6,49 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
+#include "index/entry_names.h"
 #include "index/index_lock.h"
 #include "posix/path_parts.h"
 
 namespace diskcat::index {
 namespace {
 
-// Migration N takes a database of user_version N-1 to N. Never edit one that has shipped: add
-// the next.
-constexpr std::array<std::string_view, kSchemaVersion> kMigrations = {
-    R"sql(
+// Every diskette's entry names packed in one value (entry_names.h), from the entries an older
+// index already holds.
+void PackStoredNames(Database& db) {
+  Statement entries(db.handle(),
+                    "SELECT image_id, short_name, coalesce(long_name, '') FROM entries "
+                    "WHERE image_id IN (SELECT id FROM images) ORDER BY image_id, id");
+  Statement insert(db.handle(), "INSERT INTO entry_names (image_id, names) VALUES (?, ?)");
+  EntryNamesPacker packer;
+  std::optional<std::int64_t> image;
+  const auto flush = [&] {
+    if (image) insert.Bind(*image).BindBlob(packer.packed()).Run();
+    packer.Clear();
+  };
+  while (entries.Step()) {
+    if (entries.Int(0) != image) {
+      flush();
+      image = entries.Int(0);
+    }
+    packer.Add(entries.View(1), entries.View(2));
+  }
+  flush();
+  db.Execute("INSERT INTO entry_names (image_id, names) SELECT image_id, x'' FROM diskettes "
+             "WHERE image_id NOT IN (SELECT image_id FROM entry_names)");
+}
+
+// Migration N takes a database of user_version N-1 to N: its SQL, then what it fills in. Never
+// edit one that has shipped: add the next.
+struct Migration {
+  std::string_view sql;
+  void (*fill)(Database& db);
+};
+constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
+    {R"sql(
 CREATE TABLE images (
   id INTEGER PRIMARY KEY,
   path TEXT NOT NULL,
@@ -83,7 +114,15 @@ CREATE INDEX entries_image ON entries (image_id);
 CREATE INDEX entries_sha256 ON entries (sha256);
 CREATE INDEX entries_md5 ON entries (md5);
 )sql",
-};
+     nullptr},
+    {R"sql(
+CREATE TABLE entry_names (
+  image_id INTEGER PRIMARY KEY REFERENCES images (id) ON DELETE CASCADE,
+  names BLOB NOT NULL
+);
+)sql",
+     PackStoredNames},
+}};
 
 
 // What a file that exists must be before SQLite touches it.
@@ -106,7 +145,9 @@ void Migrate(Database& db) {
   db.Execute("BEGIN IMMEDIATE");
   try {
     for (std::int64_t next = version + 1; next <= kSchemaVersion; ++next) {
-      db.Execute(kMigrations[static_cast<std::size_t>(next - 1)]);
+      const Migration& migration = kMigrations[static_cast<std::size_t>(next - 1)];
+      db.Execute(migration.sql);
+      if (migration.fill != nullptr) migration.fill(db);
     }
     db.Execute("PRAGMA application_id = " + std::to_string(kApplicationId));
     db.Execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));

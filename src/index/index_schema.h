@@ -12,7 +12,7 @@ namespace diskcat::index {
 
 // "DCIX": the application id every diskcat index carries.
 inline constexpr std::int64_t kApplicationId = 0x44434958;
-inline constexpr std::int64_t kSchemaVersion = 1;
+inline constexpr std::int64_t kSchemaVersion = 2;
 
 // Throws IndexError when the open database is no diskcat index, has a newer schema than this
 // program knows, or is damaged. A database that holds nothing at all passes: an index whose

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "index/entry_names.h"
+
 namespace diskcat::index {
 namespace {
 
@@ -44,6 +46,7 @@ IndexWriter::IndexWriter(const std::string& path)
       insert_image_(index_.db->handle(), kInsertImage),
       insert_diskette_(index_.db->handle(), kInsertDiskette),
       insert_entry_(index_.db->handle(), kInsertEntry),
+      insert_names_(index_.db->handle(), "INSERT INTO entry_names (image_id, names) VALUES (?, ?)"),
       found_(index_.db->handle(), "UPDATE images SET missing = 0 WHERE path = ? AND member = ? AND missing <> 0"),
       mark_missing_(index_.db->handle(), "UPDATE images SET missing = 1 WHERE path = ? AND member = ?") {
   Statement all(index_.db->handle(),
@@ -123,6 +126,9 @@ void IndexWriter::Write(const ImageRow& row) {
     insert_entry_.Bind(Maybe(e.digests, &Digests::sha1)).Bind(Maybe(e.digests, &Digests::sha256));
     insert_entry_.Bind(e.type).Bind(e.damaged_sectors).Bind(e.chain_faults).Run();
   }
+  EntryNamesPacker names;
+  for (const EntryRow& e : record->entries) names.Add(e.short_name, e.long_name.value_or(""));
+  insert_names_.Bind(id).BindBlob(names.packed()).Run();
 }
 
 void IndexWriter::SettleUnseen(const std::vector<std::string>& roots, const std::set<ImageKey>& seen, bool prune) {

@@ -73,7 +73,7 @@ class IndexWriter {
   OpenedIndex index_;
   std::map<ImageKey, StoredImage> stored_;
   bool in_batch_ = false;
-  Statement begin_, commit_, delete_image_, insert_image_, insert_diskette_, insert_entry_, found_, mark_missing_;
+  Statement begin_, commit_, delete_image_, insert_image_, insert_diskette_, insert_entry_, insert_names_, found_, mark_missing_;
 };
 
 }  // namespace diskcat::index

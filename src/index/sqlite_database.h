@@ -41,6 +41,7 @@ class Statement {
   Statement& Bind(const char* text) { return Bind(std::string_view(text)); }
   Statement& Bind(const std::optional<std::string>& text);
   Statement& BindNull();
+  Statement& BindBlob(std::string_view bytes);
   // True while a row is there to read.
   bool Step();
   // Runs a statement that returns no rows, then resets it.
@@ -51,6 +52,8 @@ class Statement {
   std::string Text(int column) const;
   // The column's text, valid until the next Step or Reset.
   std::string_view View(int column) const;
+  // The column's bytes as they are stored, valid as long as View's.
+  std::string_view Blob(int column) const;
   bool IsNull(int column) const { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
 
  private:

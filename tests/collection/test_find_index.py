@@ -8,13 +8,15 @@ import hashlib
 import io
 import json
 import os
+import shutil
+import sqlite3
 import subprocess
 import unittest
 import xml.etree.ElementTree as ET
 import zlib
 
 import collection as c
-from test_index import fiwalk_files
+from test_index import SCHEMA_VERSION, fiwalk_files, rows
 from test_scan import ENV, Box, first_sector_of, scan
 
 HELLO, GAME = b"hello, world\r\n", b"MZ" + bytes(range(256)) * 8
@@ -215,6 +217,56 @@ class Exports(unittest.TestCase):
         self.assertEqual(ours, {entry for entry in theirs if entry[0] != "SECRET.TXT"})
         status, out, err = c.find("--format=dfxml", "--deleted", "--volume=WORK", "*", self.box.index)
         self.assertIn("<alloc>0</alloc>", out)
+
+
+class PackedNames(unittest.TestCase):
+    """Each diskette's entry names packed in one value, read before its entries: the same answers
+    from an index of the first schema, read as it is and then brought up to date by a scan, and
+    from one whose packed values are damaged."""
+
+    SEARCHES = [["*"], ["*.TXT"], ["a long*"], ["SAVES\\*"], ["\\README.TXT"], ["--volume=W*", "*"], ["--deleted", "σ*"],
+                ["--hidden", "S*"], ["--damaged", "T*"], ["--hash=" + hashlib.sha1(HELLO).hexdigest(), "*"],
+                ["--format=csv", "R*"], ["--duplicates", "*"], ["--volumes"], ["NOTHERE.*"]]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.box = shelf(ForTheClass(cls))
+        cls.answers = [c.find(*args, cls.box.index) for args in cls.SEARCHES]
+
+    def answer_the_same(self, index):
+        for args, expected in zip(self.SEARCHES, self.answers):
+            with self.subTest(index=os.path.basename(index), args=args):
+                status, out, err = c.find(*args, index)
+                self.assertEqual(status, expected[0], err)
+                self.assertEqual(out.replace(index, self.box.index), expected[1])
+
+    def copy_with(self, name, *statements):
+        path = self.box.path(name)
+        shutil.copy(self.box.index, path)
+        db = sqlite3.connect(path)
+        for statement in statements:
+            db.execute(statement)
+        db.commit()
+        db.close()
+        return path
+
+    def test_an_index_of_the_first_schema_answers_the_same_before_and_after_a_scan_brings_it_up_to_date(self):
+        self.assertEqual(rows(self.box.index, "SELECT count(*) FROM entry_names"), [(4,)])
+        first = self.copy_with("first.db", "DROP TABLE entry_names", "PRAGMA user_version = 1")
+        self.answer_the_same(first)
+        status, _, err = scan("--tree", "--index=" + first, "-o", self.box.path("again.cat"), self.box.images)
+        self.assertIn(status, (0, 1), err)
+        self.assertEqual(rows(first, "PRAGMA user_version"), [(SCHEMA_VERSION,)])
+        packed = "SELECT image_id, names FROM entry_names ORDER BY image_id"
+        self.assertEqual(rows(first, packed), rows(self.box.index, packed))
+        self.answer_the_same(first)
+
+    def test_a_damaged_packed_value_hides_no_entry(self):
+        cut = self.copy_with("cut.db", "UPDATE entry_names SET names = substr(names, 1, length(names) - 1)")
+        self.answer_the_same(cut)
+        overrun = self.copy_with("overrun.db", "UPDATE entry_names SET names = names || x'7f41'",
+                                 "UPDATE entry_names SET names = 'not names' WHERE image_id = 1")
+        self.answer_the_same(overrun)
 
 
 if __name__ == "__main__":

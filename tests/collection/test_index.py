@@ -23,7 +23,7 @@ import hashlib
 import collection as c
 from test_scan import DISKCAT_SCAN, ENV, Box, blocks, first_sector_of, image_disk_of, report, scan
 
-SCHEMA_VERSION = 1
+SCHEMA_VERSION = 2
 
 
 def rows(index, sql, *args):
@@ -534,7 +534,7 @@ class Refusals(unittest.TestCase):
             c.write(path, bytes(data))
 
         cases = [(not_sqlite, "not a diskcat index"), (other_database, "not a diskcat index"),
-                 (newer, "its schema is version 99, newer than this program knows (1)"),
+                 (newer, "its schema is version 99, newer than this program knows (%d)" % SCHEMA_VERSION),
                  (read_only, "read-only"), (damaged, "damaged")]
         for make, message in cases:
             with self.subTest(make.__name__):

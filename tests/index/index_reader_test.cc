@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "index/entry_names.h"
 #include "index/index_writer.h"
 #include "support/temp_directory.h"
 
@@ -43,26 +44,34 @@ DisketteRecord RecordOf(std::vector<EntryRow> entries) {
   return record;
 }
 
-// Images written out of path order; a failed one that is catalogued under no name.
+ImageRow Catalogued(const std::string& path, const std::string& member, std::uint64_t inode, const std::string& volume,
+                    const DisketteRecord& record) {
+  ImageRow row;
+  row.file = {path, member, 1474560, 1000, 1, inode};
+  row.outcome = "catalogued";
+  row.read_name = row.volume_name = volume;
+  row.listing = "lines\r\n";
+  row.record = &record;
+  return row;
+}
+
+// An image that is catalogued under no name, then the commit.
+void WriteFailedAndCommit(IndexWriter& writer, const std::string& path) {
+  ImageRow failed;
+  failed.file = {path, "", 10, 1000, 1, 99};
+  failed.outcome = "unreadable";
+  writer.Write(failed);
+  writer.Commit();
+}
+
+// Images written out of path order; a failed one.
 void WriteIndex() {
   IndexWriter writer("i.db");
   const DisketteRecord b = RecordOf({File("\\", "B.TXT"), File("\\SUB", "HID.SYS", 0x22)});
   const DisketteRecord a = RecordOf({File("\\", "Z.TXT"), File("\\", "A.TXT")});
-  std::uint64_t inode = 1;
-  for (const auto& [path, record] : {std::pair{"/box/b.img", &b}, std::pair{"/box/a.img", &a}}) {
-    ImageRow row;
-    row.file = {path, "", 1474560, 1000, 1, inode++};
-    row.outcome = "catalogued";
-    row.read_name = row.volume_name = std::string("DISK_") + path[5];
-    row.listing = "lines\r\n";
-    row.record = record;
-    writer.Write(row);
-  }
-  ImageRow failed;
-  failed.file = {"/box/0.img", "", 10, 1000, 1, 9};
-  failed.outcome = "unreadable";
-  writer.Write(failed);
-  writer.Commit();
+  writer.Write(Catalogued("/box/b.img", "", 1, "DISK_b", b));
+  writer.Write(Catalogued("/box/a.img", "", 2, "DISK_a", a));
+  WriteFailedAndCommit(writer, "/box/0.img");
 }
 
 std::string Refusal(const std::string& path) {
@@ -92,6 +101,74 @@ TEST_F(IndexReaderTest, GivesDiskettesInPathOrderAndEachOnesEntriesAsWritten) {
                       "\\SUB HID.SYS hidden " + sha1 + " ASCII text"}));
   IndexEntry e;
   EXPECT_FALSE(reader.NextEntry(e));
+}
+
+// Diskettes out of path order, two of them members of one archive, and a failed image between
+// them: "[VOLUME] path member" of each in catalogue order.
+std::vector<std::string> WriteParts() {
+  IndexWriter writer("i.db");
+  const DisketteRecord record = RecordOf({File("\\", "A.TXT")});
+  const std::pair<const char*, const char*> images[] = {{"/box/f.img", ""}, {"/box/set.zip", "2.img"}, {"/box/b.img", ""},
+                                                        {"/box/set.zip", "1.img"}, {"/box/d.img", ""}, {"/box/a.img", ""},
+                                                        {"/box/e.img", ""}};
+  std::uint64_t inode = 1;
+  for (const auto& [path, member] : images) {
+    ++inode;
+    writer.Write(Catalogued(path, member, inode, "V" + std::to_string(inode), record));
+  }
+  WriteFailedAndCommit(writer, "/box/c.img");
+  return {"[V7] /box/a.img ", "[V4] /box/b.img ", "[V6] /box/d.img ", "[V8] /box/e.img ", "[V2] /box/f.img ",
+          "[V5] /box/set.zip 1.img", "[V3] /box/set.zip 2.img"};
+}
+
+TEST_F(IndexReaderTest, PartsFromTheStartsGiveEveryDisketteOnceInCatalogueOrder) {
+  const std::vector<std::string> all = WriteParts();
+  for (const std::uint64_t every : {1, 2, 3, 8, 100}) {
+    IndexReader index("i.db");
+    const std::vector<IndexReader::DisketteKey> starts = index.DisketteStarts(every);
+    EXPECT_EQ(starts.size(), (all.size() + 1 + every - 1) / every) << every;  // the failed image counted
+    IndexReader parts("i.db");  // one reader for every part, as a search's thread has
+    std::vector<std::string> seen;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      parts.LimitDiskettes(starts[k], k + 1 < starts.size() ? std::optional(starts[k + 1]) : std::nullopt);
+      std::uint64_t in_part = 0;
+      for (IndexDiskette d; parts.NextDiskette(d); ++in_part) {
+        seen.push_back("[" + d.volume_name + "] " + d.image_path + " " + d.member);
+      }
+      EXPECT_LE(in_part, every);
+    }
+    EXPECT_EQ(seen, all) << every;
+  }
+}
+
+TEST_F(IndexReaderTest, EachDisketteHasItsEntriesNamesPackedUnlessTheSchemaIsTheFirst) {
+  {
+    DisketteRecord record = RecordOf({File("\\", "Z.TXT"), File("\\SUB", "LONG~1.TXT")});
+    record.entries[1].long_name = "A long name.txt";
+    IndexWriter writer("i.db");
+    writer.Write(Catalogued("/box/a.img", "", 1, "DISK", record));
+    writer.Commit();
+  }
+  EntryNamesPacker expected;
+  expected.Add("Z.TXT", "");
+  expected.Add("LONG~1.TXT", "A long name.txt");
+  {
+    IndexReader reader("i.db");
+    IndexDiskette d;
+    ASSERT_TRUE(reader.NextDiskette(d));
+    EXPECT_EQ(reader.EntryNames(), std::optional<std::string_view>(expected.packed()));
+  }
+  {
+    Database db("i.db", Database::Mode::kReadWrite);
+    db.Execute("DROP TABLE entry_names");
+    db.Execute("PRAGMA user_version = 1");
+  }
+  IndexReader reader("i.db");
+  IndexDiskette d;
+  ASSERT_TRUE(reader.NextDiskette(d));
+  EXPECT_EQ(reader.EntryNames(), std::nullopt);
+  IndexEntry e;
+  EXPECT_TRUE(reader.NextListedEntry(e));
 }
 
 TEST_F(IndexReaderTest, NeverChangesTheFileNorWaitsForAScanThatHoldsIt) {
@@ -155,7 +232,7 @@ TEST_F(IndexReaderTest, RefusesWhatTheWriterRefuses) {
   }
   EXPECT_EQ(Refusal("text.cat"), "not a diskcat index (not an SQLite database)");
   EXPECT_EQ(Refusal("other.db"), "not a diskcat index");
-  EXPECT_EQ(Refusal("i.db"), "its schema is version 99, newer than this program knows (1)");
+  EXPECT_EQ(Refusal("i.db"), "its schema is version 99, newer than this program knows (2)");
   EXPECT_EQ(Refusal("missing.db"), "No such file or directory");
   EXPECT_EQ(Refusal("."), "not a regular file");
 }
