@@ -168,6 +168,7 @@ DisketteShape ShapeOfImage(std::uint64_t bytes) {
 std::vector<std::uint8_t> TrackCells(const std::string& raw, const DisketteShape& shape, unsigned cylinder,
                                      unsigned head, const std::vector<Fault>& faults, unsigned revolution) {
   CellWriter out(shape.density);
+  out.cells().reserve(TrackCellCount(shape) + 64);
   const bool mfm = shape.density == Density::kMfm;
   const std::uint8_t gap = mfm ? 0x4E : 0xFF;
   out.Byte(gap, mfm ? 80 : 40);
@@ -221,7 +222,45 @@ std::vector<std::vector<double>> TrackFlux(const std::string& raw, const Diskett
   return revolutions;
 }
 
+namespace {
+
+// The suites write one capture in two containers one after the other (an SCP file and the same
+// inside gzip; a folder of streams and a stream named from it): the last capture of each kind
+// is kept, so that the second container costs no second encoding. The encoding is a function
+// of its inputs alone, so what is kept is what would be made again.
+template <typename Capture>
+class LastCapture {
+ public:
+  template <typename Make>
+  const Capture& Get(const std::string& raw, const DisketteShape& shape, const FluxOptions& options, Make make) {
+    if (!made_ || raw_ != raw || !(shape_ == shape) || !(options_ == options)) {
+      made_ = false;
+      capture_ = make();
+      raw_ = raw, shape_ = shape, options_ = options, made_ = true;
+    }
+    return capture_;
+  }
+
+ private:
+  bool made_ = false;
+  std::string raw_;
+  DisketteShape shape_;
+  FluxOptions options_;
+  Capture capture_;
+};
+
+std::string EncodeScp(const std::string& raw, const DisketteShape& shape, const FluxOptions& options);
+
+}  // namespace
+
 std::string WriteScp(const std::string& raw, const DisketteShape& shape, const FluxOptions& options) {
+  thread_local LastCapture<std::string> last;
+  return last.Get(raw, shape, options, [&] { return EncodeScp(raw, shape, options); });
+}
+
+namespace {
+
+std::string EncodeScp(const std::string& raw, const DisketteShape& shape, const FluxOptions& options) {
   std::string out = "SCP";
   out += {0x19, 0x04, static_cast<char>(options.revolutions), 0, static_cast<char>(shape.cylinders * 2 - 1), 0x01, 0,
           static_cast<char>(shape.heads == 1 ? 1 : 0), 0};
@@ -260,6 +299,8 @@ std::string WriteScp(const std::string& raw, const DisketteShape& shape, const F
   Set32(out, 0x0C, sum);
   return out;
 }
+
+}  // namespace
 
 std::string WriteHfe(const std::string& raw, const DisketteShape& shape, const FluxOptions& options, int version) {
   std::string out(512, '\xFF');
@@ -371,11 +412,20 @@ std::string KryoFluxStream(const std::vector<std::vector<double>>& revolutions, 
 
 void WriteKryoFlux(const std::string& raw, const DisketteShape& shape, const FluxOptions& options,
                    const std::string& folder) {
+  thread_local LastCapture<std::vector<std::string>> last;
+  const std::vector<std::string>& streams = last.Get(raw, shape, options, [&] {
+    std::vector<std::string> made;
+    for (unsigned c = 0; c < shape.cylinders; ++c) {
+      for (unsigned h = 0; h < shape.heads; ++h) made.push_back(KryoFluxStream(TrackFlux(raw, shape, c, h, options)));
+    }
+    return made;
+  });
+  std::size_t next = 0;
   for (unsigned c = 0; c < shape.cylinders; ++c) {
     for (unsigned h = 0; h < shape.heads; ++h) {
       char name[64];
       std::snprintf(name, sizeof name, "/track%02u.%u.raw", c, h);
-      std::ofstream(folder + name, std::ios::binary) << KryoFluxStream(TrackFlux(raw, shape, c, h, options));
+      std::ofstream(folder + name, std::ios::binary) << streams[next++];
     }
   }
 }

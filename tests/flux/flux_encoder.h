@@ -33,6 +33,7 @@ struct DisketteShape {
   unsigned rpm = 300;
   Density density = Density::kMfm;
   unsigned gap3 = 84;
+  bool operator==(const DisketteShape&) const = default;
 };
 
 // The usual shape of a raw image of `bytes` (160 KB to 1.44 MB).
@@ -47,6 +48,7 @@ enum class FaultKind {
 struct Fault {
   FaultKind kind;
   unsigned cylinder, head, sector;  // sector numbered from 1
+  bool operator==(const Fault&) const = default;
 };
 
 struct FluxOptions {
@@ -56,6 +58,7 @@ struct FluxOptions {
   double index_shift = 0;       // the index pulse this fraction of a revolution later
   std::vector<Fault> faults;
   std::uint32_t seed = 1;
+  bool operator==(const FluxOptions&) const = default;
 };
 
 // One track as cells (1 = a flux transition), the first cell at the index pulse.
