@@ -282,6 +282,58 @@ class Report(unittest.TestCase):
                 WebDriverWait(self.driver, WAIT).until(lambda d: sorted(order()) == sorted(expected))
         self.assertEqual("No diskette matches.", self.driver.find_element(By.ID, "diskette-pager").text)
 
+    def order(self):
+        return self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#diskette-list .diskette .volume')).map(v => v.textContent)")
+
+    def list_view(self):
+        """The list's order, its filter's text and the heading's sorted column, as shown."""
+        return self.driver.execute_script(
+            "var sorted = document.querySelector('#diskette-heading button[aria-sort]');"
+            "return [document.getElementById('diskette-filter').value,"
+            "        sorted ? sorted.textContent + ' ' + sorted.getAttribute('aria-sort') : '']") + [self.order()]
+
+    def wait_for_view(self, expected):
+        try:
+            WebDriverWait(self.driver, WAIT).until(lambda d: self.list_view() == expected)
+        except Exception:
+            self.assertEqual(expected, self.list_view())
+
+    def test_the_address_keeps_the_lists_sort_and_filter(self):
+        odd = "<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]"
+        self.open()
+        heading = {b.text: b for b in self.driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button")}
+        heading["Bytes used"].click()
+        box = self.driver.find_element(By.ID, "diskette-filter")
+        box.send_keys("*S")
+        shown = ["*S", "Bytes used descending", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]"]]
+        self.wait_for_view(shown)
+        self.assertTrue(self.driver.current_url.endswith("#sort=-bytes&filter=*S"), self.driver.current_url)
+        kept = self.driver.current_url
+        self.driver.get("about:blank")
+        self.driver.get(kept)
+        self.wait_for_view(shown)
+        # Shared links, written by hand; a part left out is the page's first view.
+        cases = [
+            ("#sort=files", ["", "Files ascending", ["BOX.CAT: [BLANK]", odd, "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]"]]),
+            ("#filter=%3Cb%3E", ["<b>", "", [odd]]),
+            ("#sort=-name&filter=a", ["a", "Diskette descending", ["BOX.CAT: [GAMES]", "BOX.CAT: [BLANK]", odd]]),
+            ("#sort=nosuch&filter=", ["", "", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", "BOX.CAT: [BLANK]", odd]]),
+        ]
+        for fragment, expected in cases:
+            with self.subTest(fragment):
+                self.open(fragment)
+                self.wait_for_view(expected)
+        # A hit's place joins the list's view in the address; as catalogued, the order leaves it.
+        self.open("#search=fifth.txt&sort=-files&filter=s")
+        self.wait_for_hits([("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP\\FOUR\\FIVE\\FIFTH.TXT")])
+        self.driver.find_element(By.CSS_SELECTOR, "#hits td.path a").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))
+        WebDriverWait(self.driver, WAIT).until(lambda d: "&sort=" in d.current_url)
+        self.assertRegex(self.driver.current_url, r"#search=fifth\.txt&at=0-\d+&sort=-files&filter=s$")
+        self.driver.find_element(By.ID, "catalogue-order").click()
+        self.assertTrue(self.driver.current_url.endswith("#search=fifth.txt&filter=s"), self.driver.current_url)
+
     def test_words_agree_with_their_numbers(self):
         self.open("#search=evil.txt")
         self.wait_for_hits([("<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]", "EVIL.TXT")])
@@ -383,6 +435,13 @@ class IndexReport(unittest.TestCase):
         self.assertEqual(["1 diskette: undamaged", "1 diskette: damaged"], damage)
         driver.find_element(By.ID, "damaged-only").click()
         WebDriverWait(driver, WAIT).until(lambda d: [v.text for v in d.find_elements(By.CSS_SELECTOR, "#diskette-list .volume")] == ["[HURT]"])
+        # The address keeps that filter too.
+        self.assertTrue(driver.current_url.endswith("#damaged=1"), driver.current_url)
+        kept = driver.current_url
+        driver.get("about:blank")
+        driver.get(kept)
+        WebDriverWait(driver, WAIT).until(lambda d: [v.text for v in d.find_elements(By.CSS_SELECTOR, "#diskette-list .volume")] == ["[HURT]"])
+        self.assertTrue(driver.find_element(By.ID, "damaged-only").is_selected())
 
 
 if __name__ == "__main__":
