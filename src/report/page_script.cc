@@ -208,25 +208,28 @@ const char kPageScript[] = R"JS((function () {
     return row;
   }
   function noteItem(text, depth) { var li = make("li", "note", text); li.style.setProperty("--depth", depth); return li; }
+  // A file's hashes (and damage) on a line of their own under its row, always shown, starting
+  // where its name starts.
   function hashesOf(e, depth) {
-    var box = make("div", "hashes"), info = e[5], lines = [];
+    var line = make("div", "hashes"), info = e[5];
     [["CRC32", "c"], ["MD5", "m"], ["SHA-1", "s"], ["SHA-256", "h"]].forEach(function (pair) {
-      if (info[pair[1]]) lines.push(pair[0] + " " + info[pair[1]]);
+      if (!info[pair[1]]) return;
+      var hash = line.appendChild(make("span", "hash"));
+      hash.appendChild(make("span", "hash-kind", pair[0] + " "));
+      hash.appendChild(document.createTextNode(info[pair[1]]));
     });
-    if (info.d) lines.push("damaged: " + info.d);
-    box.textContent = lines.length ? lines.join("\n") : "no hashes";
-    box.style.setProperty("--depth", depth);
-    return box;
+    if (info.d) line.appendChild(make("span", "hash damaged", "damaged: " + info.d));
+    if (!line.firstChild) line.appendChild(make("span", "note", "no hashes"));
+    line.style.setProperty("--depth", depth);
+    return line;
   }
   function entryItem(d, di, k, depth) {
     var e = d.e[k], item = make("li"), typed = !!e[5];
     item.id = "entry-" + di + "-" + k;
     if (e[3] >= 0) {
-      if (!typed) { item.className = "file"; item.appendChild(entryRow("div", e, depth, false)); return item; }
-      var file = make("details", "file");
-      file.appendChild(entryRow("summary", e, depth, true));
-      file.appendChild(hashesOf(e, depth));
-      item.appendChild(file);
+      item.className = "file";
+      item.appendChild(entryRow("div", e, depth, typed));
+      if (typed) item.appendChild(hashesOf(e, depth));
       return item;
     }
     var own = directoryIndex(d)[upper(pathOf(d, e))];

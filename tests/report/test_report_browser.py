@@ -8,7 +8,9 @@ import shutil
 import subprocess
 import tempfile
 import sys
+import struct
 import unittest
+import zlib
 from urllib.parse import quote
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -384,7 +386,11 @@ class IndexReport(unittest.TestCase):
         images = os.path.join(cls.work, "images")
         os.mkdir(images)
         cls.hello = b"hello, world\n"
-        good = c.make_diskette(os.path.join(images, "good.img"), "GOOD", [("HELLO.TXT", cls.hello, "1993-04-05 06:07")])
+        # A picture, whose type libmagic tells at length.
+        picture = (b"BM" + struct.pack("<IHHI", 58, 0, 0, 54) + struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 24, 0, 4, 2835, 2835, 0, 0)
+                   + b"\xff\x00\x00\x00")
+        good = c.make_diskette(os.path.join(images, "good.img"), "GOOD", [("HELLO.TXT", cls.hello, "1993-04-05 06:07"),
+                                                                          ("PICTURE.BMP", picture, "1993-04-05 06:08")])
         shutil.copy(good, os.path.join(images, "spare.img"))
         # Cut short inside BIG.DAT, which lies after SMALL.TXT at the start of the data area.
         hurt = c.read(c.make_diskette(os.path.join(cls.work, "hurt.img"), "HURT",
@@ -417,18 +423,33 @@ class IndexReport(unittest.TestCase):
         self.assertEqual(os.path.join(self.work, "images", "spare.img"), about["Copy"])
         self.assertRegex(about["Serial number"], r"^[0-9A-F]{4}-[0-9A-F]{4}$")
         self.assertEqual("FAT12", about["File system"])
-        hello = good.find_element(By.CSS_SELECTOR, "details.file")
-        self.assertIn("ASCII text", hello.find_element(By.CSS_SELECTOR, ".type").text)
-        hello.find_element(By.TAG_NAME, "summary").click()
+        files = {li.find_element(By.CSS_SELECTOR, ".name").text: li for li in good.find_elements(By.CSS_SELECTOR, "li.file")}
+        hello = files["HELLO.TXT"]
+        # Each file's type is in its row, whole however long; its hashes on the line under it, with
+        # nothing to click, starting where its name starts.
+        types = {name: driver.execute_script(
+            "var t = arguments[0].querySelector('.row .type'); return [t.textContent, t.scrollWidth <= t.clientWidth]", li)
+            for name, li in files.items()}
+        self.assertIn("ASCII text", types["HELLO.TXT"][0])
+        self.assertIn("PC bitmap", types["PICTURE.BMP"][0])
+        self.assertEqual([True, True], [whole for _, whole in types.values()], types)
         hashes = hello.find_element(By.CSS_SELECTOR, ".hashes")
-        WebDriverWait(driver, WAIT).until(lambda d: hashes.is_displayed())
-        self.assertIn("MD5 " + hashlib.md5(self.hello).hexdigest(), hashes.text)
-        self.assertIn("SHA-256 " + hashlib.sha256(self.hello).hexdigest(), hashes.text)
+        self.assertTrue(hashes.is_displayed())
+        self.assertEqual(["CRC32 %08x" % zlib.crc32(self.hello), "MD5 " + hashlib.md5(self.hello).hexdigest(),
+                          "SHA-1 " + hashlib.sha1(self.hello).hexdigest(), "SHA-256 " + hashlib.sha256(self.hello).hexdigest()],
+                         [h.get_attribute("textContent") for h in hashes.find_elements(By.CSS_SELECTOR, ".hash")])
+        starts = driver.execute_script(
+            "var name = arguments[0].querySelector('.row .name'), hash = arguments[0].querySelector('.hash');"
+            "return [name.getBoundingClientRect().left + parseFloat(getComputedStyle(name).paddingLeft),"
+            "        hash.getBoundingClientRect().left]", hello)
+        self.assertAlmostEqual(starts[0], starts[1], delta=0.5)
         hurt = rows["[HURT]"]
         hurt.find_element(By.TAG_NAME, "summary").click()
-        WebDriverWait(driver, WAIT).until(lambda d: hurt.find_elements(By.CSS_SELECTOR, "details.file"))
+        WebDriverWait(driver, WAIT).until(lambda d: hurt.find_elements(By.CSS_SELECTOR, "li.file"))
         marked = [row.find_element(By.CSS_SELECTOR, ".name").text for row in hurt.find_elements(By.CSS_SELECTOR, ".row.damaged")]
         self.assertEqual(["BIG.DAT"], marked)
+        big = hurt.find_element(By.CSS_SELECTOR, "li.file:has(.row.damaged) .hashes .damaged")
+        self.assertRegex(big.get_attribute("textContent"), r"^damaged: sectors \d")
         driver.save_screenshot(os.path.join(SHOTS or self.work, "index.png"))
         self.assertEqual("Most common file types", driver.find_element(By.CSS_SELECTOR, "#picture-kinds figcaption").text)
         damage = [t.get_attribute("textContent") for t in driver.find_elements(By.CSS_SELECTOR, "#picture-damage rect title")]
