@@ -98,11 +98,15 @@ class Report(unittest.TestCase):
     def shot(self, name):
         self.driver.save_screenshot(os.path.join(SHOTS or self.work, name + ".png"))
 
-    def wait_for_hits(self, expected):
+    def wait_until_shown(self, expected, shown):
+        """Waits until shown() is expected; else fails, showing how they differ."""
         try:
-            WebDriverWait(self.driver, WAIT).until(lambda d: self.hits() == expected)
+            WebDriverWait(self.driver, WAIT).until(lambda d: shown() == expected)
         except Exception:
-            self.assertEqual(expected, self.hits())
+            self.assertEqual(expected, shown())
+
+    def wait_for_hits(self, expected):
+        self.wait_until_shown(expected, self.hits)
 
     def test_the_page_loads_with_no_console_error_and_fetches_nothing(self):
         self.open()
@@ -296,10 +300,7 @@ class Report(unittest.TestCase):
             "        sorted ? sorted.textContent + ' ' + sorted.getAttribute('aria-sort') : '']") + [self.order()]
 
     def wait_for_view(self, expected):
-        try:
-            WebDriverWait(self.driver, WAIT).until(lambda d: self.list_view() == expected)
-        except Exception:
-            self.assertEqual(expected, self.list_view())
+        self.wait_until_shown(expected, self.list_view)
 
     def test_the_address_keeps_the_lists_sort_and_filter(self):
         odd = "<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]"
