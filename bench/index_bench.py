@@ -42,8 +42,8 @@ def best(command, before=None):
     return min(r[0] for r in results), max(r[1] for r in results)
 
 
-def make_images(folder):
-    """1,000 images: the same tree of 40 files (text and binary, 1 to 60 KB, some in a
+def make_images(folder, count=IMAGES):
+    """`count` images: the same tree of 40 files (text and binary, 1 to 60 KB, some in a
     subdirectory), each image with its own label and its own bytes in every file."""
     base = os.path.join(folder, "base.img")
     subprocess.run(["mformat", "-C", "-f", "1440", "-v", "BASE", "-i", base, "::"], check=True, env=ENV)
@@ -64,14 +64,14 @@ def make_images(folder):
     root = data.index(b"BASE       \x08")
     images = os.path.join(folder, "images")
     os.mkdir(images)
-    for n in range(IMAGES):
+    for n in range(count):
         label = b"DISK%07d" % n
         data[43:54] = label
         data[root:root + 11] = label
         # Each image's files differ from every other's: a stamp every 4 KB of the data area.
         for at in range(data_start + 512 * 8, len(data) - 16, 4096):
             data[at:at + 8] = n.to_bytes(8, "little")
-        with open(os.path.join(images, "img%04d.img" % n), "wb") as f:
+        with open(os.path.join(images, "img%05d.img" % n), "wb") as f:
             f.write(data)
     return images
 
