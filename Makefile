@@ -25,27 +25,36 @@ configure: deps
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
 # Every suite on the release build, the unit suites again under the sanitizers, and the fuzzers on
-# their fixed inputs. The end-to-end tests spend their time in the pauses diskcat makes on screen,
-# not on a processor, so the sanitizer build, its suites and the fuzzers run beside them. Each
+# their fixed inputs. Once the release build is done, four lines of work run side by side: the
+# release suites, the end-to-end suites (which spend their time in the pauses diskcat makes on
+# screen, not on a processor), the sanitizer build and then its suites, and the fuzzers' build
+# and replay. The two builds run at a lower priority, so that the suites, whose waits have
+# deadlines, get a processor first and the builds take up whatever the suites leave idle. Each
 # stage's time is added to $(TIMES), which is shown at the end (and by `make bench`).
 TIMES ?= $(BUILD)/stage-times
 STAGE = scripts/stage.sh $(TIMES)
+BACKGROUND = nice -n 10
 test: deps
 	@mkdir -p $(BUILD) && rm -f $(TIMES)
 	@$(STAGE) "configure" $(MAKE) --no-print-directory configure
 	@$(STAGE) "release build" cmake --build $(BUILD) -j $(JOBS)
-	@$(STAGE) "release suites but end-to-end" sh -c "cd $(BUILD) && $(CTEST) -j $(JOBS) -LE '^e2e$$'"
-	@$(MAKE) --no-print-directory -j 2 --output-sync=recurse e2e-suites sanitizer-and-fuzz-suites
+	@$(MAKE) --no-print-directory -j 4 --output-sync=recurse release-suites e2e-suites \
+	  sanitizer-suites fuzz-suites
 	@echo "== where the time went"; cat $(TIMES)
 
-.PHONY: e2e-suites sanitizer-and-fuzz-suites
-e2e-suites:
-	@$(STAGE) "end-to-end suites (beside the rest)" sh -c "cd $(BUILD) && $(CTEST) -j $(E2E_JOBS) -L '^e2e$$'"
+.PHONY: release-suites e2e-suites sanitizer-suites fuzz-suites
+release-suites:
+	@$(STAGE) "release suites but end-to-end" sh -c "cd $(BUILD) && $(CTEST) -j $(JOBS) -LE '^e2e$$'"
 
-sanitizer-and-fuzz-suites:
-	@$(STAGE) "sanitizer build" $(MAKE) --no-print-directory unit-asan-build
+e2e-suites:
+	@$(STAGE) "end-to-end suites" sh -c "cd $(BUILD) && $(CTEST) -j $(E2E_JOBS) -L '^e2e$$'"
+
+sanitizer-suites:
+	@$(STAGE) "sanitizer build (lower priority)" $(BACKGROUND) $(MAKE) --no-print-directory unit-asan-build
 	@$(STAGE) "sanitizer unit suites" $(MAKE) --no-print-directory unit-asan-suites
-	@$(STAGE) "fuzzers: build and replay" $(MAKE) --no-print-directory fuzz-replay
+
+fuzz-suites:
+	@$(STAGE) "fuzzers: build and replay (lower priority)" $(BACKGROUND) $(MAKE) --no-print-directory fuzz-replay
 
 # The unit suites under AddressSanitizer and UndefinedBehaviorSanitizer, in a build of their own.
 # Left out there: the test that uses up every file descriptor, because the sanitizer's own type

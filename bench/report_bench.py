@@ -2,7 +2,8 @@
 """Measures diskcat-report's page for a collection of 20,000 diskettes of 30 entries in headless
 Chromium. Targets: the file under 40 MB; loaded and answering a search taken from its address
 within 3 s; a search typed into the box shown within 0.2 s. Also timed: a hit's place in its
-tree opened from the address, and the list sorted by bytes.
+tree opened from the address, the list sorted by bytes, and the list sorted and filtered from
+the address.
 
 The catalogue is made of listings like diskcat's (`dir A: /s` trees: a bracketed name, a root
 with two subdirectories, file lines with some long names, the summary lines), CR LF. Each
@@ -69,7 +70,7 @@ def main():
         size = os.path.getsize(page)
         driver = browser.start()
         try:
-            loads, typed, shown, places, sorts = [], [], [], [], []
+            loads, typed, shown, places, sorts, views = [], [], [], [], [], []
             for _ in range(RUNS):
                 driver.get("about:blank")
                 begun = time.perf_counter()
@@ -96,6 +97,13 @@ def main():
                 button.click()
                 WebDriverWait(driver, 30).until(lambda d: d.find_elements(By.CSS_SELECTOR, "#diskette-heading button[aria-sort]"))
                 sorts.append(time.perf_counter() - begun)
+                driver.get("about:blank")
+                begun = time.perf_counter()
+                driver.get(browser.file_url(page, "#sort=-bytes&filter=DISK1*"))
+                WebDriverWait(driver, 30).until(lambda d: d.execute_script(
+                    "return !!(window.diskcatTimings && window.diskcatTimings.ready)"))
+                views.append(time.perf_counter() - begun)
+                assert driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button[aria-sort=descending]")
         finally:
             browser.stop(driver)
         print("report of %d diskettes of %d entries: written in %.2f s, %.1f MB (target under %.0f MB): %s" % (
@@ -107,6 +115,7 @@ def main():
         print("  typing a pattern key by key, as the driver sees it, per pattern: best %.3f s" % min(typed))
         print("  loaded with a hit's place in its tree from the address, opened and in view: best %.2f s" % min(places))
         print("  the list of %d diskettes sorted by bytes and its first page shown: best %.3f s" % (DISKETTES, min(sorts)))
+        print("  loaded with the list sorted and filtered from the address, first page shown: best %.2f s" % min(views))
     finally:
         shutil.rmtree(work, True)
 

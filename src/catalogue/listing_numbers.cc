@@ -5,7 +5,7 @@
 namespace diskcat::catalogue {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -16,7 +16,7 @@ bool TakeGroupedNumber(std::string_view& text, std::uint64_t* value) {
   bool grouped = false;
   for (; length < text.size(); ++length) {
     const char c = text[length];
-    if (IsDigit(c)) {
+    if (IsDecimalDigit(c)) {
       if (number > (UINT64_MAX - 9) / 10) return false;
       number = number * 10 + static_cast<std::uint64_t>(c - '0');
       ++digits_in_group;

@@ -98,11 +98,11 @@ std::size_t CfiMoreNeeded(std::span<const std::uint8_t> head) {
   return more;
 }
 
-DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeCfi(file); }
+DecodedContent DecodeCfiEntry(std::vector<std::uint8_t> file) { return DecodeCfi(file); }
 
 }  // namespace
 
-const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeEntry, nullptr, nullptr, CfiMoreNeeded};
+const ImageFormat kCfiImage = {"CFI", IsCfi, DecodeCfiEntry, nullptr, nullptr, CfiMoreNeeded};
 
 DecodedImage DecodeCfi(const std::vector<std::uint8_t>& file) {
   std::vector<std::uint8_t> raw;

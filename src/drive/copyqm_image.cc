@@ -10,7 +10,7 @@
 namespace diskcat::drive {
 namespace {
 
-constexpr std::size_t kHeaderBytes = 133;
+constexpr std::size_t kCopyQmHeaderBytes = 133;
 constexpr std::size_t kSectorBytesAt = 3, kPerTrackAt = 0x10, kHeadsAt = 0x12, kCommentBytesAt = 0x6F;
 constexpr std::size_t kCrcAt = 0x5C, kUsedCylindersAt = 0x5A, kCylindersAt = 0x5B, kChecksumAt = 0x84;
 constexpr std::int32_t kLongestBlock = 0x7FFF;
@@ -54,12 +54,12 @@ Stream ReadStream(std::span<const std::uint8_t> file, std::size_t start) {
 // the whole sectors the file holds before the cut; empty, with `file` left as it is, when the file
 // is not cut inside its stream.
 std::optional<std::uint64_t> MendCut(std::vector<std::uint8_t>& file) {
-  if (file.size() < kHeaderBytes) return std::nullopt;
+  if (file.size() < kCopyQmHeaderBytes) return std::nullopt;
   const std::uint64_t sector_bytes = U16At(file, kSectorBytesAt);
   const std::uint64_t track_bytes = sector_bytes * U16At(file, kPerTrackAt) * U16At(file, kHeadsAt);
   const std::uint64_t used = track_bytes * file[kUsedCylindersAt], full = track_bytes * file[kCylindersAt];
   if (sector_bytes == 0 || full > kMaxImageBytes) return std::nullopt;
-  const std::size_t start = kHeaderBytes + U16At(file, kCommentBytesAt);
+  const std::size_t start = kCopyQmHeaderBytes + U16At(file, kCommentBytesAt);
   if (start > file.size()) return std::nullopt;
   Stream stream = ReadStream(file, start);
   if (stream.bytes >= used || stream.bytes >= full) return std::nullopt;
@@ -75,11 +75,11 @@ std::optional<std::uint64_t> MendCut(std::vector<std::uint8_t>& file) {
   // No CRC of the sectors: the cut took them away. The checksum byte makes the header sum to zero.
   std::fill_n(file.begin() + kCrcAt, 4, 0);
   file[kChecksumAt] = 0;
-  file[kChecksumAt] = static_cast<std::uint8_t>(-std::accumulate(file.begin(), file.begin() + kHeaderBytes, 0u));
+  file[kChecksumAt] = static_cast<std::uint8_t>(-std::accumulate(file.begin(), file.begin() + kCopyQmHeaderBytes, 0u));
   return held;
 }
 
-DecodedContent Decode(std::vector<std::uint8_t> file) {
+DecodedContent DecodeCopyQm(std::vector<std::uint8_t> file) {
   const std::optional<std::uint64_t> held = MendCut(file);
   DecodedImage image = DecodeWithLibdsk("copyqm", file);
   if (held) {
@@ -90,6 +90,6 @@ DecodedContent Decode(std::vector<std::uint8_t> file) {
 
 }  // namespace
 
-const ImageFormat kCopyQmImage = {"CopyQM", IsCopyQm, Decode};
+const ImageFormat kCopyQmImage = {"CopyQM", IsCopyQm, DecodeCopyQm};
 
 }  // namespace diskcat::drive

@@ -81,7 +81,7 @@ std::optional<std::vector<std::uint8_t>> MendCut(std::span<const std::uint8_t> f
 }
 
 template <bool kExtended>
-DecodedContent Decode(std::vector<std::uint8_t> file) {
+DecodedContent DecodeCpcDsk(std::vector<std::uint8_t> file) {
   const char* type = kExtended ? "edsk" : "dsk";
   if (std::optional<std::vector<std::uint8_t>> mended = MendCut(file, kExtended)) return DecodeWithLibdsk(type, *mended);
   return DecodeWithLibdsk(type, file);
@@ -89,7 +89,7 @@ DecodedContent Decode(std::vector<std::uint8_t> file) {
 
 }  // namespace
 
-const ImageFormat kCpcDskImage = {"CPC DSK", IsCpcDsk, Decode<false>};
-const ImageFormat kExtendedCpcDskImage = {"extended CPC DSK", IsExtendedCpcDsk, Decode<true>};
+const ImageFormat kCpcDskImage = {"CPC DSK", IsCpcDsk, DecodeCpcDsk<false>};
+const ImageFormat kExtendedCpcDskImage = {"extended CPC DSK", IsExtendedCpcDsk, DecodeCpcDsk<true>};
 
 }  // namespace diskcat::drive

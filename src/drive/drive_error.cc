@@ -28,6 +28,8 @@ std::string Message(DriveFault fault, DriveAccess access) {
 DriveError::DriveError(DriveFault fault, DriveAccess access)
     : std::runtime_error(Message(fault, access)), fault_(fault) {}
 
+void FailGenerally() { throw DriveError(DriveFault::kGeneralFailure); }
+
 DriveFault FaultFromErrno(int err) {
   switch (err) {
     case ENOENT:

@@ -29,6 +29,9 @@ class DriveError : public std::runtime_error {
   DriveFault fault_;
 };
 
+// Throws the general failure DOS reports for a structure that makes no sense.
+[[noreturn]] void FailGenerally();
+
 // The fault an errno value from opening, reading or writing the drive stands for.
 DriveFault FaultFromErrno(int err);
 

@@ -74,11 +74,11 @@ bool IsGzip(std::span<const std::uint8_t> head, std::uint64_t) {
   return head.size() >= 2 && head[0] == 0x1F && head[1] == 0x8B;
 }
 
-DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return Gunzip(file, kMaxImageBytes); }
+DecodedContent DecodeGzipEntry(std::vector<std::uint8_t> file) { return Gunzip(file, kMaxImageBytes); }
 
 }  // namespace
 
-const ImageFormat kGzipImage = {"gzip", IsGzip, DecodeEntry};
+const ImageFormat kGzipImage = {"gzip", IsGzip, DecodeGzipEntry};
 
 // Twice through the stream: first to learn its size, holding nothing but a small buffer, then into
 // an image of exactly that size. Growing the image as it came would hold up to twice the cap (the

@@ -12,7 +12,6 @@
 namespace diskcat::drive {
 namespace {
 
-[[noreturn]] void Damaged() { throw DriveError(DriveFault::kGeneralFailure); }
 
 constexpr std::uint8_t kHeaderEnd = 0x1A;
 constexpr std::uint8_t kCylinderMapFlag = 0x80;
@@ -26,7 +25,7 @@ bool IsImageDisk(std::span<const std::uint8_t> head, std::uint64_t) {
 }
 
 std::uint32_t SizeOfCode(std::uint8_t code) {
-  if (code > 6) Damaged();
+  if (code > 6) FailGenerally();
   return 128u << code;
 }
 
@@ -35,7 +34,7 @@ bool ReadSector(ByteReader& in, RecordedSector& sector) {
   const auto type = in.Take(1);
   if (!type) return false;
   const std::uint8_t kind = (*type)[0];
-  if (kind > kLastSectorType) Damaged();
+  if (kind > kLastSectorType) FailGenerally();
   if (kind == 0) return true;
   // 1 data, 3 deleted data, 5 data error, 7 deleted data error; the even ones compressed.
   const bool compressed = kind % 2 == 0;
@@ -59,7 +58,7 @@ std::optional<std::vector<std::uint32_t>> SectorSizes(ByteReader& in, std::uint8
   std::vector<std::uint32_t> sizes(count);
   for (std::size_t i = 0; i < count; ++i) {
     sizes[i] = U16At(*table, 2 * i);
-    if (sizes[i] == 0 || sizes[i] > 0x4000) Damaged();
+    if (sizes[i] == 0 || sizes[i] > 0x4000) FailGenerally();
   }
   return sizes;
 }
@@ -71,7 +70,7 @@ bool ReadTrack(ByteReader& in, std::vector<RecordedSector>& sectors) {
   const std::uint8_t mode = (*header)[0], cylinder = (*header)[1], head_byte = (*header)[2];
   const std::uint8_t count = (*header)[3], size_code = (*header)[4];
   const std::uint8_t head = head_byte & 0x3F;
-  if (mode > kLastMode || head > 1) Damaged();
+  if (mode > kLastMode || head > 1) FailGenerally();
   const auto numbers = in.Take(count);
   if (!numbers) return false;
   if ((head_byte & kCylinderMapFlag) != 0 && !in.Take(count)) return false;
@@ -90,15 +89,15 @@ bool ReadTrack(ByteReader& in, std::vector<RecordedSector>& sectors) {
   return true;
 }
 
-DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeImageDisk(std::move(file)); }
+DecodedContent DecodeImageDiskEntry(std::vector<std::uint8_t> file) { return DecodeImageDisk(std::move(file)); }
 
 }  // namespace
 
-const ImageFormat kImageDiskImage = {"ImageDisk", IsImageDisk, DecodeEntry};
+const ImageFormat kImageDiskImage = {"ImageDisk", IsImageDisk, DecodeImageDiskEntry};
 
 DecodedImage DecodeImageDisk(std::vector<std::uint8_t> file) {
   ByteReader in(file);
-  if (!IsImageDisk(file, file.size()) || !in.SkipPast(kHeaderEnd)) Damaged();
+  if (!IsImageDisk(file, file.size()) || !in.SkipPast(kHeaderEnd)) FailGenerally();
   std::vector<RecordedSector> sectors;
   while (!in.AtEnd() && ReadTrack(in, sectors)) {
   }

@@ -16,9 +16,8 @@
 namespace diskcat::drive {
 namespace {
 
-[[noreturn]] void Damaged() { throw DriveError(DriveFault::kGeneralFailure); }
 
-constexpr std::size_t kHeaderBytes = 12;
+constexpr std::size_t kTelediskHeaderBytes = 12;
 constexpr std::size_t kCommentHeaderBytes = 10;
 constexpr std::uint8_t kCommentFlag = 0x80;
 constexpr std::uint8_t kEndOfImage = 0xFF;
@@ -67,17 +66,17 @@ void ExpandRuns(std::span<const std::uint8_t> runs, std::uint32_t size, std::vec
   const std::size_t start = out.size();
   std::size_t at = 0;
   while (at < runs.size()) {
-    if (runs.size() - at < 2) Damaged();
+    if (runs.size() - at < 2) FailGenerally();
     const std::size_t kind = runs[at], count = runs[at + 1];
     at += 2;
     const std::size_t stored = kind == 0 ? count : 2 * kind;
     const std::size_t produced = kind == 0 ? count : 2 * kind * count;
-    if (runs.size() - at < stored || out.size() - start + produced > size) Damaged();
+    if (runs.size() - at < stored || out.size() - start + produced > size) FailGenerally();
     const std::span<const std::uint8_t> piece = runs.subspan(at, stored);
     for (std::size_t n = 0; n < (kind == 0 ? 1 : count); ++n) out.insert(out.end(), piece.begin(), piece.end());
     at += stored;
   }
-  if (out.size() - start != size) Damaged();
+  if (out.size() - start != size) FailGenerally();
 }
 
 class ImageReader {
@@ -86,12 +85,12 @@ class ImageReader {
 
   void ReadComment() {
     const auto header = in_.Take(kCommentHeaderBytes);
-    if (!header) Damaged();
+    if (!header) FailGenerally();
     const std::size_t length = U16At(*header, 2);
     const auto text = in_.Take(length);
-    if (!text) Damaged();
+    if (!text) FailGenerally();
     // The check covers the comment header after its own CRC, and the text, which follows it.
-    if (Crc::Of({header->data() + 2, kCommentHeaderBytes - 2 + length}) != U16At(*header, 0)) Damaged();
+    if (Crc::Of({header->data() + 2, kCommentHeaderBytes - 2 + length}) != U16At(*header, 0)) FailGenerally();
   }
 
   // Every track up to the end of the image or the cut.
@@ -99,9 +98,9 @@ class ImageReader {
     for (std::size_t tracks = 0;; ++tracks) {
       const auto track = in_.Take(4);
       if (!track || (*track)[0] == kEndOfImage) return;
-      if (tracks == kMaxTracks || (Crc::Of(track->first(3)) & 0xFF) != (*track)[3]) Damaged();
+      if (tracks == kMaxTracks || (Crc::Of(track->first(3)) & 0xFF) != (*track)[3]) FailGenerally();
       const std::uint8_t head = (*track)[2] & 0x7F;  // the top bit marks a single-density track
-      if (head > 1) Damaged();
+      if (head > 1) FailGenerally();
       for (unsigned n = 0; n < (*track)[0]; ++n) {
         if (!ReadSector((*track)[1], head)) return;
       }
@@ -116,7 +115,7 @@ class ImageReader {
   bool ReadSector(std::uint8_t cylinder, std::uint8_t head) {
     const auto id = in_.Take(6);
     if (!id) return false;
-    if ((*id)[3] > kLastSizeCode || sectors_.size() == kMaxSectors) Damaged();
+    if ((*id)[3] > kLastSizeCode || sectors_.size() == kMaxSectors) FailGenerally();
     Sector sector;
     sector.recorded.cylinder = cylinder;
     sector.recorded.head = head;
@@ -136,18 +135,18 @@ class ImageReader {
   bool ReadData(Sector& sector) {
     const auto length = in_.TakeU16();
     if (!length) return false;
-    if (*length == 0) Damaged();
+    if (*length == 0) FailGenerally();
     const auto block = in_.Take(*length);
     if (!block) return false;
     const std::span<const std::uint8_t> content = block->subspan(1);
     RecordedSector& recorded = sector.recorded;
     switch ((*block)[0]) {
       case 0:  // the bytes as they are
-        if (content.size() != recorded.size) Damaged();
+        if (content.size() != recorded.size) FailGenerally();
         recorded.at = static_cast<std::uint32_t>(in_.OffsetOf(content));
         return true;
       case 1:  // a 16-bit count of one 2-byte pattern
-        if (content.size() != 4 || 2 * U16At(content, 0) != recorded.size) Damaged();
+        if (content.size() != 4 || 2 * U16At(content, 0) != recorded.size) FailGenerally();
         if (content[2] == content[3]) {
           recorded.filled = true;
           recorded.fill = content[2];
@@ -161,13 +160,13 @@ class ImageReader {
         Expand(sector, [&] { ExpandRuns(content, recorded.size, expanded_); });
         return true;
       default:
-        Damaged();
+        FailGenerally();
     }
   }
 
   template <typename Fill>
   void Expand(Sector& sector, Fill fill) {
-    if (expanded_.size() + sector.recorded.size > kMaxExpandedBytes) Damaged();
+    if (expanded_.size() + sector.recorded.size > kMaxExpandedBytes) FailGenerally();
     sector.expanded = true;
     sector.recorded.at = static_cast<std::uint32_t>(expanded_.size());
     fill();
@@ -198,18 +197,18 @@ class ImageReader {
 
 // The stream of records after the header: the file itself, or what its packed part unpacks to.
 std::vector<std::uint8_t> RecordStream(std::vector<std::uint8_t> file, std::size_t& start) {
-  if (file.size() < kHeaderBytes) Damaged();
+  if (file.size() < kTelediskHeaderBytes) FailGenerally();
   const bool normal = file[0] == 'T' && file[1] == 'D';
   const bool advanced = file[0] == 't' && file[1] == 'd';
-  if ((!normal && !advanced) || file[2] != 0) Damaged();
-  if (Crc::Of({file.data(), 10}) != U16At(file, 10)) Damaged();
+  if ((!normal && !advanced) || file[2] != 0) FailGenerally();
+  if (Crc::Of({file.data(), 10}) != U16At(file, 10)) FailGenerally();
   if (normal) {
-    start = kHeaderBytes;
+    start = kTelediskHeaderBytes;
     return file;
   }
-  if (file[4] < kFirstLzhufVersion) Damaged();
+  if (file[4] < kFirstLzhufVersion) FailGenerally();
   start = 0;
-  return InflateTeledisk(std::span(file).subspan(kHeaderBytes), kMaxStreamBytes);
+  return InflateTeledisk(std::span(file).subspan(kTelediskHeaderBytes), kMaxStreamBytes);
 }
 
 bool IsTeledisk(std::span<const std::uint8_t> head, std::uint64_t) {
@@ -218,14 +217,14 @@ bool IsTeledisk(std::span<const std::uint8_t> head, std::uint64_t) {
   return (head[0] == 'T' && head[1] == 'D') || (head[0] == 't' && head[1] == 'd');
 }
 
-DecodedContent DecodeEntry(std::vector<std::uint8_t> file) { return DecodeTeledisk(std::move(file)); }
+DecodedContent DecodeTelediskEntry(std::vector<std::uint8_t> file) { return DecodeTeledisk(std::move(file)); }
 
 }  // namespace
 
-const ImageFormat kTelediskImage = {"Teledisk", IsTeledisk, DecodeEntry};
+const ImageFormat kTelediskImage = {"Teledisk", IsTeledisk, DecodeTelediskEntry};
 
 DecodedImage DecodeTeledisk(std::vector<std::uint8_t> file) {
-  const bool has_comment = file.size() >= kHeaderBytes && (file[7] & kCommentFlag) != 0;
+  const bool has_comment = file.size() >= kTelediskHeaderBytes && (file[7] & kCommentFlag) != 0;
   std::size_t start = 0;
   std::vector<std::uint8_t> stream = RecordStream(std::move(file), start);
   ImageReader reader(stream, start);
@@ -233,7 +232,7 @@ DecodedImage DecodeTeledisk(std::vector<std::uint8_t> file) {
   reader.ReadTracks();
   // The expanded sectors go after the stream, so that every sector points into one buffer.
   const std::size_t expanded_base = stream.size();
-  if (expanded_base + reader.expanded().size() > UINT32_MAX) Damaged();
+  if (expanded_base + reader.expanded().size() > UINT32_MAX) FailGenerally();
   std::vector<RecordedSector> sectors;
   sectors.reserve(reader.sectors().size());
   for (Sector& sector : reader.sectors()) {

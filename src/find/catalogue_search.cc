@@ -26,16 +26,10 @@
 #include "posix/failure.h"
 #include "text/shown_file_name.h"
 #include "find/printed_hits.h"
+#include "find/search_ranges.h"
 #include "posix/unique_fd.h"
 
 namespace diskcat::find {
-namespace {
-
-constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
-// Each range is large enough to be worth handing to a thread.
-constexpr std::uint64_t kRangeBytes = 4 << 20;
-
-}  // namespace
 
 CatalogueSearch::CatalogueSearch(const FindOptions& options, HitSink& sink, std::FILE* errors)
     : CatalogueSearch(options, SplitPathPattern(PatternToCp437(options.pattern)), sink, errors) {}

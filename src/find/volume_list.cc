@@ -19,15 +19,12 @@
 #include "find/listing_tally.h"
 #include "index/collection_door.h"
 #include "find/range_tallies.h"
+#include "find/search_ranges.h"
 #include "find/volume_line.h"
 #include "posix/failure.h"
 
 namespace diskcat::find {
 namespace {
-
-constexpr int kFound = 0, kNotFound = 1, kTrouble = 2;
-// As the search's ranges: each large enough to be worth handing to a thread.
-constexpr std::uint64_t kRangeBytes = 4 << 20;
 
 struct Diskette {
   std::string volume;  // code page 437

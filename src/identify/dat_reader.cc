@@ -165,7 +165,7 @@ posix::UniqueFd OpenDat(const std::string& path) {
 
 const posix::SandboxRole kDatReaderRole("dat-reader", RunDatReader);
 
-DatFile ReadDat(const std::string& path) {
+DatFile ReadDat(const std::string& path, const std::function<void()>& reader_started) {
   const posix::UniqueFd dat_fd = OpenDat(path);
   int reply[2];
   if (::pipe2(reply, O_CLOEXEC) != 0) Refuse(posix::ErrorOf(errno, path));
@@ -179,6 +179,7 @@ DatFile ReadDat(const std::string& path) {
   posix::SandboxProcess reader(request);
   if (reader.start_error() != 0) Refuse(path, "cannot start the DAT reader: " + posix::ErrorOf(reader.start_error()).Reason());
   reply_write.reset();  // the role holds the only writing end: its end is the pipe's end
+  if (reader_started) reader_started();
 
   DatFile dat;
   dat.path = path;

@@ -4,6 +4,7 @@
 // itself down. The role reads the DAT on its standard input and sends back what it found
 // (dat_protocol.h), which is checked again here: the role's output is no more trusted than the DAT.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -21,8 +22,9 @@ class DatRefused : public std::runtime_error {
 // The largest DAT read: far beyond the largest sets collectors hold.
 inline constexpr std::uint64_t kLargestDatBytes = 256ull << 20;
 
-// Reads the DAT at `path`; throws DatRefused.
-DatFile ReadDat(const std::string& path);
+// Reads the DAT at `path`; throws DatRefused. `reader_started`, when given, is called once the
+// role runs and before its answer is read: the moment a test kills the parser at.
+DatFile ReadDat(const std::string& path, const std::function<void()>& reader_started = {});
 
 // The role; diskcat-identify calls posix::RunRoleIfRequested first in main.
 extern const posix::SandboxRole kDatReaderRole;

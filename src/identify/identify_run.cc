@@ -1,6 +1,9 @@
 #include "identify/identify_run.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +11,7 @@
 #include "identify/disk_match.h"
 #include "identify/verdict_text.h"
 #include "index/collection_door.h"
+#include "posix/read.h"
 #include "text/shown_file_name.h"
 
 namespace diskcat::identify {
@@ -15,6 +19,19 @@ namespace {
 
 constexpr int kDone = 0, kFailed = 2;
 constexpr char kProgram[] = "diskcat-identify";
+
+// The test hook for a parser killed while it parses: once each DAT's reader runs, say so on
+// standard error and wait for a byte on standard input before reading its answer.
+std::function<void()> ParserStepOf(std::FILE* errors) {
+  const char* steps = std::getenv("DISKCAT_IDENTIFY_TEST_STEPS");
+  if (steps == nullptr || std::strcmp(steps, "1") != 0) return {};
+  return [errors] {
+    std::fprintf(errors, "%s: parsing\n", kProgram);
+    std::fflush(errors);
+    char byte;
+    if (posix::ReadFull(0, &byte, 1) != 1) std::_Exit(3);
+  };
+}
 
 std::string FilePath(const index::IndexEntry& entry) {
   std::string path = entry.directory == "\\" ? "" : entry.directory.substr(1) + "\\";
@@ -64,7 +81,8 @@ int RunIdentify(const IdentifyOptions& options, std::FILE* out, std::FILE* error
   }
   std::vector<DatFile> dats;
   try {
-    for (const std::string& path : options.dats) dats.push_back(ReadDat(path));
+    const std::function<void()> parser_step = ParserStepOf(errors);
+    for (const std::string& path : options.dats) dats.push_back(ReadDat(path, parser_step));
     Identify(*collection->index, dats, options.summary, out);
   } catch (const DatRefused& refusal) {
     std::fprintf(errors, "%s: %s\n", kProgram, text::ShownFileName(refusal.what()).c_str());

@@ -33,14 +33,13 @@ constexpr const char* kContentColumns = ", crc32, md5, sha1, sha256, type, damag
 constexpr const char* kContents =
     "SELECT crc32, md5, sha1, sha256, type, damaged_sectors, chain_faults FROM entries WHERE id = ?";
 
-[[noreturn]] void Refuse(const std::string& why) { throw IndexError(why); }
 
 int PrimaryCode(const Database& db) { return sqlite3_errcode(db.handle()) & 0xFF; }
 
 // SQLite's words for a file that is damaged, said the way the writer says them.
 [[noreturn]] void Rethrow(const Database& db, const IndexError& error) {
   const int code = PrimaryCode(db);
-  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) Refuse(std::string("damaged: ") + error.what());
+  if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw IndexError(std::string("damaged: ") + error.what());
   throw error;
 }
 
@@ -96,12 +95,12 @@ IndexReader::IndexReader(const std::string& path) {
   ConfigureOnce();
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) throw IndexError(posix::ErrorOf(errno, path));
-  if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
+  if (!S_ISREG(info.st_mode)) throw IndexError("not a regular file");
   db_ = OpenChecked(path);
   sqlite3_busy_timeout(db_->handle(), 5000);
   try {
     const std::int64_t version = db_->Number("PRAGMA user_version");
-    if (version == 0) Refuse("not a diskcat index (it holds nothing: its making was cut short)");
+    if (version == 0) throw IndexError("not a diskcat index (it holds nothing: its making was cut short)");
     // One read transaction: every row from the same snapshot, whatever a scan commits meanwhile.
     db_->Execute("BEGIN");
     diskettes_ = std::make_unique<Statement>(db_->handle(), kDiskettes);

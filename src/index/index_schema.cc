@@ -124,21 +124,19 @@ CREATE TABLE entry_names (
      PackStoredNames},
 }};
 
-[[noreturn]] void Refuse(const std::string& why) { throw IndexError(why); }
-[[noreturn]] void Refuse(const posix::Error& error) { throw IndexError(error); }
 
 // What a file that exists must be before SQLite touches it.
 void ChecksBeforeOpening(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) Refuse(posix::ErrorOf(errno, path));
+    if (errno != ENOENT) throw IndexError(posix::ErrorOf(errno, path));
     return;
   }
-  if (!S_ISREG(info.st_mode)) Refuse("not a regular file");
+  if (!S_ISREG(info.st_mode)) throw IndexError("not a regular file");
   // Mode bits decide, for root too: an index no one may write stays as it is.
-  if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) Refuse("read-only");
+  if ((info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) throw IndexError("read-only");
   const std::string directory = posix::DirectoryOf(path);
-  if (::access(directory.c_str(), W_OK | X_OK) != 0) Refuse("its folder " + directory + " is read-only");
+  if (::access(directory.c_str(), W_OK | X_OK) != 0) throw IndexError("its folder " + directory + " is read-only");
 }
 
 void Migrate(Database& db) {
@@ -170,16 +168,16 @@ void CheckExisting(Database& db) {
     objects = db.Number("SELECT count(*) FROM sqlite_master");
   } catch (const IndexError& error) {
     const int code = sqlite3_errcode(db.handle()) & 0xFF;
-    if (code == SQLITE_NOTADB) Refuse("not a diskcat index (not an SQLite database)");
-    if (code == SQLITE_CORRUPT) Refuse(std::string("damaged: ") + error.what());
+    if (code == SQLITE_NOTADB) throw IndexError("not a diskcat index (not an SQLite database)");
+    if (code == SQLITE_CORRUPT) throw IndexError(std::string("damaged: ") + error.what());
     throw;
   }
   // A database that holds nothing at all is an index whose making was cut short (its journal mode
   // is set before the schema's transaction): there is nothing in it to keep.
   const bool empty = application == 0 && version == 0 && objects == 0;
-  if (application != kApplicationId && !empty) Refuse("not a diskcat index");
+  if (application != kApplicationId && !empty) throw IndexError("not a diskcat index");
   if (version > kSchemaVersion) {
-    Refuse("its schema is version " + std::to_string(version) + ", newer than this program knows (" +
+    throw IndexError("its schema is version " + std::to_string(version) + ", newer than this program knows (" +
            std::to_string(kSchemaVersion) + ")");
   }
 }
@@ -195,7 +193,7 @@ OpenedIndex OpenIndex(const std::string& path) {
   Database* db = opened.db.get();
   sqlite3_busy_timeout(db->handle(), 5000);
   if (exists) CheckExisting(*db);
-  if (sqlite3_db_readonly(db->handle(), "main") == 1) Refuse("read-only");
+  if (sqlite3_db_readonly(db->handle(), "main") == 1) throw IndexError("read-only");
   db->Execute("PRAGMA journal_mode = WAL");
   db->Execute("PRAGMA synchronous = NORMAL");
   db->Execute("PRAGMA foreign_keys = ON");

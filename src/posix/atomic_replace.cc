@@ -12,20 +12,16 @@
 
 #include "posix/directory_sync.h"
 #include "posix/durability.h"
+#include "posix/path_parts.h"
 
 namespace diskcat::posix {
 namespace {
-
-std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string InDirectory(const std::string& directory, const std::string& name) {
   return directory == "." ? name : directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-std::string TemporaryPrefix(const std::string& target) { return "." + BaseNameOf(target) + ".tmp-"; }
+std::string TemporaryPrefix(const std::string& target) { return "." + std::string(BaseNameOf(target)) + ".tmp-"; }
 
 // The inode number a temporary's name carries, or 0 when `name` is none of `target`'s.
 ino_t InodeInName(std::string_view name, const std::string& prefix) {

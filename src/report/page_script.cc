@@ -126,6 +126,10 @@ const char kPageScript[] = R"JS((function () {
       counted(count, "entry found", "entries found");
     timings.searches.push(performance.now() - begun);
   }
+  // ---- The address holds the view: the search, the entry shown in its tree ("at"), and the
+  // diskette list's order ("sort=bytes", "sort=-bytes" largest first) and filter, so that a reload
+  // or a shared link shows the same. A part left out of a link leaves that part of the view as it is.
+  var place = "";
   function addressParts() {
     var parts = {};
     location.hash.replace(/^#/, "").split("&").forEach(function (part) {
@@ -134,20 +138,42 @@ const char kPageScript[] = R"JS((function () {
     });
     return parts;
   }
+  function decoded(value) { try { return decodeURIComponent(value); } catch (err) { return value; } }
+  function currentAddress() {
+    var parts = [];
+    if (box.value !== "") parts.push("search=" + encodeURIComponent(box.value));
+    if (place !== "") parts.push("at=" + place);
+    if (view.key !== "") parts.push("sort=" + (view.down ? "-" : "") + view.key);
+    if (filterBox.value !== "") parts.push("filter=" + encodeURIComponent(filterBox.value));
+    if (damagedOnly.checked) parts.push("damaged=1");
+    return parts.length > 0 ? "#" + parts.join("&") : location.pathname + location.search;
+  }
+  function keepAddress() { try { history.replaceState(null, "", currentAddress()); } catch (err) { } }
+  // The list's order and filter from the address; whether they changed.
+  function listFromAddress(parts) {
+    var was = [view.key, view.down, filterBox.value, damagedOnly.checked].join("\n");
+    var sort = /^(-?)([a-z]+)$/.exec(parts.sort || "");
+    if (sort && COLUMNS.some(function (column) { return column.key === sort[2]; })) { view.key = sort[2]; view.down = sort[1] === "-"; }
+    if (parts.filter !== undefined) filterBox.value = decoded(parts.filter);
+    if (parts.damaged !== undefined && anyDamageKnown) damagedOnly.checked = parts.damaged === "1";
+    return [view.key, view.down, filterBox.value, damagedOnly.checked].join("\n") !== was;
+  }
   function fromAddress() {
     var parts = addressParts();
     if (parts.search !== undefined) {
-      var text;
-      try { text = decodeURIComponent(parts.search); } catch (err) { text = parts.search; }
+      var text = decoded(parts.search);
       box.value = text;
       if (text !== shownFor) show(text);
     }
+    if (listFromAddress(parts)) { drawHeading(); refilter(); }
     var at = /^(\d+)-(\d+)$/.exec(parts.at || "");
     if (at) reveal(Number(at[1]), Number(at[2]));
+    keepAddress();
   }
   box.addEventListener("input", function () {
     show(box.value);
-    try { history.replaceState(null, "", "#search=" + encodeURIComponent(box.value)); } catch (err) { }
+    place = "";
+    keepAddress();
   });
   window.addEventListener("hashchange", fromAddress);
 
@@ -182,25 +208,28 @@ const char kPageScript[] = R"JS((function () {
     return row;
   }
   function noteItem(text, depth) { var li = make("li", "note", text); li.style.setProperty("--depth", depth); return li; }
+  // A file's hashes (and damage) on a line of their own under its row, always shown, starting
+  // where its name starts.
   function hashesOf(e, depth) {
-    var box = make("div", "hashes"), info = e[5], lines = [];
+    var line = make("div", "hashes"), info = e[5];
     [["CRC32", "c"], ["MD5", "m"], ["SHA-1", "s"], ["SHA-256", "h"]].forEach(function (pair) {
-      if (info[pair[1]]) lines.push(pair[0] + " " + info[pair[1]]);
+      if (!info[pair[1]]) return;
+      var hash = line.appendChild(make("span", "hash"));
+      hash.appendChild(make("span", "hash-kind", pair[0] + " "));
+      hash.appendChild(document.createTextNode(info[pair[1]]));
     });
-    if (info.d) lines.push("damaged: " + info.d);
-    box.textContent = lines.length ? lines.join("\n") : "no hashes";
-    box.style.setProperty("--depth", depth);
-    return box;
+    if (info.d) line.appendChild(make("span", "hash damaged", "damaged: " + info.d));
+    if (!line.firstChild) line.appendChild(make("span", "note", "no hashes"));
+    line.style.setProperty("--depth", depth);
+    return line;
   }
   function entryItem(d, di, k, depth) {
     var e = d.e[k], item = make("li"), typed = !!e[5];
     item.id = "entry-" + di + "-" + k;
     if (e[3] >= 0) {
-      if (!typed) { item.className = "file"; item.appendChild(entryRow("div", e, depth, false)); return item; }
-      var file = make("details", "file");
-      file.appendChild(entryRow("summary", e, depth, true));
-      file.appendChild(hashesOf(e, depth));
-      item.appendChild(file);
+      item.className = "file";
+      item.appendChild(entryRow("div", e, depth, typed));
+      if (typed) item.appendChild(hashesOf(e, depth));
       return item;
     }
     var own = directoryIndex(d)[upper(pathOf(d, e))];
@@ -314,7 +343,7 @@ const char kPageScript[] = R"JS((function () {
     var button = make("button", "", text);
     button.type = "button";
     button.disabled = !enabled;
-    button.addEventListener("click", function () { view.start = start; drawList(); });
+    button.addEventListener("click", function () { view.start = start; drawList(); place = ""; keepAddress(); });
     return button;
   }
   function drawList() {
@@ -348,15 +377,18 @@ const char kPageScript[] = R"JS((function () {
         view.start = 0;
         drawHeading();
         drawList();
+        place = "";
+        keepAddress();
       });
       heading.appendChild(button);
     });
   }
   function refilter() { view.order = null; view.start = 0; drawList(); }
-  filterBox.addEventListener("input", refilter);
-  damagedOnly.addEventListener("change", refilter);
+  function refilterByHand() { refilter(); place = ""; keepAddress(); }
+  filterBox.addEventListener("input", refilterByHand);
+  damagedOnly.addEventListener("change", refilterByHand);
   document.getElementById("catalogue-order").addEventListener("click", function () {
-    view.key = ""; view.down = false; refilter(); drawHeading();
+    view.key = ""; view.down = false; refilterByHand(); drawHeading();
   });
   // The diskette's row on the page, turning to its page of the list (or showing them all) first.
   function rowOf(di) {
@@ -382,9 +414,10 @@ const char kPageScript[] = R"JS((function () {
       if (folder) openFolder(folder);
     }
     Array.prototype.forEach.call(document.querySelectorAll("li.here"), function (li) { li.classList.remove("here"); });
-    var place = document.getElementById("entry-" + di + "-" + k) || item;
-    place.classList.add("here");
-    place.scrollIntoView({ block: "center" });
+    var shown = document.getElementById("entry-" + di + "-" + k) || item;
+    shown.classList.add("here");
+    shown.scrollIntoView({ block: "center" });
+    place = di + "-" + k;
   }
 
   // ---- Duplicates: the groups a hundred at a time, each one's places when it is opened.

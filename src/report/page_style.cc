@@ -59,8 +59,11 @@ ul.tree { list-style: none; padding: 0; margin: 0; }
 .diskette > ul.tree { margin: .2em 0 .6em 1.6em; border-left: 1px solid var(--line); }
 .row { display: grid; grid-template-columns: minmax(20em, 28em) 8em 10.5em minmax(8em, 1fr); gap: 0 1em; padding: .08em .4em;
        white-space: pre; }
-.row.typed { grid-template-columns: minmax(20em, 28em) 8em 10.5em minmax(8em, 1fr) minmax(8em, 1fr); }
+/* An index's rows give the type the room a short name leaves: libmagic's words run long, and wrap
+   in their column rather than being cut. */
+.row.typed { grid-template-columns: minmax(16em, 24em) 8em 10.5em minmax(6em, 1fr) minmax(12em, 2fr); }
 .row > span { overflow: hidden; text-overflow: ellipsis; }
+.row > .type { white-space: normal; overflow-wrap: anywhere; }
 .row .name { padding-left: calc(var(--depth, 0) * var(--indent) + 1.2em); position: relative;
              background: repeating-linear-gradient(to right, transparent 0 .45em, var(--line) .45em calc(.45em + 1px), transparent calc(.45em + 1px) var(--indent))
                          no-repeat 0 0 / calc(var(--depth, 0) * var(--indent)) 100%; }
@@ -69,10 +72,11 @@ details.dir > summary::-webkit-details-marker { display: none; }
 details.dir > summary .name::before { content: "\25B8"; position: absolute; left: calc(var(--depth, 0) * var(--indent)); color: var(--soft); }
 details.dir[open] > summary .name::before { content: "\25BE"; }
 details.dir > summary .name { font-weight: 600; }
-details.file > summary { list-style: none; cursor: pointer; }
-details.file > summary::-webkit-details-marker { display: none; }
-.hashes { padding: .1em .4em .3em calc(var(--depth, 0) * var(--indent) + 2.6em); color: var(--soft); font-size: .85em;
-          font-family: ui-monospace, monospace; white-space: pre-wrap; word-break: break-all; }
+/* The hashes line: its margin in the row's own em, so that it starts where the name does. */
+.hashes { display: flex; flex-wrap: wrap; gap: 0 1.3em; margin: 0 .4em .25em calc(var(--depth, 0) * var(--indent) + 1.6em);
+          color: var(--soft); font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
+.hash { font-size: .8em; overflow-wrap: anywhere; }
+.hash-kind { color: var(--ink); }
 .row:hover { background: #f2f6fb; }
 li.here > .row, li.here > details > summary.row { background: var(--mark); outline: 1px solid #e0c341; }
 .tree .note { padding-left: calc(var(--depth, 0) * var(--indent) + 1.6em); }

@@ -17,7 +17,6 @@
 namespace diskcat::scan {
 namespace {
 
-[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
 
 }  // namespace
 
@@ -33,23 +32,23 @@ RunFile::RunFile(const std::string& path) : path_(path) {
   fd_.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd_ && errno == ENOENT) {
     fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd_) Fail(path, errno);
+    if (!fd_) FailAt(path, errno);
     if (const posix::Error error = posix::SyncDirectoryOf(path); !error.ok()) throw ScanFatal(error.At(path));
   }
-  if (!fd_) Fail(path, errno);
-  if (::fstat(fd_.get(), &status_) != 0) Fail(path, errno);
+  if (!fd_) FailAt(path, errno);
+  if (::fstat(fd_.get(), &status_) != 0) FailAt(path, errno);
   if (!S_ISREG(status_.st_mode)) throw ScanFatal(path + ": not a regular file");
-  if (::access(path.c_str(), W_OK) != 0) Fail(path, errno);
+  if (::access(path.c_str(), W_OK) != 0) FailAt(path, errno);
   // Two scans that add to one run file at once would not see each other's blocks.
   if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) throw ScanFatal(path + ": another diskcat-scan is adding to it");
-    Fail(path, errno);
+    FailAt(path, errno);
   }
   if (const posix::Error problem = catalogue::SettleCatalogue(path); !problem.ok()) throw ScanFatal(problem);
 }
 
 void RunFile::ReadInto(CatalogueIndex& index) {
-  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) Fail(path_, errno);
+  if (::lseek(fd_.get(), 0, SEEK_SET) < 0) FailAt(path_, errno);
   ReadCatalogueInto(fd_.get(), std::nullopt, path_, index, kRunFileOrigin);
 }
 

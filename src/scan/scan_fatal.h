@@ -14,4 +14,7 @@ class ScanFatal : public std::runtime_error {
   explicit ScanFatal(const posix::Error& error) : std::runtime_error(error.Message()) {}
 };
 
+// The scan cannot go on because of what the system said about `path`.
+[[noreturn]] inline void FailAt(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
+
 }  // namespace diskcat::scan

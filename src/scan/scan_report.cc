@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 64 * 1024;
 
-[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
 
 // The descriptor a name like /dev/stdout stands for. Opening the name again would make a new
 // open file, with an offset of its own, and the report would write over what the program
@@ -42,9 +41,9 @@ std::optional<int> DescriptorNamed(std::string_view path) {
 posix::UniqueFd OpenWriteThrough(const std::string& path) {
   posix::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   if (!fd && errno == ENXIO) throw ScanFatal("no program reads the pipe " + path + " for the report");
-  if (!fd) Fail(path, errno);
+  if (!fd) FailAt(path, errno);
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) Fail(path, errno);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) FailAt(path, errno);
   return fd;
 }
 
@@ -76,9 +75,9 @@ ScanReport::ScanReport(const std::string& path) : path_(path) {
   // for a descriptor takes the lines as they come, a descriptor's name through that descriptor.
   if (const std::optional<int> given = DescriptorNamed(path)) {
     stream_.reset(::fcntl(*given, F_DUPFD_CLOEXEC, 3));
-    if (!stream_) Fail(path, errno);
+    if (!stream_) FailAt(path, errno);
     const int flags = ::fcntl(stream_.get(), F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) Fail(path, EBADF);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) FailAt(path, EBADF);
     return;
   }
   const posix::ReplaceTarget target = posix::ResolveReplaceTarget(path);

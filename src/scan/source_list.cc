@@ -126,7 +126,6 @@ class Walk {
   std::set<std::pair<dev_t, ino_t>> open_;
 };
 
-[[noreturn]] void Fail(const std::string& path, int err) { throw ScanFatal(posix::ErrorOf(err, path)); }
 
 }  // namespace
 
@@ -135,10 +134,10 @@ std::vector<Source> ListSources(const std::vector<std::string>& paths) {
   Walk walk(sources);
   for (const std::string& path : paths) {
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0) Fail(path, errno);
+    if (::stat(path.c_str(), &info) != 0) FailAt(path, errno);
     if (S_ISDIR(info.st_mode)) {
       const std::optional<std::string> root = RealPath(path);
-      if (!root) Fail(path, errno);
+      if (!root) FailAt(path, errno);
       walk.Folder(path, *root, 0);
     } else if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
       sources.push_back({path, std::nullopt, {}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -72,6 +73,25 @@ void Child(const std::vector<std::string>& argv, const RunOptions& options, int 
   ::_exit(127);
 }
 
+// Without limits to set, the child is spawned rather than forked: a fork copies the page tables
+// of the whole test process (under the sanitizers, gigabytes of shadow memory) only for exec to
+// throw them away, and that copy was most of what these suites spent.
+pid_t Spawn(const std::vector<std::string>& argv, const RunOptions& options, int in, int out, int err) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
+  if (!options.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  const std::vector<std::string> env = posix::EnvironmentWith(options.env);
+  pid_t pid = -1;
+  const int failed = ::posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, posix::ExecPointers(argv).data(),
+                                    posix::ExecPointers(env).data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(failed);
+  return failed == 0 ? pid : -1;
+}
+
 void FeedInput(int fd, const std::string& input) {
   std::size_t done = 0;
   while (done < input.size()) {
@@ -99,19 +119,24 @@ RunResult Run(const std::vector<std::string>& argv, const RunOptions& options) {
     ADD_FAILURE() << "pipe failed";
   }
   ::signal(SIGPIPE, SIG_IGN);
-  const pid_t pid = ::fork();
-  if (pid == 0) Child(argv, options, in[0], out[1], err[1]);
+  pid_t pid = -1;
+  if (options.file_size_limit || options.address_space_limit) {
+    pid = ::fork();
+    if (pid == 0) Child(argv, options, in[0], out[1], err[1]);
+  } else {
+    pid = Spawn(argv, options, in[0], out[1], err[1]);
+  }
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
   FeedInput(in[1], options.input);
   RunResult result;
   result.timed_out = !Collect(out[0], err[0], result, Now() + options.timeout_seconds);
-  if (result.timed_out) ::kill(pid, SIGKILL);
+  if (result.timed_out && pid > 0) ::kill(pid, SIGKILL);
   ::close(out[0]);
   ::close(err[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (pid > 0) ::waitpid(pid, &status, 0);
   result.signalled = WIFSIGNALED(status);
   result.status = WIFEXITED(status) && !result.timed_out ? WEXITSTATUS(status) : -1;
   return result;

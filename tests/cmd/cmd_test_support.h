@@ -10,6 +10,9 @@
 
 namespace diskcat::cmd::testing {
 
+// What the interpreter says when a structure lies beyond what the image holds.
+inline constexpr const char* kSectorNotFound = "Sector not found reading drive A\r\n";
+
 class TempDir {
  public:
   TempDir();

@@ -9,10 +9,9 @@
 namespace diskcat::cmd::testing {
 namespace {
 
-constexpr const char* kSectorNotFound = "Sector not found reading drive A\r\n";
 
 // A 1.44 MB diskette whose directory DOCS lies in the first data cluster after the root's files.
-std::string Diskette(const TempDir& dir) {
+std::string CutDiskette(const TempDir& dir) {
   const std::string image = MakeWithMkfs(dir, "a.img", 1440, {"-n", "CUT"});
   AddFile(dir, image, "README.TXT", "read me");
   AddDirectory(image, "DOCS");
@@ -22,7 +21,7 @@ std::string Diskette(const TempDir& dir) {
 
 TEST(CutImageTest, TheRootListsWhileItsSectorsAreThereAndASubdirectoryPastTheEndFailsWhenRead) {
   TempDir dir;
-  const std::string image = Diskette(dir);
+  const std::string image = CutDiskette(dir);
   const RunResult whole_root = Interpreter("dir A:", image);
   const RunResult whole_tree = Interpreter("dir A: /s", image);
   ASSERT_EQ(whole_tree.status, 0) << whole_tree.err;
@@ -52,7 +51,7 @@ TEST(CutImageTest, TheRootListsWhileItsSectorsAreThereAndASubdirectoryPastTheEnd
 
 TEST(CutImageTest, ABootSectorClaimingMoreSectorsThanTheImageHoldsStillLists) {
   TempDir dir;
-  const std::string image = Diskette(dir);
+  const std::string image = CutDiskette(dir);
   const RunResult before = Interpreter("dir A:", image);
   SetU16(image, 19, 3000);  // as many as its FAT can hold
   const RunResult after = Interpreter("dir A:", image);

@@ -35,13 +35,13 @@ void SetFat32Entry(const std::string& image, std::uint32_t cluster, std::uint32_
   SetU32(image, LayoutOf(image).fat_offset + 4 * cluster, value);
 }
 
-struct DamageCase {
+struct ImageDamage {
   const char* title;
   std::function<std::string(const TempDir&)> make;  // returns what DISKCAT_DRIVE_A names
   const char* message;
 };
 
-const DamageCase kCases[] = {
+const ImageDamage kImageDamage[] = {
     {"empty file", [](const TempDir& d) { WriteFile(d.File("e.img"), ""); return d.File("e.img"); }, kGeneralFailure},
     {"shorter than a boot sector",
      [](const TempDir& d) { std::string i = Floppy(d); Truncate(i, 300); return i; }, kGeneralFailure},
@@ -130,7 +130,7 @@ const DamageCase kCases[] = {
 };
 
 TEST(DamagedImageTest, OneLineNamingTheCauseAndNoListing) {
-  for (const DamageCase& c : kCases) {
+  for (const ImageDamage& c : kImageDamage) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string drive = c.make(dir);

@@ -41,7 +41,7 @@ void PointC(const std::string& image, std::uint32_t cluster) {
   SetFirstCluster(image, FindRecordFrom(image, DirectoryStart(image, "A/B"), "C          "), cluster);
 }
 
-struct DamageCase {
+struct TreeDamage {
   const char* title;
   bool fat32;
   std::function<void(const std::string& image)> damage;
@@ -52,7 +52,7 @@ struct DamageCase {
 const std::vector<std::string> kAll = {"", "LOOP", "A", "A\\B", "A\\B\\C"};
 const std::vector<std::string> kWithoutC = {"", "LOOP", "A", "A\\B"};
 
-const DamageCase kCases[] = {
+const TreeDamage kTreeDamage[] = {
     {"undamaged", false, [](const std::string&) {}, kAll, 42},
     {"chain that loops back to its first cluster", false,
      [](const std::string& i) { SetFatEntry(i, LoopCluster(i, 2), LoopCluster(i, 0)); }, kAll, 42},
@@ -79,7 +79,7 @@ const DamageCase kCases[] = {
 };
 
 TEST(DamagedTreeTest, ListedAsFarAsItCanBeReadAndNeverEnteredTwice) {
-  for (const DamageCase& c : kCases) {
+  for (const TreeDamage& c : kTreeDamage) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = Tree(dir, c.fat32);

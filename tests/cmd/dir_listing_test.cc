@@ -48,14 +48,14 @@ void ExpectSameEntries(const ParsedListing& ours, const MdirListing& theirs, con
   }
 }
 
-struct ImageCase {
+struct ListingImage {
   const char* title;
   std::function<std::string(const TempDir&)> make;
   std::optional<std::string> label;  // the label the image was made with
   bool has_serial;
 };
 
-const ImageCase kImages[] = {
+const ListingImage kListingImages[] = {
     {"720K FAT12 by mkfs.fat, label with a blank",
      [](const TempDir& d) { return MakeWithMkfs(d, "a.img", 720, {"-n", "MY DISK"}); }, "MY DISK", true},
     {"1.44M FAT12 by mkfs.fat, unlabelled", [](const TempDir& d) { return MakeWithMkfs(d, "b.img", 1440); },
@@ -75,7 +75,7 @@ const ImageCase kImages[] = {
 };
 
 TEST(DirListingTest, SlashAShowsHiddenAndSystemFilesAsMdirADoes) {
-  for (const ImageCase& c : kImages) {
+  for (const ListingImage& c : kListingImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);
@@ -93,7 +93,7 @@ TEST(DirListingTest, SlashAShowsHiddenAndSystemFilesAsMdirADoes) {
 }
 
 TEST(DirListingTest, MatchesMdirOnEveryKindOfImage) {
-  for (const ImageCase& c : kImages) {
+  for (const ListingImage& c : kListingImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);

@@ -46,12 +46,12 @@ const std::vector<std::string> kTreePaths = {"",
                                              "EMPTY",
                                              "MANY"};
 
-struct ImageCase {
+struct TreeImage {
   const char* title;
   std::function<std::string(const TempDir&)> make;
 };
 
-const ImageCase kImages[] = {
+const TreeImage kTreeImages[] = {
     {"1.44M FAT12 by mformat", [](const TempDir& d) { return MakeWithMformat(d, "a.img", 1440, {"-v", "TREE"}); }},
     {"FAT16 by mkfs.fat", [](const TempDir& d) { return MakeWithMkfs(d, "b.img", 20000, {"-F", "16", "-n", "TREE"}); }},
     {"FAT32 by mkfs.fat, one sector a cluster",
@@ -68,7 +68,7 @@ std::vector<MdirDirectory> MdirWithoutHidden(const std::string& image) {
   return shown;
 }
 
-void ExpectSameEntries(const ListedDirectory& ours, const MdirDirectory& theirs) {
+void ExpectSameTree(const ListedDirectory& ours, const MdirDirectory& theirs) {
   ASSERT_EQ(ours.entries.size(), theirs.entries.size()) << ours.path;
   std::uint64_t bytes = 0;
   for (std::size_t i = 0; i < ours.entries.size(); ++i) {
@@ -87,7 +87,7 @@ void ExpectSameEntries(const ListedDirectory& ours, const MdirDirectory& theirs)
 }
 
 TEST(DirTreeTest, EveryDirectoryMatchesMdirDepthFirstInDirectoryOrder) {
-  for (const ImageCase& c : kImages) {
+  for (const TreeImage& c : kTreeImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);
@@ -103,7 +103,7 @@ TEST(DirTreeTest, EveryDirectoryMatchesMdirDepthFirstInDirectoryOrder) {
     ASSERT_EQ(ours.directories.size(), theirs.size());
     std::uint64_t files = 0;
     for (std::size_t i = 0; i < theirs.size(); ++i) {
-      ExpectSameEntries(ours.directories[i], theirs[i]);
+      ExpectSameTree(ours.directories[i], theirs[i]);
       files += ours.directories[i].entries.size();
     }
     // Directories count too, "." and ".." with them; 6+1234 + 120+500 + 10 + 3 + 2000 + 0+1+...+39 bytes.
@@ -115,7 +115,7 @@ TEST(DirTreeTest, EveryDirectoryMatchesMdirDepthFirstInDirectoryOrder) {
 }
 
 TEST(DirTreeTest, SlashAListsAndEntersHiddenDirectoriesAsMdirAShows) {
-  for (const ImageCase& c : kImages) {
+  for (const TreeImage& c : kTreeImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);
@@ -133,7 +133,7 @@ TEST(DirTreeTest, SlashAListsAndEntersHiddenDirectoriesAsMdirAShows) {
     expected.insert(expected.end() - 1, "SECRET");
     EXPECT_EQ(paths, expected);
     ASSERT_EQ(ours.directories.size(), theirs.size());
-    for (std::size_t i = 0; i < theirs.size(); ++i) ExpectSameEntries(ours.directories[i], theirs[i]);
+    for (std::size_t i = 0; i < theirs.size(); ++i) ExpectSameTree(ours.directories[i], theirs[i]);
     options.env["DIRCMD"] = "/S /A";
     EXPECT_EQ(Interpreter("dir A: /-a", image, options).out, Interpreter("dir A: /s", image).out);
   }

@@ -36,7 +36,7 @@ struct LineCase {
   std::string shown;
 };
 
-const LineCase kCases[] = {
+const LineCase kLineInputs[] = {
     {"plain line", "my disk\r", {"my disk", std::nullopt}, "my disk\r\n"},
     {"backspace takes back the last character", "abx\bc\r", {"abc"}, "abx\b \bc\r\n"},
     {"delete works as backspace", "ab\x7F\r", {"a"}, "ab\b \b\r\n"},
@@ -59,7 +59,7 @@ const LineCase kCases[] = {
 };
 
 TEST(DosLineInputTest, KeysGiveTheLineAndTheEcho) {
-  for (const LineCase& c : kCases) {
+  for (const LineCase& c : kLineInputs) {
     SCOPED_TRACE(c.title);
     ScriptedKeys keys(c.keys);
     RecordedEcho echo;

@@ -23,9 +23,8 @@ using flux_testing::FaultKind;
 using flux_testing::FluxOptions;
 
 constexpr const char* kDataError = "Data error reading drive A\r\n";
-constexpr const char* kSectorNotFound = "Sector not found reading drive A\r\n";
 
-std::string RawDiskette(const TempDir& dir, unsigned kilobytes) {
+std::string FluxSourceDiskette(const TempDir& dir, unsigned kilobytes) {
   const std::string image = MakeWithMkfs(dir, "raw-" + std::to_string(kilobytes) + ".img", kilobytes, {"-n", "FLUX"});
   AddTypicalFiles(dir, image);
   AddDirectory(image, "DOCS");
@@ -99,7 +98,7 @@ class FluxImagesOfSize : public ::testing::TestWithParam<unsigned> {};
 TEST_P(FluxImagesOfSize, EveryContainerListsExactlyAsTheRawImage) {
   const unsigned kilobytes = GetParam();
   TempDir dir;
-  const std::string raw_path = RawDiskette(dir, kilobytes);
+  const std::string raw_path = FluxSourceDiskette(dir, kilobytes);
   const std::string raw = ReadFile(raw_path);
   const DisketteShape shape = flux_testing::ShapeOfImage(raw.size());
   const RunResult root = Interpreter("dir A:", raw_path), tree = Interpreter("dir A: /s", raw_path);

@@ -11,7 +11,7 @@
 namespace diskcat::cmd::testing {
 namespace {
 
-std::string Diskette(const TempDir& dir) {
+std::string ForgedDiskette(const TempDir& dir) {
   const std::string image = MakeWithMformat(dir, "a.img", 1440, {"-v", "LABXEL"});
   AddFile(dir, image, "NAMXE.TXT", "short");
   AddFile(dir, image, "PLAIN.TZX", "extension");
@@ -64,7 +64,7 @@ std::string Replaced(std::string text, char x_becomes, bool cut) {
 
 TEST(ForgedNamesTest, LineBreakingBytesBecomeUnderscoresAndNothingElseChanges) {
   TempDir dir;
-  const std::string clean_image = Diskette(dir);
+  const std::string clean_image = ForgedDiskette(dir);
   const std::string clean_tree = Interpreter("dir A: /s", clean_image).out;
   const std::string clean_root = Interpreter("dir A:", clean_image).out;
   for (const Place& place : kPlaces) {

@@ -17,7 +17,7 @@ struct HugeFatCase {
   std::uint64_t data_clusters;  // one sector each
 };
 
-const HugeFatCase kCases[] = {
+const HugeFatCase kHugeFats[] = {
     {"4 GiB of FAT", 4ull << 30, 80000},
     {"30 GiB of FAT", 30ull << 30, 80000},
     {"a FAT for a quarter of a billion clusters", 1ull << 30, 0x0FFFFFF0 - 16},
@@ -43,7 +43,7 @@ std::string HugeFatImage(const TempDir& dir, const HugeFatCase& c) {
 }
 
 TEST(HugeFatTest, DirReadsOnlyWhatItNeedsWithin64MiB) {
-  for (const HugeFatCase& c : kCases) {
+  for (const HugeFatCase& c : kHugeFats) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = HugeFatImage(dir, c);

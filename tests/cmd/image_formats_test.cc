@@ -131,7 +131,6 @@ TEST(ImageFormatsTest, AGzipOfAnImageDiskImageIsDecodedFurther) {
   EXPECT_EQ(run.out, Interpreter("dir A: /s", raw).out);
 }
 
-constexpr const char* kSectorNotFound = "Sector not found reading drive A\r\n";
 
 // Letters that no format's coding shortens, so that every form but gzip stores them as they are
 // and a test finds where a sector's bytes lie in the file.

@@ -16,7 +16,7 @@
 namespace diskcat::cmd::testing {
 namespace {
 
-constexpr const char* kQuestion = "Volume label (11 characters, ENTER for none)? ";
+constexpr const char* kLabelQuestion = "Volume label (11 characters, ENTER for none)? ";
 
 struct LabelFields {
   std::string root;  // the label entry's 11 bytes; empty when there is none
@@ -44,7 +44,7 @@ std::string Utf8Of(const std::string& cp437) {
 }
 
 // mtools' own reading of the label, in code page 437, as UTF-8.
-std::string MlabelShows(const std::string& image) {
+std::string MlabelShowsUtf8(const std::string& image) {
   RunOptions options;
   options.env = {{"MTOOLS_SKIP_CHECK", "1"}, {"DEFAULT_CODEPAGE", "437"}, {"LC_ALL", "C.UTF-8"}};
   return testing::Run({"mlabel", "-s", "-i", image, "::"}, options).out;
@@ -93,7 +93,7 @@ TEST(LabelBytesTest, AccentedLettersAndPunctuationAreWrittenAsTyped) {
       EXPECT_EQ(fields.root, Padded(c.label));
       EXPECT_EQ(fields.boot, Padded(c.label));
       // mlabel adds what it would abbreviate a label to that is not a valid short name.
-      const std::string shown = MlabelShows(image), expected = " Volume label is " + Utf8Of(c.label);
+      const std::string shown = MlabelShowsUtf8(image), expected = " Volume label is " + Utf8Of(c.label);
       EXPECT_TRUE(shown == expected + std::string(11 - c.label.size(), ' ') + "\n" ||
                   shown == expected + " (abbr=" + Utf8Of(Padded(c.label)) + ")\n")
           << shown;
@@ -117,7 +117,7 @@ TEST(LabelBytesTest, EveryAllowedCharacterIsWrittenExactly) {
     const std::string written = std::string("X") + fat::LabelCapital(c) + "Y";
     EXPECT_EQ(FieldsOf(image).root, Padded(written));
     EXPECT_EQ(FieldsOf(image).boot, Padded(written));
-    const std::string shown = MlabelShows(image), expected = " Volume label is " + Utf8Of(written);
+    const std::string shown = MlabelShowsUtf8(image), expected = " Volume label is " + Utf8Of(written);
     EXPECT_TRUE(shown.rfind(expected, 0) == 0) << shown;
     ExpectCleanUnlessAccented(image, written);
   }
@@ -133,7 +133,7 @@ TEST(LabelBytesTest, AControlCodeTypedIsRefusedAndAskedForAgain) {
     const RunResult run = Answer(image, std::string("a") + control + "b\r\nab\r\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find(std::string("a^") + static_cast<char>('@' + control) + "b\r\nInvalid characters in volume label\r\n" +
-                           kQuestion + "ab\r\n"),
+                           kLabelQuestion + "ab\r\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(FieldsOf(image).root, Padded("AB"));
@@ -173,7 +173,7 @@ TEST(LabelBytesTest, ALabelGivenOnTheCommandLineIsReadAsUtf8OutsideTheConsole) {
 }
 
 // Shown as the teletype shows it: the terminal makes each line feed CR LF.
-std::string Shown(std::string text) {
+std::string TeletypeShown(std::string text) {
   for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;) text.erase(at, 1);
   return text;
 }
@@ -184,12 +184,12 @@ TEST(LabelBytesTest, OnTheCataloguersConsoleEachKeyIsAskedForAndEchoedRaw) {
   ASSERT_EQ(Interpreter("label A:\xC3\x84" "B", image).status, 0);  // ÄB, given in UTF-8
   PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}},
                      PtySession::Mode::kCataloguerConsole);
-  EXPECT_NE(session.WaitFor(kQuestion).find(" Volume in drive A is \x8E" "B\r"), std::string::npos);
+  EXPECT_NE(session.WaitFor(kLabelQuestion).find(" Volume in drive A is \x8E" "B\r"), std::string::npos);
   // Escape cancels "xy"; code 0 (a cursor key) puts nothing in; Backspace takes the "e" back.
   for (char key : std::string("xy\x1B" "caf\x82\0e\b\r", 11)) ASSERT_TRUE(session.GiveKeyWhenAsked(key));
   std::string rest;
   EXPECT_EQ(session.Finish(&rest), 0);
-  EXPECT_EQ(Shown(rest), "xy\\\r\ncaf\x82" "e\b \b\r\n");
+  EXPECT_EQ(TeletypeShown(rest), "xy\\\r\ncaf\x82" "e\b \b\r\n");
   EXPECT_EQ(session.UnansweredRequests(), 0);  // no key asked for beyond the line
   EXPECT_EQ(session.LabelTried(), "CAF\x90");  // told to the cataloguer before it was written
   EXPECT_EQ(FieldsOf(image).root, Padded("CAF\x90"));
@@ -201,7 +201,7 @@ TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
   const std::string image = MakeWithMformat(dir, "a.img", 1440);
   ASSERT_EQ(Interpreter("label A:\xC3\x84" "B", image).status, 0);  // ÄB, given in UTF-8
   PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
-  EXPECT_NE(session.WaitFor(kQuestion).find(" Volume in drive A is \xC3\x84" "B\r"), std::string::npos);
+  EXPECT_NE(session.WaitFor(kLabelQuestion).find(" Volume in drive A is \xC3\x84" "B\r"), std::string::npos);
   session.Type("wrong");
   session.WaitFor("wrong");
   session.Type("\x1B");  // a lone Escape, told from a sequence by the pause after it
@@ -209,7 +209,7 @@ TEST(LabelBytesTest, OnATerminalOfItsOwnKeysAreDecodedAndLabelsShownAsGlyphs) {
   session.Type("caf\xC3\xA9\x1B[A\x1BOP\x7F\xC3\xA9\r");  // UTF-8, cursor up, F1, Backspace
   std::string rest;
   EXPECT_EQ(session.Finish(&rest), 0);
-  EXPECT_EQ(Shown(rest), "\r\ncaf\xC3\xA9\b \b\xC3\xA9\r\n");
+  EXPECT_EQ(TeletypeShown(rest), "\r\ncaf\xC3\xA9\b \b\xC3\xA9\r\n");
   EXPECT_EQ(FieldsOf(image).root, Padded("CAF\x90"));
   const termios modes = session.Modes();
   EXPECT_TRUE(modes.c_lflag & ICANON);  // given back as it was found
@@ -222,7 +222,7 @@ TEST(LabelBytesTest, ASignalDuringTheQuestionGivesTheTerminalBack) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signal_number);
     PtySession session({DISKCAT_CMD_PATH, "/C", "Label A:"}, {{"DISKCAT_DRIVE_A", image}});
-    session.WaitFor(kQuestion);
+    session.WaitFor(kLabelQuestion);
     EXPECT_FALSE(session.Modes().c_lflag & ICANON);  // keys one at a time while it asks
     session.Signal(signal_number);
     EXPECT_EQ(session.Finish(), -1);  // ended by the signal

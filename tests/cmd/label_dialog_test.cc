@@ -29,7 +29,7 @@ std::string Shown(std::string text) {
   return text;
 }
 
-void ExpectClean(const std::string& image) {
+void ExpectFsckClean(const std::string& image) {
   const RunResult check = Run({"fsck.fat", "-n", image});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
@@ -48,7 +48,7 @@ TEST(LabelDialogTest, TypedLabelIsWrittenInCapitals) {
   EXPECT_EQ(Mdir(image).label, "MY DISK");
   EXPECT_EQ(Mdir(image).serial, "2EA0-8AF6");
   EXPECT_NE(Interpreter("dir A:", image).out.find(" Volume in drive A is MY DISK\r\n"), std::string::npos);
-  ExpectClean(image);
+  ExpectFsckClean(image);
 }
 
 TEST(LabelDialogTest, InvalidAnswersAreRefusedAndAskedAgain) {
@@ -72,7 +72,7 @@ TEST(LabelDialogTest, InvalidAnswersAreRefusedAndAskedAgain) {
   session.Type("eleven char\r");
   EXPECT_EQ(session.Finish(), 0);
   EXPECT_EQ(Mdir(image).label, "ELEVEN CHAR");
-  ExpectClean(image);
+  ExpectFsckClean(image);
 }
 
 TEST(LabelDialogTest, EmptyAnswerOnALabelledDisketteOffersToDelete) {
@@ -89,7 +89,7 @@ TEST(LabelDialogTest, EmptyAnswerOnALabelledDisketteOffersToDelete) {
   EXPECT_EQ(session.Finish(), 0);
   EXPECT_FALSE(Mdir(image).label);
   EXPECT_NE(Interpreter("dir A:", image).out.find(" Volume in drive A has no label\r\n"), std::string::npos);
-  ExpectClean(image);
+  ExpectFsckClean(image);
 }
 
 TEST(LabelDialogTest, DeclinedDeleteKeepsTheLabel) {
@@ -228,7 +228,7 @@ TEST(LabelDialogTest, LabelGivenOnTheCommandLineIsWrittenWithoutAsking) {
   run = Interpreter("label A:no.dots", image);
   EXPECT_NE(run.out.find("Invalid characters in volume label\r\n"), std::string::npos);
   EXPECT_EQ(Mdir(image).label, "BACKUP 1");
-  ExpectClean(image);
+  ExpectFsckClean(image);
 }
 
 TEST(LabelDialogTest, EndOfInputLeavesTheLabel) {

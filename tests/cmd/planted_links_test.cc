@@ -21,7 +21,7 @@ struct PlantedCase {
   bool forged_record = false;  // a rollback record beside it that names the victim, length 0
 };
 
-const PlantedCase kCases[] = {
+const PlantedCase kPlantedLinks[] = {
     {"output redirection", "dir A:>dirx.txt", "dirx.txt"},
     {"appending redirection", "dir A:>>dirx.txt", "dirx.txt"},
     {"the append in place", "copy dirz.udt + dirx.txt dirz.udt", "dirz.udt"},
@@ -32,7 +32,7 @@ const PlantedCase kCases[] = {
 };
 
 TEST(PlantedLinksTest, NoWriteGoesThroughALinkPlantedUnderAWorkingFilesName) {
-  for (const PlantedCase& c : kCases) {
+  for (const PlantedCase& c : kPlantedLinks) {
     SCOPED_TRACE(c.title);
     TempDir elsewhere, dir;
     const std::string victim = elsewhere.File("victim");

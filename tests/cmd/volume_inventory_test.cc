@@ -37,19 +37,19 @@ fat::VolumeInventory InventoryOf(const std::string& image) {
   return fat::TakeInventory(*medium);
 }
 
-struct ImageCase {
+struct InventoryImage {
   const char* title;
   std::function<std::string(const TempDir&)> make;
 };
 
-const ImageCase kImages[] = {
+const InventoryImage kInventoryImages[] = {
     {"1.44M FAT12 by mformat", [](const TempDir& d) { return MakeWithMformat(d, "a.img", 1440, {"-v", "INVENTORY"}); }},
     {"FAT16 by mkfs.fat", [](const TempDir& d) { return MakeWithMkfs(d, "b.img", 20000, {"-F", "16", "-n", "INVENTORY"}); }},
     {"FAT32 by mkfs.fat", [](const TempDir& d) { return MakeWithMkfs(d, "c.img", 40000, {"-F", "32", "-s", "1", "-n", "INVENTORY"}); }},
 };
 
 TEST(VolumeInventoryTest, EveryEntryHiddenSystemLabelAndDeletedWithItsBytes) {
-  for (const ImageCase& c : kImages) {
+  for (const InventoryImage& c : kInventoryImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);
@@ -102,7 +102,7 @@ void ForgetNextFreeCluster(const std::string& image) {
 }
 
 TEST(VolumeInventoryTest, ADeletedFileWrittenAroundAnotherIsRecoveredFromItsFreeClustersOnly) {
-  for (const ImageCase& c : kImages) {
+  for (const InventoryImage& c : kInventoryImages) {
     SCOPED_TRACE(c.title);
     TempDir dir;
     const std::string image = c.make(dir);

@@ -133,3 +133,20 @@ def leave_unfinished_append(path, old_length, removed_mark=False):
         checksum = ((checksum ^ byte) * 16777619) & 0xFFFFFFFF
     directory, name = os.path.split(path)
     write(os.path.join(directory, "." + name + ".rollback"), record + struct.pack("<I", checksum))
+
+
+def sandbox_roles(parent, role):
+    """The pids of parent's children that run the sandbox role named role (ps shows
+    "diskcat-role:NAME"), as the system lists them now."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                command = f.read()
+        except OSError:
+            continue
+        if int(fields[1]) == parent and command.startswith(b"diskcat-role:" + role.encode() + b"\0"):
+            found.append(int(pid))
+    return found

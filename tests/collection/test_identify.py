@@ -4,6 +4,7 @@ their files named, unknown ones, the counts per DAT, and hostile DATs refused.""
 
 import hashlib
 import os
+import signal
 import subprocess
 import unittest
 import zlib
@@ -130,6 +131,34 @@ class Identifying(unittest.TestCase):
             f.truncate(300 << 20)
         self.assertEqual((2, "", "diskcat-identify: %s: larger than 256 MiB: refused as no DAT file\n" % huge),
                          identify(self.index, huge))
+
+
+class ParserCrash(unittest.TestCase):
+    def test_a_parser_that_dies_on_a_dat_is_one_clear_line_and_leaves_nothing_behind(self):
+        box = Box(self)
+        box.image("a.img", "LETTERS", [("LETTER.DOC", b"Dear Sir", None)])
+        index = box.path("box.db")
+        self.assertEqual(0, scan("--index=" + index, "-o", box.path("run.udt"), box.images)[0])
+        # More records than a pipe holds: the parser is still at work, blocked on its answer,
+        # when it is killed.
+        games = [("Game %05d" % n, [rom("g%05d.bin" % n, b"%05d" % n)]) for n in range(20000)]
+        big = dat(box.path("big.dat"), "Big", games)
+        quiet, temporary = box.path("cwd"), box.path("tmp")
+        os.mkdir(quiet)
+        os.mkdir(temporary)
+        identifier = subprocess.Popen([DISKCAT_IDENTIFY, index, big], cwd=quiet,
+                                      env=dict(ENV, DISKCAT_IDENTIFY_TEST_STEPS="1", TMPDIR=temporary),
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(b"diskcat-identify: parsing\n", identifier.stderr.readline())
+        parsers = c.sandbox_roles(identifier.pid, "dat-reader")
+        self.assertEqual(1, len(parsers))
+        os.kill(parsers[0], signal.SIGSEGV)
+        out, err = identifier.communicate(b"x")
+        self.assertEqual((2, b"", "diskcat-identify: %s: the XML parser failed on it (it crashed or ran out of "
+                                  "memory): refused\n" % big),
+                         (identifier.returncode, out, err.decode()))
+        self.assertFalse(os.path.exists("/proc/%d" % parsers[0]))  # waited for, not left to anyone
+        self.assertEqual(([], []), (os.listdir(quiet), os.listdir(temporary)))  # no core, no scratch file
 
 
 if __name__ == "__main__":

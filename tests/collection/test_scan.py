@@ -733,9 +733,9 @@ class ReaderCrash(unittest.TestCase):
         deadline = time.monotonic() + 30
         readers = []
         while not readers and time.monotonic() < deadline:
-            readers = [pid for pid in os.listdir("/proc") if pid.isdigit() and self._is_reader_of(pid, scanner.pid)]
+            readers = c.sandbox_roles(scanner.pid, "libarchive")
         self.assertEqual(len(readers), 1)
-        os.kill(int(readers[0]), signal.SIGSEGV)
+        os.kill(readers[0], signal.SIGSEGV)
         scanner.stdin.write(b"x" * 100)
         scanner.stdin.close()
         err = scanner.stderr.read().decode()
@@ -750,18 +750,6 @@ class ReaderCrash(unittest.TestCase):
         self.assertEqual(caught, [("m%02d.img" % n, "catalogued") for n in range(len(caught))])
         self.assertEqual([b[:b.index(c.CRLF)] for b in blocks(c.read(run))],
                          [b"[FIRST]"] + [b"[M%02d]" % n for n in range(len(caught))] + [b"[LAST]"])
-
-    @staticmethod
-    def _is_reader_of(pid, parent):
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            with open("/proc/%s/cmdline" % pid, "rb") as f:
-                command = f.read()
-        except OSError:
-            return False
-        return int(fields[1]) == parent and command.startswith(b"diskcat-role:libarchive\0")
-
 
 class Collection(unittest.TestCase):
     def test_merge_and_find_read_the_run_file(self):

@@ -12,6 +12,7 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "dialogue/screen_texts.h"
 #include "support/unfinished_append.h"
 
 namespace diskcat::testing {
@@ -19,7 +20,6 @@ namespace {
 
 const char kCopyAside[] = "copy dirx.txt diry.txt>nul";
 const char kAppend[] = "copy dirz.udt + dirx.txt dirz.udt>nul";
-const char kNextPrompt[] = "......Insert next diskette into Drive A: and Press C to Continue.";
 
 struct WriteFailureCase {
   const char* what;

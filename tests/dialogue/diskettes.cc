@@ -6,6 +6,12 @@
 
 namespace diskcat::testing {
 
+FakeDiskette Unreadable() {
+  FakeDiskette disk;
+  disk.readable = false;
+  return disk;
+}
+
 FakeDiskette Labelled(const std::string& label) {
   FakeDiskette disk;
   disk.label = label;

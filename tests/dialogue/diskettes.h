@@ -11,6 +11,9 @@ namespace diskcat::testing {
 
 FakeDiskette Labelled(const std::string& label);
 
+// A diskette the interpreter cannot read.
+FakeDiskette Unreadable();
+
 // The catalogue listing that cataloguing `Labelled(label)` appends to the output catalogue.
 std::string CatalogueOf(const std::string& label);
 

@@ -5,11 +5,11 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "dialogue/screen_texts.h"
 
 namespace diskcat::testing {
 namespace {
 
-const char kLabelNotWritten[] = "The label was not written. Press any key to continue.";
 const char kWriteFailure[] = "Write protect error writing drive A";
 
 // The first row that shows `text`, or 0.

@@ -7,11 +7,11 @@
 namespace diskcat::testing {
 namespace {
 
-const std::string kFile = "HELLO    TXT             6 12-20-26  10:47p";
+const std::string kHelloFile = "HELLO    TXT             6 12-20-26  10:47p";
 const std::string kRaw = Lines({"", " Volume in drive A is MYDISK", " Volume Serial Number is 2EA0-8AF6",
-                                " Directory of A:\\", "", kFile});
-const std::string kPrepared = Lines({"[MYDISK]", kFile});
-const std::string kMasterWithMyDisk = Lines({"[OTHER]", "FILE", "[MYDISK]", kFile});
+                                " Directory of A:\\", "", kHelloFile});
+const std::string kPrepared = Lines({"[MYDISK]", kHelloFile});
+const std::string kMasterWithMyDisk = Lines({"[OTHER]", "FILE", "[MYDISK]", kHelloFile});
 
 // A harness whose dirx.txt holds the raw listing of MYDISK, ready for PrepareListing.
 struct Preparation : RunHarness {

@@ -2,11 +2,11 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "dialogue/screen_texts.h"
 
 namespace diskcat::testing {
 namespace {
 
-const char kNoLabelQuestion[] = "This Disk has no label.  Would you like to assign one now?";
 const char kNoLabelChoice[] = "Press A to assign volume name or S to skip this Disk.";
 
 TEST(NoLabelDialogTest, TheDialogFollowsTheProcessingLineAndIgnoresOtherKeys) {

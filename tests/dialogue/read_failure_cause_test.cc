@@ -31,12 +31,6 @@ std::vector<std::string> Values(const std::map<std::size_t, std::string>& by_bel
   return values;
 }
 
-FakeDiskette Unreadable() {
-  FakeDiskette disk;
-  disk.readable = false;
-  return disk;
-}
-
 FakeDiskette WithListing(const std::string& listing) {
   FakeDiskette disk;
   disk.raw_listing = listing;

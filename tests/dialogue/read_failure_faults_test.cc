@@ -5,24 +5,17 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "dialogue/screen_texts.h"
 
 namespace diskcat::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const char kFirstPrompt[] = "......Insert diskette into Drive A: and Press C to Continue.";
-const char kNextPrompt[] = "......Insert next diskette into Drive A: and Press C to Continue.";
 
 FakeDiskette CutAfterTheVolumeLine() {
   FakeDiskette disk;
   disk.raw_listing = Lines({"", " Volume in drive A is CUT", " Volume Serial Number is 2EA0-8AF6"});
-  return disk;
-}
-
-FakeDiskette Unreadable() {
-  FakeDiskette disk;
-  disk.readable = false;
   return disk;
 }
 

@@ -8,14 +8,13 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "dialogue/screen_texts.h"
 
 namespace diskcat::testing {
 namespace {
 
 const char kWriteProtect[] = "Write protect error writing drive A";
-const char kLabelNotWritten[] = "The label was not written. Press any key to continue.";
 const char kMasterChoice[] = "then press O to overwrite or S to skip this disk or R to rename.";
-const char kNoLabelQuestion[] = "This Disk has no label.  Would you like to assign one now?";
 
 bool Shows(const console::ScreenModel& shown, const std::string& text) {
   for (int row = 1; row <= 25; ++row) {

@@ -4,14 +4,13 @@
 
 #include "dialogue/diskettes.h"
 #include "dialogue/run_harness.h"
+#include "dialogue/screen_texts.h"
 
 namespace diskcat::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-const char kFirstPrompt[] = "......Insert diskette into Drive A: and Press C to Continue.";
-const char kNextPrompt[] = "......Insert next diskette into Drive A: and Press C to Continue.";
 
 int Count(const std::vector<std::string>& commands, const std::string& command) {
   return static_cast<int>(std::count(commands.begin(), commands.end(), command));

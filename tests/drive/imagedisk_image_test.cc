@@ -12,15 +12,15 @@ namespace diskcat::drive::testing {
 namespace {
 
 // The decoded image laid out as raw sectors, with the state of each.
-struct Flat {
+struct FlatImageDisk {
   std::vector<std::uint8_t> bytes;
   std::vector<SectorState> states;
   std::uint32_t sector_bytes;
 };
 
-Flat Flatten(std::vector<std::uint8_t> file) {
+FlatImageDisk FlattenImageDisk(std::vector<std::uint8_t> file) {
   const DecodedImage image = DecodeImageDisk(std::move(file));
-  Flat flat{{}, {}, image.sector_bytes};
+  FlatImageDisk flat{{}, {}, image.sector_bytes};
   for (const DecodedSector& sector : image.sectors) {
     flat.states.push_back(sector.state);
     if (sector.state == SectorState::kMissing) {
@@ -34,7 +34,7 @@ Flat Flatten(std::vector<std::uint8_t> file) {
   return flat;
 }
 
-DriveFault FaultOf(std::vector<std::uint8_t> file) {
+DriveFault ImageDiskFaultOf(std::vector<std::uint8_t> file) {
   try {
     DecodeImageDisk(file);
   } catch (const DriveError& error) {
@@ -57,7 +57,7 @@ TEST(ImageDiskTest, EachSectorTypeReadsAsRecorded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.type));
-    const Flat image = Flatten(ImageDiskFile({{0, 0, {{1, 1, 0xAA}, {2, c.type, c.byte}}}}));
+    const FlatImageDisk image = FlattenImageDisk(ImageDiskFile({{0, 0, {{1, 1, 0xAA}, {2, c.type, c.byte}}}}));
     ASSERT_EQ(image.bytes.size(), 1024u);
     ASSERT_EQ(image.states.size(), 2u);
     EXPECT_EQ(image.states[0], SectorState::kGood);
@@ -70,7 +70,7 @@ TEST(ImageDiskTest, EachSectorTypeReadsAsRecorded) {
 
 TEST(ImageDiskTest, SectorsLandByCylinderHeadAndNumber) {
   // Interleaved numbers, two heads, and cylinder 1 never recorded.
-  const Flat image = Flatten(ImageDiskFile({
+  const FlatImageDisk image = FlattenImageDisk(ImageDiskFile({
       {0, 0, {{2, 2, 0x02}, {1, 2, 0x01}, {3, 2, 0x03}}},
       {0, 1, {{1, 2, 0x11}, {3, 2, 0x13}, {2, 2, 0x12}}},
       {2, 1, {{3, 2, 0x53}}, 2, 5, 0xC0},  // with cylinder and head maps
@@ -88,7 +88,7 @@ TEST(ImageDiskTest, SectorsLandByCylinderHeadAndNumber) {
 TEST(ImageDiskTest, ASizeTableGivesEachSectorItsSize) {
   ImdTrack track{0, 0, {{1, 1, 0x5A}, {2, 2, 0xA5}}};
   track.size_code = 0xFF;
-  const Flat image = Flatten(ImageDiskFile({track}));
+  const FlatImageDisk image = FlattenImageDisk(ImageDiskFile({track}));
   ASSERT_EQ(image.bytes.size(), 1024u);
   EXPECT_EQ(image.bytes[511], 0x5A);
   EXPECT_EQ(image.bytes[512], 0xA5);
@@ -98,7 +98,7 @@ TEST(ImageDiskTest, ACutFileKeepsTheSectorsBeforeTheCut) {
   const std::vector<std::uint8_t> whole = ImageDiskFile({{0, 0, {{1, 1, 0x01}, {2, 1, 0x02}}}, {1, 0, {{1, 1, 0x03}, {2, 1, 0x04}}}});
   // Cut inside cylinder 1's second sector: three sectors remain, the fourth is missing.
   std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 100);
-  const Flat image = Flatten(cut);
+  const FlatImageDisk image = FlattenImageDisk(cut);
   ASSERT_EQ(image.states.size(), 4u);
   EXPECT_EQ(image.states[2], SectorState::kGood);
   EXPECT_EQ(image.bytes[2 * 512], 0x03);
@@ -121,21 +121,21 @@ TEST(ImageDiskTest, DamagedFilesAreAGeneralFailure) {
     SCOPED_TRACE(c.title);
     std::vector<std::uint8_t> file = good;
     file[c.at] = c.value;
-    EXPECT_EQ(FaultOf(file), DriveFault::kGeneralFailure);
+    EXPECT_EQ(ImageDiskFaultOf(file), DriveFault::kGeneralFailure);
   }
   SCOPED_TRACE("no end of header");
   std::vector<std::uint8_t> headless(good.begin(), good.begin() + 20);
-  EXPECT_EQ(FaultOf(headless), DriveFault::kGeneralFailure);
+  EXPECT_EQ(ImageDiskFaultOf(headless), DriveFault::kGeneralFailure);
   SCOPED_TRACE("no track at all");
   std::vector<std::uint8_t> empty(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(track));
-  EXPECT_EQ(FaultOf(empty), DriveFault::kGeneralFailure);
+  EXPECT_EQ(ImageDiskFaultOf(empty), DriveFault::kGeneralFailure);
 }
 
 TEST(ImageDiskTest, AnImageThatStandsForTooManyBytesIsRefused) {
   // One 8 KiB sector numbered 255 on cylinder 255 stands for 256 x 255 sectors of 8 KiB.
   ImdTrack far{255, 0, {{255, 2, 0}, {1, 2, 0}}};
   far.size_code = 6;
-  EXPECT_EQ(FaultOf(ImageDiskFile({far})), DriveFault::kGeneralFailure);
+  EXPECT_EQ(ImageDiskFaultOf(ImageDiskFile({far})), DriveFault::kGeneralFailure);
 }
 
 }  // namespace

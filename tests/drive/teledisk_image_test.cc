@@ -16,14 +16,14 @@
 namespace diskcat::drive::testing {
 namespace {
 
-struct Flat {
+struct FlatTeledisk {
   std::vector<std::uint8_t> bytes;
   std::vector<SectorState> states;
 };
 
-Flat Flatten(std::vector<std::uint8_t> file) {
+FlatTeledisk FlattenTeledisk(std::vector<std::uint8_t> file) {
   const DecodedImage image = DecodeTeledisk(std::move(file));
-  Flat flat;
+  FlatTeledisk flat;
   for (const DecodedSector& sector : image.sectors) {
     flat.states.push_back(sector.state);
     if (sector.state == SectorState::kMissing) {
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> Concat(const std::vector<TdSector>& sectors) {
   return bytes;
 }
 
-std::optional<DriveFault> FaultOf(std::vector<std::uint8_t> file) {
+std::optional<DriveFault> TelediskFaultOf(std::vector<std::uint8_t> file) {
   try {
     DecodeTeledisk(std::move(file));
   } catch (const DriveError& error) {
@@ -61,14 +61,14 @@ const std::vector<TdSector> kEveryEncoding = {RawSector(1, 7), PatternSector(2, 
                                               RunsSector(4)};
 
 TEST(TelediskTest, EachEncodingReadsAsTheBytesItStandsFor) {
-  const Flat flat = Flatten(TelediskFile({{0, 0, kEveryEncoding}}));
+  const FlatTeledisk flat = FlattenTeledisk(TelediskFile({{0, 0, kEveryEncoding}}));
   EXPECT_EQ(flat.bytes, Concat(kEveryEncoding));
   EXPECT_EQ(flat.states, std::vector<SectorState>(4, SectorState::kGood));
 }
 
 TEST(TelediskTest, SectorsLandByCylinderHeadAndNumber) {
   // Recorded out of order, sectors numbered from 1: raw order is cylinder, head, sector.
-  const Flat flat = Flatten(TelediskFile({{1, 1, {RawSector(2, 80), RawSector(1, 70)}},
+  const FlatTeledisk flat = FlattenTeledisk(TelediskFile({{1, 1, {RawSector(2, 80), RawSector(1, 70)}},
                                           {0, 0, {RawSector(2, 20), RawSector(1, 10)}},
                                           {1, 0, {RawSector(1, 50), RawSector(2, 60)}},
                                           {0, 1, {RawSector(1, 30), RawSector(2, 40)}}}));
@@ -86,7 +86,7 @@ TEST(TelediskTest, FlaggedAndFailedSectorsReadAsTheirFault) {
   TdSector bad_check = RawSector(4, 4);
   bad_check.bytes[100] ^= 1;  // the check is worked out on other bytes than those stored
   // Sector 5 is never recorded; sector 6 closes the track.
-  const Flat flat = Flatten(TelediskFile({{0, 0, {crc_error, skipped, no_data, bad_check, RawSector(6, 6)}}}));
+  const FlatTeledisk flat = FlattenTeledisk(TelediskFile({{0, 0, {crc_error, skipped, no_data, bad_check, RawSector(6, 6)}}}));
   EXPECT_EQ(flat.states, (std::vector<SectorState>{SectorState::kDataError, SectorState::kMissing, SectorState::kMissing,
                                                    SectorState::kDataError, SectorState::kMissing, SectorState::kGood}));
 }
@@ -95,7 +95,7 @@ TEST(TelediskTest, ASectorRecordedTwiceKeepsItsGoodCopy) {
   TdSector bad = RawSector(1, 9);
   bad.flags = 0x02;
   for (const auto& sectors : {std::vector<TdSector>{bad, RawSector(1, 1)}, std::vector<TdSector>{RawSector(1, 1), bad}}) {
-    const Flat flat = Flatten(TelediskFile({{0, 0, sectors}}));
+    const FlatTeledisk flat = FlattenTeledisk(TelediskFile({{0, 0, sectors}}));
     EXPECT_EQ(flat.states, std::vector<SectorState>{SectorState::kGood});
     EXPECT_EQ(flat.bytes, RawSector(1, 1).bytes);
   }
@@ -103,9 +103,9 @@ TEST(TelediskTest, ASectorRecordedTwiceKeepsItsGoodCopy) {
 
 TEST(TelediskTest, ACommentIsPassedOverAndChecked) {
   std::vector<std::uint8_t> file = TelediskFile({{0, 0, kEveryEncoding}}, {.comment = std::string("made\0today", 10)});
-  EXPECT_EQ(Flatten(file).bytes, Concat(kEveryEncoding));
+  EXPECT_EQ(FlattenTeledisk(file).bytes, Concat(kEveryEncoding));
   file[12 + 10 + 2] ^= 0x20;  // a byte of the comment's text
-  EXPECT_EQ(FaultOf(file), DriveFault::kGeneralFailure);
+  EXPECT_EQ(TelediskFaultOf(file), DriveFault::kGeneralFailure);
 }
 
 TEST(TelediskTest, ACutFileKeepsTheSectorsBeforeTheCut) {
@@ -120,10 +120,10 @@ TEST(TelediskTest, ACutFileKeepsTheSectorsBeforeTheCut) {
                          Cut{first_sector_end + 3, {SectorState::kGood}},  // inside its header
                          Cut{first_sector_end, {SectorState::kGood}}}) {
     SCOPED_TRACE(cut.bytes);
-    EXPECT_EQ(Flatten({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut.bytes)}).states, cut.states);
+    EXPECT_EQ(FlattenTeledisk({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut.bytes)}).states, cut.states);
   }
   // Cut before any sector: nothing to read.
-  EXPECT_EQ(FaultOf({whole.begin(), whole.begin() + first_sector_end - 1}), DriveFault::kGeneralFailure);
+  EXPECT_EQ(TelediskFaultOf({whole.begin(), whole.begin() + first_sector_end - 1}), DriveFault::kGeneralFailure);
 }
 
 TEST(TelediskTest, DamagedFilesAreAGeneralFailure) {
@@ -154,11 +154,11 @@ TEST(TelediskTest, DamagedFilesAreAGeneralFailure) {
       file[10] = static_cast<std::uint8_t>(crc & 0xFF);
       file[11] = static_cast<std::uint8_t>(crc >> 8);
     }
-    EXPECT_EQ(FaultOf(file), DriveFault::kGeneralFailure);
+    EXPECT_EQ(TelediskFaultOf(file), DriveFault::kGeneralFailure);
   }
-  EXPECT_EQ(FaultOf({good.begin(), good.begin() + 11}), DriveFault::kGeneralFailure);
-  EXPECT_EQ(FaultOf(TelediskFile({})), DriveFault::kGeneralFailure);
-  EXPECT_EQ(FaultOf(TelediskFile({{0, 0, {}}})), DriveFault::kGeneralFailure);
+  EXPECT_EQ(TelediskFaultOf({good.begin(), good.begin() + 11}), DriveFault::kGeneralFailure);
+  EXPECT_EQ(TelediskFaultOf(TelediskFile({})), DriveFault::kGeneralFailure);
+  EXPECT_EQ(TelediskFaultOf(TelediskFile({{0, 0, {}}})), DriveFault::kGeneralFailure);
 }
 
 TEST(TelediskTest, AnImageThatStandsForMoreThanADisketteIsRefused) {
@@ -166,11 +166,11 @@ TEST(TelediskTest, AnImageThatStandsForMoreThanADisketteIsRefused) {
   for (const auto& [cylinder, fault] : {std::pair<std::uint8_t, std::optional<DriveFault>>{79, std::nullopt},
                                         {80, DriveFault::kGeneralFailure}}) {
     SCOPED_TRACE(int{cylinder});
-    EXPECT_EQ(FaultOf(TelediskFile({{0, 0, {PatternSector(1, 0, 0), PatternSector(36, 0, 0)}},
+    EXPECT_EQ(TelediskFaultOf(TelediskFile({{0, 0, {PatternSector(1, 0, 0), PatternSector(36, 0, 0)}},
                                     {cylinder, 1, {PatternSector(1, 0, 0)}}})),
               fault);
   }
-  EXPECT_EQ(FaultOf(TelediskFile({{0, 0, {PatternSector(0, 0, 0), PatternSector(255, 0, 0)}}, {99, 1, {PatternSector(1, 0, 0)}}})),
+  EXPECT_EQ(TelediskFaultOf(TelediskFile({{0, 0, {PatternSector(0, 0, 0), PatternSector(255, 0, 0)}}, {99, 1, {PatternSector(1, 0, 0)}}})),
             DriveFault::kGeneralFailure);
 }
 
@@ -179,8 +179,8 @@ TEST(TelediskTest, TheAdvancedFormReadsAsTheNormalForm) {
       TelediskFile({{0, 0, kEveryEncoding}, {0, 1, kEveryEncoding}}, {.comment = std::string("a comment")});
   for (const bool with_matches : {false, true}) {
     SCOPED_TRACE(with_matches);
-    const Flat flat = Flatten(Advanced(normal, with_matches));
-    EXPECT_EQ(flat.bytes, Flatten(normal).bytes);
+    const FlatTeledisk flat = FlattenTeledisk(Advanced(normal, with_matches));
+    EXPECT_EQ(flat.bytes, FlattenTeledisk(normal).bytes);
   }
   // Before version 2.0 the advanced form was another compression.
   std::vector<std::uint8_t> old = Advanced(normal, true);
@@ -188,7 +188,7 @@ TEST(TelediskTest, TheAdvancedFormReadsAsTheNormalForm) {
   const std::uint16_t crc = TelediskCrc(old, 0, 10);
   old[10] = static_cast<std::uint8_t>(crc & 0xFF);
   old[11] = static_cast<std::uint8_t>(crc >> 8);
-  EXPECT_EQ(FaultOf(old), DriveFault::kGeneralFailure);
+  EXPECT_EQ(TelediskFaultOf(old), DriveFault::kGeneralFailure);
 }
 
 // The packed form of `bytes` (the 12 bytes of a header are put before them and taken off again).

@@ -58,7 +58,7 @@ std::vector<Step> RandomSearch(std::uint32_t seed, std::size_t entries) {
   return steps;
 }
 
-std::string GroupsOf(HitSink& sink, const std::vector<Step>& steps, Written& written, bool* found) {
+std::string SpilledGroupsOf(HitSink& sink, const std::vector<Step>& steps, Written& written, bool* found) {
   for (const Step& step : steps) {
     if (step.starts_diskette) {
       sink.StartDiskette(step.volume);
@@ -97,8 +97,8 @@ TEST(SpilledDuplicates, GiveTheGroupsOfTheSearchInMemoryInTheSameOrder) {
         DuplicateGroups reference(format, in_memory.output());
         SpilledDuplicates bounded(format, spilled.output(), budget);
         bool found_in_memory = false, found_spilled = true;
-        const std::string expected = GroupsOf(reference, steps, in_memory, &found_in_memory);
-        EXPECT_EQ(expected, GroupsOf(bounded, steps, spilled, &found_spilled));
+        const std::string expected = SpilledGroupsOf(reference, steps, in_memory, &found_in_memory);
+        EXPECT_EQ(expected, SpilledGroupsOf(bounded, steps, spilled, &found_spilled));
         EXPECT_EQ(found_in_memory, found_spilled);
       }
     }

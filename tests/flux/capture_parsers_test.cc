@@ -19,16 +19,9 @@ namespace diskcat::drive::flux {
 namespace {
 
 using flux_testing::DisketteShape;
+using flux_testing::Bytes;
 using flux_testing::FluxOptions;
-
-std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
-
-std::string RandomImage(std::size_t bytes, unsigned seed) {
-  std::string raw(bytes, '\0');
-  std::mt19937 random(seed);
-  for (char& byte : raw) byte = static_cast<char>(random());
-  return raw;
-}
+using flux_testing::RandomImage;
 
 const std::string& Raw360() {
   static const std::string raw = RandomImage(360 * 1024, 360);

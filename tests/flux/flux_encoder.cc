@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 
 namespace diskcat::flux_testing {
@@ -113,6 +112,26 @@ void Sector(CellWriter& out, const std::string& raw, const DisketteShape& shape,
   out.Byte(gap, shape.gap3);
 }
 
+// A drive's timing noise: uniform in [-spread, spread], from a seed, the same on every build.
+// (SplitMix64, kept here rather than std::mt19937 so that the encoder's hottest loop stays in
+// this file's own optimised code.)
+class Jitter {
+ public:
+  Jitter(std::uint64_t seed, double spread) : state_(seed), spread_(spread) {}
+  double Next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const double unit = static_cast<double>(z >> 11) * 0x1.0p-53;  // [0, 1)
+    return (2 * unit - 1) * spread_;
+  }
+
+ private:
+  std::uint64_t state_;
+  double spread_;
+};
+
 std::vector<std::uint8_t> Rotated(std::vector<std::uint8_t> cells, double shift) {
   const std::size_t by = static_cast<std::size_t>(shift * static_cast<double>(cells.size())) % cells.size();
   std::rotate(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(by), cells.end());
@@ -181,8 +200,7 @@ std::vector<std::uint8_t> TrackCells(const std::string& raw, const DisketteShape
 
 std::vector<std::vector<double>> TrackFlux(const std::string& raw, const DisketteShape& shape, unsigned cylinder,
                                            unsigned head, const FluxOptions& options) {
-  std::mt19937 random(options.seed * 7919 + cylinder * 2 + head);
-  std::uniform_real_distribution<double> jitter(-options.jitter_ns, options.jitter_ns);
+  Jitter jitter(options.seed * 7919 + cylinder * 2 + head, options.jitter_ns);
   const double cell_ns = CellNs(shape) / options.speed;
   std::vector<std::vector<double>> revolutions(options.revolutions);
   double last_transition = 0;
@@ -190,10 +208,12 @@ std::vector<std::vector<double>> TrackFlux(const std::string& raw, const Diskett
   for (unsigned r = 0; r < options.revolutions; ++r) {
     const std::vector<std::uint8_t> cells =
         Rotated(TrackCells(raw, shape, cylinder, head, options.faults, r), options.index_shift);
+    // Growing these a transition at a time costs more than writing them, under the sanitizers.
+    revolutions[r].reserve(cells.size() / 2);
     for (const std::uint8_t transition : cells) {
       ++cell;
       if (!transition) continue;
-      const double at = static_cast<double>(cell) * cell_ns + (options.jitter_ns > 0 ? jitter(random) : 0);
+      const double at = static_cast<double>(cell) * cell_ns + (options.jitter_ns > 0 ? jitter.Next() : 0);
       revolutions[r].push_back(at - last_transition);
       last_transition = at;
     }
@@ -207,6 +227,8 @@ std::string WriteScp(const std::string& raw, const DisketteShape& shape, const F
           static_cast<char>(shape.heads == 1 ? 1 : 0), 0};
   Put32(out, 0);  // checksum, set last
   out.append(168 * 4, '\0');
+  // Two bytes a transition, and about one transition in every two cells.
+  out.reserve(out.size() + TrackCellCount(shape) * options.revolutions * shape.heads * shape.cylinders);
   for (unsigned c = 0; c < shape.cylinders; ++c) {
     for (unsigned h = 0; h < shape.heads; ++h) {
       const unsigned number = c * 2 + h;
@@ -293,6 +315,9 @@ std::string WriteHfe(const std::string& raw, const DisketteShape& shape, const F
 std::string KryoFluxStream(const std::vector<std::vector<double>>& revolutions, bool with_index) {
   constexpr double kSampleHz = 24027428.5714285;  // the device's sample clock, as its text block says
   std::string out;
+  std::size_t transitions = 0;
+  for (const std::vector<double>& revolution : revolutions) transitions += revolution.size();
+  out.reserve(transitions * 2 + 4096);
   auto oob = [&out](int type, const std::string& payload) {
     out.push_back(0x0D);
     out.push_back(static_cast<char>(type));

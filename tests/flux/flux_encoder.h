@@ -7,10 +7,21 @@
 // hidden by the same mistake in the other.
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace diskcat::flux_testing {
+
+// A raw image of `bytes` whose every sector is told apart by its bytes.
+inline std::string RandomImage(std::size_t bytes, unsigned seed) {
+  std::string raw(bytes, '\0');
+  std::mt19937 random(seed);
+  for (char& byte : raw) byte = static_cast<char>(random());
+  return raw;
+}
+
+inline std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 enum class Density { kMfm, kFm };
 

@@ -22,17 +22,9 @@ namespace {
 using flux_testing::DisketteShape;
 using flux_testing::Fault;
 using flux_testing::FaultKind;
+using flux_testing::Bytes;
 using flux_testing::FluxOptions;
-
-// A raw image of `kilobytes` whose every sector is told apart by its bytes.
-std::string RandomImage(std::size_t bytes, unsigned seed) {
-  std::string raw(bytes, '\0');
-  std::mt19937 random(seed);
-  for (char& byte : raw) byte = static_cast<char>(random());
-  return raw;
-}
-
-std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+using flux_testing::RandomImage;
 
 // The sectors that do not read as written, by index, with what reading them gives.
 std::map<std::uint64_t, std::string> Damage(Medium& medium, const std::string& raw) {

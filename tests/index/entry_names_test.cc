@@ -53,7 +53,7 @@ TEST(EntryNamesTest, AValueThatRunsPastItsEndIsNotWhole) {
   for (const std::string& packed : cases) {
     bool whole = true;
     const Names names = Unpacked(packed, whole);
-    EXPECT_FALSE(whole) << testing::PrintToString(packed);
+    EXPECT_FALSE(whole) << ::testing::PrintToString(packed);
     EXPECT_LE(names.size(), 1u);
   }
 }

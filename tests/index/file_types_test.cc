@@ -7,7 +7,7 @@
 namespace diskcat::index {
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> ByteVector(std::string_view text) { return {text.begin(), text.end()}; }
 
 // What libmagic says of `sample` in this process: the samples here are harmless.
 std::optional<std::string> TypeHere(const std::vector<std::uint8_t>& sample) {
@@ -19,9 +19,9 @@ std::optional<std::string> TypeHere(const std::vector<std::uint8_t>& sample) {
 }
 
 TEST(FileTypesTest, BatchAfterBatchEachSampleGetsItsTypeInOrder) {
-  std::vector<std::vector<std::uint8_t>> kinds = {Bytes("@ECHO OFF\r\nPATH C:\\DOS\r\n"), Bytes("GIF89a\x20\x00\x20\x00"),
+  std::vector<std::vector<std::uint8_t>> kinds = {ByteVector("@ECHO OFF\r\nPATH C:\\DOS\r\n"), ByteVector("GIF89a\x20\x00\x20\x00"),
                                                   std::vector<std::uint8_t>(kTypeSampleBytes, 0)};
-  kinds.push_back(Bytes(std::string(kTypeSampleBytes, 'a')));
+  kinds.push_back(ByteVector(std::string(kTypeSampleBytes, 'a')));
   std::vector<std::optional<std::string>> expected_kinds;
   for (const std::vector<std::uint8_t>& kind : kinds) expected_kinds.push_back(TypeHere(kind));
   ASSERT_TRUE(expected_kinds[0].has_value());
@@ -42,7 +42,7 @@ TEST(FileTypesTest, BatchAfterBatchEachSampleGetsItsTypeInOrder) {
 TEST(FileTypesTest, ABatchOfNoSamplesHasNoTypes) {
   const std::unique_ptr<FileTyper> typer = MakeConfinedMagic(1);
   EXPECT_TRUE(typer->Collect().empty());
-  typer->Submit(Bytes("hello\n"));
+  typer->Submit(ByteVector("hello\n"));
   EXPECT_EQ(typer->Collect().size(), 1u);
   EXPECT_TRUE(typer->Collect().empty());
 }

@@ -30,7 +30,7 @@ EntryRow Entry(const std::string& name, std::optional<std::string> long_name = s
 }
 
 // Two diskettes, one of them of no entries, and an image that could not be read.
-void WriteIndex() {
+void WriteTwoDiskettes() {
   DisketteRecord one;
   const DisketteRecord empty;
   one.entries = {Entry("."), Entry("Z.TXT"), Entry("LONG~1.TXT", "A long name \xC3\xA9.txt"), Entry("A.TXT")};
@@ -50,7 +50,7 @@ void WriteIndex() {
 }
 
 TEST_F(IndexSchemaTest, AnIndexOfTheFirstSchemaGetsThePackedNamesAWriterWouldHaveWritten) {
-  WriteIndex();
+  WriteTwoDiskettes();
   std::map<std::int64_t, std::string> written;
   {
     Database db("i.db", Database::Mode::kReadWrite);

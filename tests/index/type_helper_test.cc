@@ -32,7 +32,7 @@ int RunEchoTypes(std::span<char* const>) {
 
 const posix::SandboxRole kEchoTypesRole("echo-types", RunEchoTypes);
 
-std::span<const std::uint8_t> Bytes(std::string_view text) {
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -53,37 +53,37 @@ TEST_F(TypeHelperTest, TypesComeBackInOrderEvenWhenMoreIsSentThanAPipeHolds) {
   for (int i = 0; i < 100; ++i) samples.push_back(std::to_string(i) + std::string(4000, 'x'));
   std::vector<std::optional<std::string>> expected;
   for (const std::string& sample : samples) {
-    EXPECT_TRUE(helper_->Send(Bytes(sample), In(std::chrono::seconds(20))));
+    EXPECT_TRUE(helper_->Send(BytesOf(sample), In(std::chrono::seconds(20))));
     expected.emplace_back(sample);
   }
   expected.push_back(std::nullopt);
-  EXPECT_TRUE(helper_->Send(Bytes("NONE"), In(std::chrono::seconds(20))));
+  EXPECT_TRUE(helper_->Send(BytesOf("NONE"), In(std::chrono::seconds(20))));
   EXPECT_EQ(helper_->TakeTypes(In(std::chrono::seconds(20))), expected);
   EXPECT_TRUE(helper_->TakeTypes(In(std::chrono::seconds(20))).empty());
 }
 
 TEST_F(TypeHelperTest, ACrashLosesOnlyTheTypesNotToldAndTheNextBatchHasANewHelper) {
   const auto deadline = In(std::chrono::seconds(20));
-  EXPECT_TRUE(helper_->Send(Bytes("one"), deadline));
-  helper_->Send(Bytes("CRASH"), deadline);
+  EXPECT_TRUE(helper_->Send(BytesOf("one"), deadline));
+  helper_->Send(BytesOf("CRASH"), deadline);
   // Samples go on being sent into the pipe of the dead helper, until that is seen: never a SIGPIPE.
   std::size_t sent = 2;
-  while (sent < 1000000 && helper_->Send(Bytes("more"), deadline)) ++sent;
+  while (sent < 1000000 && helper_->Send(BytesOf("more"), deadline)) ++sent;
   const std::vector<std::optional<std::string>> after_crash = helper_->TakeTypes(deadline);
   ASSERT_EQ(after_crash.size(), sent + 1);
   EXPECT_EQ(after_crash[0], "one");
   EXPECT_EQ(std::count(after_crash.begin(), after_crash.end(), std::nullopt), static_cast<std::ptrdiff_t>(sent));
 
-  EXPECT_TRUE(helper_->Send(Bytes("five"), deadline));
+  EXPECT_TRUE(helper_->Send(BytesOf("five"), deadline));
   EXPECT_EQ(helper_->TakeTypes(deadline), (std::vector<std::optional<std::string>>{"five"}));
 }
 
 TEST_F(TypeHelperTest, AHelperThatStallsIsGivenUpAtTheDeadline) {
-  helper_->Send(Bytes("one"), In(std::chrono::seconds(20)));
-  helper_->Send(Bytes("STALL"), In(std::chrono::seconds(20)));
+  helper_->Send(BytesOf("one"), In(std::chrono::seconds(20)));
+  helper_->Send(BytesOf("STALL"), In(std::chrono::seconds(20)));
   EXPECT_EQ(helper_->TakeTypes(In(std::chrono::milliseconds(300))),
             (std::vector<std::optional<std::string>>{"one", std::nullopt}));
-  EXPECT_TRUE(helper_->Send(Bytes("two"), In(std::chrono::seconds(20))));
+  EXPECT_TRUE(helper_->Send(BytesOf("two"), In(std::chrono::seconds(20))));
   EXPECT_EQ(helper_->TakeTypes(In(std::chrono::seconds(20))), (std::vector<std::optional<std::string>>{"two"}));
 }
 

@@ -70,8 +70,8 @@ SandboxRequest Request(const SandboxRole& role, std::vector<std::string> argumen
   return request;
 }
 
-struct Pipe {
-  Pipe() {
+struct ChildPipe {
+  ChildPipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) == 0) {
       read_end.reset(fds[0]);
@@ -109,7 +109,7 @@ TEST(SandboxTest, EachWayOfEndingIsToldApart) {
 TEST(SandboxTest, TheRoleHasOnlyItsOwnDescriptorsAndTheEnvironmentItWasGiven) {
   UniqueFd held = SealedMemoryFile("held", "from the starter");
   UniqueFd other(::open("/dev/null", O_RDONLY));  // not close-on-exec: only the sandbox closes it
-  Pipe input, output;
+  ChildPipe input, output;
   ASSERT_TRUE(held && other && input.write_end && output.read_end);
   ASSERT_EQ(WriteAll(input.write_end.get(), "on standard input").code(), 0);
   input.write_end.reset();
@@ -142,7 +142,7 @@ TEST(SandboxTest, TheMemoryLimitEndsARunaway) {
 }
 
 // The role that never ends, started and heard from on `output`; nothing when it was not.
-std::unique_ptr<SandboxProcess> StartNeverEnding(Pipe& output) {
+std::unique_ptr<SandboxProcess> StartNeverEnding(ChildPipe& output) {
   SandboxRequest request = Request(kNeverEndRole);
   request.output = output.write_end.get();
   auto process = std::make_unique<SandboxProcess>(request);
@@ -156,7 +156,7 @@ std::unique_ptr<SandboxProcess> StartNeverEnding(Pipe& output) {
 }
 
 TEST(SandboxTest, AWaitForOutputEndsAtItsDeadline) {
-  Pipe output;
+  ChildPipe output;
   const std::unique_ptr<SandboxProcess> process = StartNeverEnding(output);
   ASSERT_NE(process, nullptr);
   const auto now = std::chrono::steady_clock::now();
@@ -168,7 +168,7 @@ TEST(SandboxTest, AWaitForOutputEndsAtItsDeadline) {
 // As on Ctrl-C: a role that never ends is killed as soon as the sandboxes are stopped, whatever
 // its deadline, and none starts until they resume.
 TEST(SandboxTest, StoppingEverySandboxKillsARunningRoleAndStartsNoOther) {
-  Pipe output;
+  ChildPipe output;
   const std::unique_ptr<SandboxProcess> process = StartNeverEnding(output);
   ASSERT_NE(process, nullptr);
   StopEverySandbox();

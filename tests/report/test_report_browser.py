@@ -8,7 +8,9 @@ import shutil
 import subprocess
 import tempfile
 import sys
+import struct
 import unittest
+import zlib
 from urllib.parse import quote
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -96,11 +98,15 @@ class Report(unittest.TestCase):
     def shot(self, name):
         self.driver.save_screenshot(os.path.join(SHOTS or self.work, name + ".png"))
 
-    def wait_for_hits(self, expected):
+    def wait_until_shown(self, expected, shown):
+        """Waits until shown() is expected; else fails, showing how they differ."""
         try:
-            WebDriverWait(self.driver, WAIT).until(lambda d: self.hits() == expected)
+            WebDriverWait(self.driver, WAIT).until(lambda d: shown() == expected)
         except Exception:
-            self.assertEqual(expected, self.hits())
+            self.assertEqual(expected, shown())
+
+    def wait_for_hits(self, expected):
+        self.wait_until_shown(expected, self.hits)
 
     def test_the_page_loads_with_no_console_error_and_fetches_nothing(self):
         self.open()
@@ -282,6 +288,55 @@ class Report(unittest.TestCase):
                 WebDriverWait(self.driver, WAIT).until(lambda d: sorted(order()) == sorted(expected))
         self.assertEqual("No diskette matches.", self.driver.find_element(By.ID, "diskette-pager").text)
 
+    def order(self):
+        return self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#diskette-list .diskette .volume')).map(v => v.textContent)")
+
+    def list_view(self):
+        """The list's order, its filter's text and the heading's sorted column, as shown."""
+        return self.driver.execute_script(
+            "var sorted = document.querySelector('#diskette-heading button[aria-sort]');"
+            "return [document.getElementById('diskette-filter').value,"
+            "        sorted ? sorted.textContent + ' ' + sorted.getAttribute('aria-sort') : '']") + [self.order()]
+
+    def wait_for_view(self, expected):
+        self.wait_until_shown(expected, self.list_view)
+
+    def test_the_address_keeps_the_lists_sort_and_filter(self):
+        odd = "<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]"
+        self.open()
+        heading = {b.text: b for b in self.driver.find_elements(By.CSS_SELECTOR, "#diskette-heading button")}
+        heading["Bytes used"].click()
+        box = self.driver.find_element(By.ID, "diskette-filter")
+        box.send_keys("*S")
+        shown = ["*S", "Bytes used descending", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]"]]
+        self.wait_for_view(shown)
+        self.assertTrue(self.driver.current_url.endswith("#sort=-bytes&filter=*S"), self.driver.current_url)
+        kept = self.driver.current_url
+        self.driver.get("about:blank")
+        self.driver.get(kept)
+        self.wait_for_view(shown)
+        # Shared links, written by hand; a part left out is the page's first view.
+        cases = [
+            ("#sort=files", ["", "Files ascending", ["BOX.CAT: [BLANK]", odd, "BOX.CAT: [GAMES]", "BOX.CAT: [SOURCES]"]]),
+            ("#filter=%3Cb%3E", ["<b>", "", [odd]]),
+            ("#sort=-name&filter=a", ["a", "Diskette descending", ["BOX.CAT: [GAMES]", "BOX.CAT: [BLANK]", odd]]),
+            ("#sort=nosuch&filter=", ["", "", ["BOX.CAT: [SOURCES]", "BOX.CAT: [GAMES]", "BOX.CAT: [BLANK]", odd]]),
+        ]
+        for fragment, expected in cases:
+            with self.subTest(fragment):
+                self.open(fragment)
+                self.wait_for_view(expected)
+        # A hit's place joins the list's view in the address; as catalogued, the order leaves it.
+        self.open("#search=fifth.txt&sort=-files&filter=s")
+        self.wait_for_hits([("BOX.CAT: [SOURCES]", "SRC\\LIB\\DEEP\\FOUR\\FIVE\\FIFTH.TXT")])
+        self.driver.find_element(By.CSS_SELECTOR, "#hits td.path a").click()
+        WebDriverWait(self.driver, WAIT).until(lambda d: d.find_elements(By.CSS_SELECTOR, "li.here"))
+        WebDriverWait(self.driver, WAIT).until(lambda d: "&sort=" in d.current_url)
+        self.assertRegex(self.driver.current_url, r"#search=fifth\.txt&at=0-\d+&sort=-files&filter=s$")
+        self.driver.find_element(By.ID, "catalogue-order").click()
+        self.assertTrue(self.driver.current_url.endswith("#search=fifth.txt&filter=s"), self.driver.current_url)
+
     def test_words_agree_with_their_numbers(self):
         self.open("#search=evil.txt")
         self.wait_for_hits([("<!--odd\u2028<script>'.cat: [" + HOSTILE_VOLUME.decode() + "]", "EVIL.TXT")])
@@ -332,7 +387,11 @@ class IndexReport(unittest.TestCase):
         images = os.path.join(cls.work, "images")
         os.mkdir(images)
         cls.hello = b"hello, world\n"
-        good = c.make_diskette(os.path.join(images, "good.img"), "GOOD", [("HELLO.TXT", cls.hello, "1993-04-05 06:07")])
+        # A picture, whose type libmagic tells at length.
+        picture = (b"BM" + struct.pack("<IHHI", 58, 0, 0, 54) + struct.pack("<IiiHHIIiiII", 40, 1, 1, 1, 24, 0, 4, 2835, 2835, 0, 0)
+                   + b"\xff\x00\x00\x00")
+        good = c.make_diskette(os.path.join(images, "good.img"), "GOOD", [("HELLO.TXT", cls.hello, "1993-04-05 06:07"),
+                                                                          ("PICTURE.BMP", picture, "1993-04-05 06:08")])
         shutil.copy(good, os.path.join(images, "spare.img"))
         # Cut short inside BIG.DAT, which lies after SMALL.TXT at the start of the data area.
         hurt = c.read(c.make_diskette(os.path.join(cls.work, "hurt.img"), "HURT",
@@ -365,24 +424,46 @@ class IndexReport(unittest.TestCase):
         self.assertEqual(os.path.join(self.work, "images", "spare.img"), about["Copy"])
         self.assertRegex(about["Serial number"], r"^[0-9A-F]{4}-[0-9A-F]{4}$")
         self.assertEqual("FAT12", about["File system"])
-        hello = good.find_element(By.CSS_SELECTOR, "details.file")
-        self.assertIn("ASCII text", hello.find_element(By.CSS_SELECTOR, ".type").text)
-        hello.find_element(By.TAG_NAME, "summary").click()
+        files = {li.find_element(By.CSS_SELECTOR, ".name").text: li for li in good.find_elements(By.CSS_SELECTOR, "li.file")}
+        hello = files["HELLO.TXT"]
+        # Each file's type is in its row, whole however long; its hashes on the line under it, with
+        # nothing to click, starting where its name starts.
+        types = {name: driver.execute_script(
+            "var t = arguments[0].querySelector('.row .type'); return [t.textContent, t.scrollWidth <= t.clientWidth]", li)
+            for name, li in files.items()}
+        self.assertIn("ASCII text", types["HELLO.TXT"][0])
+        self.assertIn("PC bitmap", types["PICTURE.BMP"][0])
+        self.assertEqual([True, True], [whole for _, whole in types.values()], types)
         hashes = hello.find_element(By.CSS_SELECTOR, ".hashes")
-        WebDriverWait(driver, WAIT).until(lambda d: hashes.is_displayed())
-        self.assertIn("MD5 " + hashlib.md5(self.hello).hexdigest(), hashes.text)
-        self.assertIn("SHA-256 " + hashlib.sha256(self.hello).hexdigest(), hashes.text)
+        self.assertTrue(hashes.is_displayed())
+        self.assertEqual(["CRC32 %08x" % zlib.crc32(self.hello), "MD5 " + hashlib.md5(self.hello).hexdigest(),
+                          "SHA-1 " + hashlib.sha1(self.hello).hexdigest(), "SHA-256 " + hashlib.sha256(self.hello).hexdigest()],
+                         [h.get_attribute("textContent") for h in hashes.find_elements(By.CSS_SELECTOR, ".hash")])
+        starts = driver.execute_script(
+            "var name = arguments[0].querySelector('.row .name'), hash = arguments[0].querySelector('.hash');"
+            "return [name.getBoundingClientRect().left + parseFloat(getComputedStyle(name).paddingLeft),"
+            "        hash.getBoundingClientRect().left]", hello)
+        self.assertAlmostEqual(starts[0], starts[1], delta=0.5)
         hurt = rows["[HURT]"]
         hurt.find_element(By.TAG_NAME, "summary").click()
-        WebDriverWait(driver, WAIT).until(lambda d: hurt.find_elements(By.CSS_SELECTOR, "details.file"))
+        WebDriverWait(driver, WAIT).until(lambda d: hurt.find_elements(By.CSS_SELECTOR, "li.file"))
         marked = [row.find_element(By.CSS_SELECTOR, ".name").text for row in hurt.find_elements(By.CSS_SELECTOR, ".row.damaged")]
         self.assertEqual(["BIG.DAT"], marked)
+        big = hurt.find_element(By.CSS_SELECTOR, "li.file:has(.row.damaged) .hashes .damaged")
+        self.assertRegex(big.get_attribute("textContent"), r"^damaged: sectors \d")
         driver.save_screenshot(os.path.join(SHOTS or self.work, "index.png"))
         self.assertEqual("Most common file types", driver.find_element(By.CSS_SELECTOR, "#picture-kinds figcaption").text)
         damage = [t.get_attribute("textContent") for t in driver.find_elements(By.CSS_SELECTOR, "#picture-damage rect title")]
         self.assertEqual(["1 diskette: undamaged", "1 diskette: damaged"], damage)
         driver.find_element(By.ID, "damaged-only").click()
         WebDriverWait(driver, WAIT).until(lambda d: [v.text for v in d.find_elements(By.CSS_SELECTOR, "#diskette-list .volume")] == ["[HURT]"])
+        # The address keeps that filter too.
+        self.assertTrue(driver.current_url.endswith("#damaged=1"), driver.current_url)
+        kept = driver.current_url
+        driver.get("about:blank")
+        driver.get(kept)
+        WebDriverWait(driver, WAIT).until(lambda d: [v.text for v in d.find_elements(By.CSS_SELECTOR, "#diskette-list .volume")] == ["[HURT]"])
+        self.assertTrue(driver.find_element(By.ID, "damaged-only").is_selected())
 
 
 if __name__ == "__main__":

@@ -94,7 +94,7 @@ std::vector<std::string> Transcript(const std::string& bytes, const std::string&
 // The first search's result as Search() words it, up to the line.
 std::string FirstResult(const std::vector<std::string>& steps) { return steps.front().substr(0, steps.front().find(',')); }
 
-std::string Repeat(const std::string& line, std::size_t count) {
+std::string Repeated(const std::string& line, std::size_t count) {
   std::string bytes;
   for (std::size_t i = 0; i < count; ++i) bytes += line;
   return bytes;
@@ -139,7 +139,7 @@ std::vector<Case> Cases() {
       {"Ctrl-Z right after a CR", "[A]\r\x1a[B]\r\n", "[A]", "hit"},
       {"Ctrl-Z right after a CR, searched past", "[A]\r\x1a[B]\r\n", "[B]", "miss"},
       {"CR alone ends lines", "[A]\r[B]\r[C]", "[B]", "hit"},
-      {"repeated hits", Repeat("[A]\r\nfile\r\n", 50), "[A]", "hit"},
+      {"repeated hits", Repeated("[A]\r\nfile\r\n", 50), "[A]", "hit"},
       {"empty text finds empty lines", "a\r\n\r\nb\r\r\n\r", "", "hit"},
       {"empty text misses a file without empty lines", "a\r\nb\r\n", "", "miss"},
       {"empty file", "", "[A]", "miss"},

@@ -7,7 +7,6 @@
 namespace diskcat::fat {
 namespace {
 
-[[noreturn]] void Damaged() { throw drive::DriveError(drive::DriveFault::kGeneralFailure); }
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
@@ -39,10 +38,10 @@ ParameterBlock ReadParameterBlock(const std::vector<std::uint8_t>& sector) {
 
 void CheckSizes(const ParameterBlock& block) {
   const std::uint32_t bps = block.bytes_per_sector;
-  if (bps < 512 || bps > 4096 || !IsPowerOfTwo(bps)) Damaged();
-  if (!IsPowerOfTwo(block.sectors_per_cluster) || block.sectors_per_cluster > 128) Damaged();
-  if (block.reserved_sectors == 0 || block.fat_count == 0) Damaged();
-  if (block.sectors_per_fat == 0 || block.total_sectors == 0) Damaged();
+  if (bps < 512 || bps > 4096 || !IsPowerOfTwo(bps)) drive::FailGenerally();
+  if (!IsPowerOfTwo(block.sectors_per_cluster) || block.sectors_per_cluster > 128) drive::FailGenerally();
+  if (block.reserved_sectors == 0 || block.fat_count == 0) drive::FailGenerally();
+  if (block.sectors_per_fat == 0 || block.total_sectors == 0) drive::FailGenerally();
 }
 
 FatType TypeForClusterCount(std::uint32_t count) {
@@ -62,14 +61,14 @@ std::uint64_t FatEntryBits(FatType type) {
 
 void CheckTypeFields(const ParameterBlock& block, const VolumeLayout& layout) {
   if (layout.type == FatType::kFat32) {
-    if (block.root_entries != 0 || block.sectors_per_fat16 != 0) Damaged();
-    if (layout.cluster_count > kFat32EntryMask - 10) Damaged();
-    if (layout.root_cluster < kFirstDataCluster || layout.root_cluster > layout.cluster_count + 1) Damaged();
+    if (block.root_entries != 0 || block.sectors_per_fat16 != 0) drive::FailGenerally();
+    if (layout.cluster_count > kFat32EntryMask - 10) drive::FailGenerally();
+    if (layout.root_cluster < kFirstDataCluster || layout.root_cluster > layout.cluster_count + 1) drive::FailGenerally();
   } else if (block.root_entries == 0 || block.sectors_per_fat16 == 0) {
-    Damaged();
+    drive::FailGenerally();
   }
   const std::uint64_t entries_in_fat = layout.fat_bytes * 8 / FatEntryBits(layout.type);
-  if (entries_in_fat < std::uint64_t{layout.cluster_count} + 2) Damaged();
+  if (entries_in_fat < std::uint64_t{layout.cluster_count} + 2) drive::FailGenerally();
 }
 
 std::optional<std::uint32_t> SerialNumber(const std::vector<std::uint8_t>& sector, FatType type) {
@@ -85,9 +84,9 @@ VolumeLayout LayoutOf(const ParameterBlock& block, const std::vector<std::uint8_
   const std::uint64_t root_sectors = (std::uint64_t{block.root_entries} * kDirEntrySize + bps - 1) / bps;
   const std::uint64_t fat_sectors = std::uint64_t{block.fat_count} * block.sectors_per_fat;
   const std::uint64_t data_sector = block.reserved_sectors + fat_sectors + root_sectors;
-  if (data_sector >= block.total_sectors) Damaged();
+  if (data_sector >= block.total_sectors) drive::FailGenerally();
   const std::uint64_t clusters = (block.total_sectors - data_sector) / block.sectors_per_cluster;
-  if (clusters == 0 || clusters > kFat32EntryMask) Damaged();
+  if (clusters == 0 || clusters > kFat32EntryMask) drive::FailGenerally();
 
   VolumeLayout layout;
   layout.cluster_count = static_cast<std::uint32_t>(clusters);
@@ -126,7 +125,7 @@ bool LooksLikeBootSector(std::span<const std::uint8_t> sector) {
 }
 
 VolumeLayout ParseBootSector(const std::vector<std::uint8_t>& sector) {
-  if (sector.size() < kBootSectorSize) Damaged();
+  if (sector.size() < kBootSectorSize) drive::FailGenerally();
   return LayoutOf(ReadParameterBlock(sector), sector);
 }
 

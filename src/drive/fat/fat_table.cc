@@ -8,7 +8,6 @@
 namespace diskcat::fat {
 namespace {
 
-[[noreturn]] void Damaged() { throw drive::DriveError(drive::DriveFault::kGeneralFailure); }
 
 // Where the entry of `cluster` starts, in bytes from the start of the FAT.
 std::uint64_t EntryOffset(FatType type, std::uint64_t cluster) {
@@ -104,7 +103,7 @@ FatTable::Link FatTable::Follow(std::uint32_t cluster) {
 
 std::uint32_t FatTable::Next(std::uint32_t cluster) {
   const Link link = Follow(cluster);
-  if (link.kind == Link::Kind::kBroken) Damaged();
+  if (link.kind == Link::Kind::kBroken) drive::FailGenerally();
   return link.next;
 }
 

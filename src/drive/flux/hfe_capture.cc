@@ -16,7 +16,6 @@ constexpr std::uint8_t kNop = 0xF0, kSetIndex = 0xF1, kSetBitRate = 0xF2, kSkipB
 // 200,000 cells, 25 KB).
 constexpr std::size_t kMaxTrackBytes = 256 * 1024;
 
-[[noreturn]] void Unusable() { throw DriveError(DriveFault::kGeneralFailure); }
 
 struct TrackEntry {
   std::uint64_t offset = 0;
@@ -125,17 +124,17 @@ bool LooksLikeHfe(std::span<const std::uint8_t> head) {
 
 std::unique_ptr<FluxCapture> OpenHfe(std::unique_ptr<CaptureBytes> file) {
   const std::vector<std::uint8_t> header = file->ReadAt(0, kBlock);
-  if (header.size() < 26 || !LooksLikeHfe(header)) Unusable();
+  if (header.size() < 26 || !LooksLikeHfe(header)) FailGenerally();
   const bool v3 = std::memcmp(header.data(), "HXCHFEV3", 8) == 0;
   const unsigned cylinders = std::min<unsigned>(header[9], kMaxCylinders);
   const unsigned heads = header[10];
   const unsigned rate_kbit = Le16(header, 12);
-  if (cylinders == 0 || heads < 1 || heads > 2 || rate_kbit < 50 || rate_kbit > 1000) Unusable();
+  if (cylinders == 0 || heads < 1 || heads > 2 || rate_kbit < 50 || rate_kbit > 1000) FailGenerally();
   // The bit rate counts data bits; a cell is half a data bit.
   const double cell_ns = 500000.0 / rate_kbit;
   const std::uint64_t table_at = std::uint64_t{Le16(header, 18)} * kBlock;
   const std::vector<std::uint8_t> table = file->ReadAt(table_at, cylinders * 4u);
-  if (table.size() < cylinders * 4u) Unusable();
+  if (table.size() < cylinders * 4u) FailGenerally();
   std::vector<TrackEntry> tracks(cylinders);
   for (unsigned c = 0; c < cylinders; ++c) {
     tracks[c].offset = std::uint64_t{Le16(table, c * 4)} * kBlock;

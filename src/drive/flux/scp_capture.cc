@@ -17,7 +17,6 @@ constexpr std::size_t kTrackHeaderBytes = 4;
 constexpr unsigned kTickNs = 25;
 constexpr std::uint64_t kCarry = 0x10000;
 
-[[noreturn]] void Unusable() { throw DriveError(DriveFault::kGeneralFailure); }
 
 class ScpCapture : public FluxCapture {
  public:
@@ -89,18 +88,18 @@ bool LooksLikeScp(std::span<const std::uint8_t> head) {
 
 std::unique_ptr<FluxCapture> OpenScp(std::unique_ptr<CaptureBytes> file) {
   const std::vector<std::uint8_t> header = file->ReadAt(0, kHeaderBytes + kTableEntries * 4);
-  if (!LooksLikeScp(header) || header.size() < kHeaderBytes + 4) Unusable();
+  if (!LooksLikeScp(header) || header.size() < kHeaderBytes + 4) FailGenerally();
   const unsigned revolutions = std::min<unsigned>(header[5], kMaxRevolutions);
   // 0 and 16 are the only cell widths: 16-bit intervals.
   const unsigned width = header[9];
-  if (revolutions == 0 || (width != 0 && width != 16)) Unusable();
+  if (revolutions == 0 || (width != 0 && width != 16)) FailGenerally();
   const unsigned tick_ns = kTickNs * (header[11] + 1u);
   // Heads: 0 both, 1 the lower only, 2 the upper only (its tracks are still odd-numbered).
   const unsigned heads = header[10] == 1 ? 1 : 2;
   const std::size_t entries = std::min<std::size_t>((header.size() - kHeaderBytes) / 4, std::size_t{kMaxCylinders} * 2);
   std::vector<std::uint32_t> offsets(entries);
   for (std::size_t track = 0; track < entries; ++track) offsets[track] = Le32(header, kHeaderBytes + track * 4);
-  if (std::all_of(offsets.begin(), offsets.end(), [](std::uint32_t offset) { return offset == 0; })) Unusable();
+  if (std::all_of(offsets.begin(), offsets.end(), [](std::uint32_t offset) { return offset == 0; })) FailGenerally();
   return std::make_unique<ScpCapture>(std::move(file), std::move(offsets), revolutions, tick_ns, heads);
 }
 
