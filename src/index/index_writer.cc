@@ -50,8 +50,9 @@ IndexWriter::IndexWriter(const std::string& path)
       found_(index_.db->handle(), "UPDATE images SET missing = 0 WHERE path = ? AND member = ? AND missing <> 0"),
       mark_missing_(index_.db->handle(), "UPDATE images SET missing = 1 WHERE path = ? AND member = ?") {
   Statement all(index_.db->handle(),
-                "SELECT path, member, size, mtime_ns, device, inode, outcome, read_name, volume_name, listing, missing, reason "
-                "FROM images");
+                "SELECT i.path, i.member, i.size, i.mtime_ns, i.device, i.inode, i.outcome, i.read_name, i.volume_name, "
+                "i.listing, i.missing, i.reason, CASE WHEN d.unreadable_count = 0 THEN i.sectors_sha256 END "
+                "FROM images i LEFT JOIN diskettes d ON d.image_id = i.id");
   while (all.Step()) {
     StoredImage image;
     image.file = {all.Text(0), all.Text(1), static_cast<std::uint64_t>(all.Int(2)), all.Int(3),
@@ -62,6 +63,7 @@ IndexWriter::IndexWriter(const std::string& path)
     if (!all.IsNull(9)) image.listing = all.Text(9);
     image.missing = all.Int(10) != 0;
     image.reason = all.Text(11);
+    if (!all.IsNull(12)) image.sectors_sha256 = all.Text(12);
     ImageKey key{image.file.path, image.file.member};
     stored_.emplace(std::move(key), std::move(image));
   }

@@ -34,6 +34,9 @@ struct StoredImage {
   std::optional<std::string> read_name;    // the volume name as read, or made from the file's name
   std::optional<std::string> volume_name;  // the name it is catalogued under
   std::optional<std::string> listing;  // the catalogue block's lines after its name
+  // The SHA-256 of its sectors in hexadecimal, when every sector was read for it: what tells a
+  // copy without reading the image again.
+  std::optional<std::string> sectors_sha256;
   bool missing = false;
 };
 

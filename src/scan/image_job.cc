@@ -63,7 +63,9 @@ ImageResult FromIndex(ImageResult result, const index::StoredImage& stored) {
   result.outcome = Outcome::kCatalogued;
   result.name = stored.read_name.value_or("");
   result.body = stored.listing.value_or("");
-  result.unchanged = true;
+  // A file's copy check would otherwise read it whole again; a member is told no copy without its
+  // bytes, as before.
+  if (!result.member && stored.sectors_sha256) result.sector_digest = SectorDigestOfHex(*stored.sectors_sha256);
   return result;
 }
 

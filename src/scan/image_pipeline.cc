@@ -26,6 +26,9 @@ namespace {
 constexpr std::uint64_t kBytesInFlight = 24ull << 20;
 // The most images handed between threads at once.
 constexpr std::size_t kBatch = 16;
+// Images taken from the index cost the reader of results a few microseconds each: handed over
+// a few at a time, waking it would cost more than they take.
+constexpr std::size_t kReplayedBatch = 4 * kBatch;
 // The most images in flight at once, each holding its file open.
 constexpr std::size_t kMostInFlight = 256;
 
@@ -126,13 +129,20 @@ ImagePipeline::~ImagePipeline() {
 void ImagePipeline::Push(ImageWork work) {
   const bool counted = work.HeldBytes() > 0 || work.listing_memory > 0;
   pending_.push_back(std::move(work));
-  if (counted || pending_.size() >= kBatch) Flush();
+  if (counted || pending_.size() >= (pending_.back().unchanged != nullptr ? kReplayedBatch : kBatch)) Flush();
 }
 
 void ImagePipeline::Flush() {
   if (pending_.empty()) return;
   std::uint64_t bytes = 0;
   for (const ImageWork& work : pending_) bytes += work.HeldBytes();
+  // An image the index holds as it is needs no lister: its result is made here, and handed out
+  // without waking one.
+  replayed_.clear();
+  for (ImageWork& work : pending_) {
+    if (work.unchanged != nullptr) replayed_.push_back(ListImage(std::move(work), rules_));
+  }
+  bool queued = false;
   {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [&] {
@@ -143,17 +153,25 @@ void ImagePipeline::Flush() {
       pending_.clear();
       return;
     }
+    auto replayed = replayed_.begin();
     for (ImageWork& work : pending_) {
       work.sequence = produced_++;
+      if (work.unchanged != nullptr) {  // moved from above, the pointer kept
+        replayed->sequence = work.sequence;
+        done_.emplace(work.sequence, std::move(*replayed++));
+        continue;
+      }
       if (const std::uint64_t held = work.HeldBytes(); held > 0) {
         bytes_in_flight_ += held;
         bytes_of_[work.sequence] = held;
       }
       queue_.push_back(std::move(work));
+      queued = true;
     }
   }
   pending_.clear();
-  work_ready_.notify_one();
+  if (queued) work_ready_.notify_one();
+  if (!replayed_.empty()) result_ready_.notify_all();
 }
 
 void ImagePipeline::ProduceArchive(const Source& source, int fd, bool& read_as_image, const index::ImageFile& archive) {

@@ -57,6 +57,7 @@ class ImagePipeline {
   std::size_t window_;
   std::vector<ImageWork> pending_;  // the producer's batch not yet handed over
   std::deque<ImageResult> ready_;   // results in order taken by Next, not yet handed out
+  std::vector<ImageResult> replayed_;  // those of the producer's batch taken from the index
 
   std::mutex mutex_;
   std::condition_variable work_ready_, result_ready_, room_, listing_room_;

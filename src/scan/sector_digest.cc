@@ -48,8 +48,12 @@ std::optional<std::string> SectorDigestOfFile(const std::string& path) {
 }
 
 std::optional<std::string> SectorDigestOfRecord(const index::DisketteRecord& record) {
-  const std::string& hex = record.sectors_sha256;
-  if (!record.every_sector_read || hex.size() != 2 * 32) return std::nullopt;
+  if (!record.every_sector_read) return std::nullopt;
+  return SectorDigestOfHex(record.sectors_sha256);
+}
+
+std::optional<std::string> SectorDigestOfHex(std::string_view hex) {
+  if (hex.size() != 2 * 32) return std::nullopt;
   std::string digest(hex.size() / 2, '\0');
   for (std::size_t i = 0; i < digest.size(); ++i) {
     const int high = HexDigit(hex[2 * i]), low = HexDigit(hex[2 * i + 1]);

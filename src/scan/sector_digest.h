@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "drive/medium.h"
 #include "index/diskette_record.h"
@@ -17,5 +18,7 @@ std::optional<std::string> SectorDigestOfFile(const std::string& path);
 // The digest SectorDigest gives, taken from what the index read of the same medium in its one pass
 // over every sector; none when a sector could not be read, as SectorDigest would have thrown.
 std::optional<std::string> SectorDigestOfRecord(const index::DisketteRecord& record);
+// The digest from the hexadecimal SHA-256 the index keeps; none when it is not one.
+std::optional<std::string> SectorDigestOfHex(std::string_view hex);
 
 }  // namespace diskcat::scan

@@ -457,6 +457,36 @@ class Incremental(unittest.TestCase):
         self.assertEqual(scan("--index=" + index, "-o", box.path("two.cat"), box.images)[0], 0)
         self.assertEqual(c.read(box.path("two.cat")), c.read(box.path("one.cat")))
 
+    def test_a_rescan_into_a_new_run_file_tells_copies_by_the_hashes_the_index_keeps(self):
+        box = Box(self)
+        first = box.image("a.img", "GAMES", [("DOOM.EXE", b"d" * 3000, "1994-12-10 10:00")])
+        for name in ("b-copy.img", "c-copy.img"):
+            shutil.copyfile(first, box.path("images", name))
+        # Without a hash of every sector in the index, the copy check reads the image again.
+        sore = c.read(c.make_diskette(box.path("sore.img"), "SORE", [("BIG.DAT", b"s" * 20000, None)]))
+        big = first_sector_of(sore, b"BIG     DAT")
+        for name in ("f-bad.imd", "g-bad-copy.imd"):
+            c.write(box.path("images", name), image_disk_of(sore, {big + 3: 5}))
+        index = box.path("i.db")
+        runs = []
+        for number in range(2):
+            run, rep = box.path("run%d.cat" % number), box.path("r%d.json" % number)
+            status, out, err = scan("--index=" + index, "--report=" + rep, "-o", run, box.images)
+            self.assertEqual(status, 0, err)
+            runs.append((out, err, c.read(run), {os.path.basename(r["path"]): r.get("reason") for r in report(rep)}))
+            if number > 0:
+                continue
+            # Its last sector changed in place, its size, time and inode kept: unchanged, not read again.
+            changed = box.path("images", "c-copy.img")
+            facts = os.stat(changed)
+            with open(changed, "r+b") as f:
+                f.seek(facts.st_size - 512)
+                f.write(b"\xf6" * 512)
+            os.utime(changed, ns=(facts.st_atime_ns, facts.st_mtime_ns))
+        self.assertEqual(runs[1], runs[0])
+        self.assertEqual(runs[1][3]["c-copy.img"], "a copy of " + first)
+        self.assertEqual(runs[1][3]["g-bad-copy.imd"], "the same listing as " + box.path("images", "f-bad.imd"))
+
     def test_an_unchanged_archive_is_not_read_again_and_a_changed_one_is(self):
         box = Box(self)
         for n in range(3):

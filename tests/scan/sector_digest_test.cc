@@ -43,6 +43,10 @@ TEST(SectorDigestTest, TheIndexRecordGivesTheSameDigestOnlyWhenEverySectorWasRea
   EXPECT_EQ(SectorDigestOfRecord(record), DigestOf(image));
   record.every_sector_read = false;
   EXPECT_EQ(SectorDigestOfRecord(record), std::nullopt);
+  // What an index holds is taken only when it is a whole hash.
+  EXPECT_EQ(SectorDigestOfHex(record.sectors_sha256), DigestOf(image));
+  EXPECT_EQ(SectorDigestOfHex(record.sectors_sha256.substr(2)), std::nullopt);
+  EXPECT_EQ(SectorDigestOfHex("zz" + record.sectors_sha256.substr(2)), std::nullopt);
 }
 
 TEST(SectorDigestTest, AFileThatCannotBeReadHasNone) {
